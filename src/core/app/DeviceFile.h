@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zanto {
+
+struct DeviceState;
+
+// One entry line of the device definition file: fields 0..19 (empty when the line was short).
+using DevRow = std::array<std::string, 20>;
+
+// The device definition file "zanto.ini" as read at start-up. All texts are UTF-8.
+struct DeviceTable {
+    static constexpr int kMaxRows = 101;
+    static constexpr int kTokenSlots = 65;
+
+    std::vector<DevRow> DevTable;  // the entries read, in file order, at most kMaxRows
+    std::string IniVersion;        // the last version line, empty when there was none
+
+    int entryCount() const { return static_cast<int>(DevTable.size()); }
+    // Device list lines: field 0 padded with blanks to at least 9 characters, then field 1.
+    std::vector<std::string> listLines() const;
+};
+
+// Reads and decodes (code page 932) the file; a file that cannot be read gives an empty table.
+DeviceTable LoadDeviceFile(const std::string& path);
+// The same from the file's raw bytes.
+DeviceTable ParseDeviceFile(std::string_view cp932Bytes);
+
+std::string ExpandTabs(std::string_view text);
+std::array<std::string, DeviceTable::kTokenSlots> SplitEntryLine(std::string_view text);
+
+// Copies row `index` into the device geometry (DevFamily, MemSize, PageSize, AddrMode24,
+// AddrBits93, DevNote). Refuses a row that cannot be used (MemSize outside 4..17, a field 2..6
+// that is not a number): returns false with a Japanese reason in `why` and leaves `state` as it
+// was. Does not touch the buffer.
+bool ApplyDeviceRow(const DeviceTable& table, int index, DeviceState& state, std::string& why);
+
+}  // namespace zanto

@@ -1,0 +1,19 @@
+#include "buffer/DeviceState.h"
+
+#include <cstdio>
+
+namespace zanto {
+
+void DeviceState::resetBuffer() {
+    DataBuf.assign(MemSize >= 0 && MemSize < 31 ? std::size_t{1} << MemSize : 0, 0xFF);
+}
+
+std::string DeviceState::CheckSumText() {
+    CheckSum = 0;
+    for (std::uint8_t b : DataBuf) CheckSum += b;
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(CheckSum) & 0xFFFFu);
+    return std::string("CheckSum:") + digits;
+}
+
+}  // namespace zanto
