@@ -361,13 +361,13 @@ TEST_F(Chip24Pins, AcknowledgeIsHeldFromTheEighthToTheNinthFallingEdge) {
         m.bit((0xA0 >> i) & 1);
     m.portWrite('a', 0x00);
     m.portWrite('a', 0x02);
-    m.portWrite('a', 0x00);           // 8th falling edge
-    m.portDir('a', 0xFD);             // the master lets go of SDA
-    EXPECT_FALSE(board.lines().sda);  // the chip holds it low
-    m.portWrite('a', 0x02);           // 9th rising edge
+    m.portWrite('a', 0x00);             // 8th falling edge
+    m.portDir('a', 0xFD);               // the master lets go of SDA
+    EXPECT_FALSE(board.lines().sda());  // the chip holds it low
+    m.portWrite('a', 0x02);             // 9th rising edge
     EXPECT_EQ(board.readPins(PortId::A) & 0x06, 0x02);
     m.portWrite('a', 0x00);  // 9th falling edge
-    EXPECT_TRUE(board.lines().sda);
+    EXPECT_TRUE(board.lines().sda());
 }
 
 TEST_F(Chip24Pins, NoChipNeverAcknowledges) {
