@@ -12,15 +12,20 @@ namespace {
 
 using zanto::sim::Board;
 
+template <std::size_t N>
+std::string raw(const char (&s)[N]) {
+    return std::string(s, N - 1);
+}
+
 void powerOn24(Board& b) {
-    b.feed(std::string("mwa\x06mwb\x40mwc\x80mta\xf8mtb\xa3mtc\x77", 24));
+    b.feed(raw("mwa\x06mwb\x40mwc\x80mta\xf8mtb\xa3mtc\x77"));
 }
 
 // Alternating SCL edges, so every command reaches the chip model.
 void BM_PortWrite(benchmark::State& state) {
     Board b("24C1024");
     powerOn24(b);
-    const std::string cmds = std::string("mwa\x04mwa\x06", 8);
+    const std::string cmds = raw("mwa\x04mwa\x06");
     for (auto _ : state) {
         b.feed(cmds);
         benchmark::DoNotOptimize(b.lineSeconds());
@@ -48,10 +53,9 @@ void BM_GetByte(benchmark::State& state) {
     Board b("24C1024");
     powerOn24(b);
     b.feed(
-        std::string("mwa\x06mwa\x02mwa\x00"
-                    "9\xa1"
-                    "3",
-                    15));
+        raw("mwa\x06mwa\x02mwa\x00"
+            "9\xa1"
+            "3"));
     std::vector<std::uint8_t> out;
     for (auto _ : state) {
         b.feed("72");
@@ -70,10 +74,9 @@ void BM_GetByteThroughPort(benchmark::State& state) {
     port.open();
     powerOn24(b);
     b.feed(
-        std::string("mwa\x06mwa\x02mwa\x00"
-                    "9\xa1"
-                    "3",
-                    15));
+        raw("mwa\x06mwa\x02mwa\x00"
+            "9\xa1"
+            "3"));
     const std::vector<std::uint8_t> get{'7'};
     const std::vector<std::uint8_t> ack{'2'};
     for (auto _ : state) {
@@ -96,19 +99,17 @@ void BM_Read128KiB(benchmark::State& state) {
         Board b("24C1024");
         powerOn24(b);
         b.feed(
-            std::string("mwa\x06mwa\x02mwa\x00"
-                        "9\xa0"
-                        "3"
-                        "9\x00"
-                        "3"
-                        "9\x00"
-                        "3",
-                        21));
+            raw("mwa\x06mwa\x02mwa\x00"
+                "9\xa0"
+                "3"
+                "9\x00"
+                "3"
+                "9\x00"
+                "3"));
         b.feed(
-            std::string("mwa\x02mwa\x06mwa\x06mwa\x02mwa\x00"
-                        "9\xa1"
-                        "3",
-                        23));
+            raw("mwa\x02mwa\x06mwa\x06mwa\x02mwa\x00"
+                "9\xa1"
+                "3"));
         for (int i = 0; i < 131071; ++i)
             b.feed("72");
         b.feed("71");

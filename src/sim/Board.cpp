@@ -392,6 +392,10 @@ void Board::setPort(int p, std::uint8_t latch, std::uint8_t dir) {
         }
         return;
     }
+    setLinesInOrder(p, latch, dir, lineBits);
+}
+
+void Board::setLinesInOrder(int p, std::uint8_t latch, std::uint8_t dir, std::uint8_t lineBits) {
     // Several lines change: the chip sees one edge at a time.
     for (const std::uint8_t m : kLineOrder[p]) {
         if (!(lineBits & m)) continue;
@@ -401,7 +405,7 @@ void Board::setPort(int p, std::uint8_t latch, std::uint8_t dir) {
     }
 }
 
-std::uint8_t Board::boardLineBits() const {
+inline std::uint8_t Board::boardLineBits() const {
     const unsigned highB = ~m_dir[kB] & m_latch[kB];
     const unsigned highC = ~m_dir[kC] & m_latch[kC];
     const unsigned releasedA = ~(~m_dir[kA] & ~m_latch[kA]);

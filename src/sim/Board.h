@@ -156,6 +156,8 @@ private:
     void replyText(const std::string& s);
 
     void setPort(int p, std::uint8_t latch, std::uint8_t dir);
+    [[gnu::noinline]] void setLinesInOrder(int p, std::uint8_t latch, std::uint8_t dir,
+                                           std::uint8_t lineBits);
     void refresh();
     Lines computeLines() const;
     std::uint8_t computeLineBits() const;
