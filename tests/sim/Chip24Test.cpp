@@ -370,6 +370,22 @@ TEST_F(Chip24Pins, AcknowledgeIsHeldFromTheEighthToTheNinthFallingEdge) {
     EXPECT_TRUE(board.lines().sda());
 }
 
+TEST_F(Chip24Pins, NackEndsTheReadAndTheChipLetsGoOfSda) {
+    use("24C02");
+    board.poke(0x20, 0x00);  // all zeros: a chip still driving would pull SDA low
+    board.poke(0x21, 0x00);
+    ASSERT_TRUE(addressPhase(m, kParts[1], 0x20));
+    m.stop();
+    m.start();
+    ASSERT_TRUE(m.sendByte(0xA1));
+    EXPECT_EQ(m.readByte(false), 0x00);
+    // More clocks after the NACK: SDA stays released and the pointer does not move.
+    EXPECT_EQ(m.readByte(false), 0xFF);
+    m.stop();
+    EXPECT_EQ(readCurrent(m, 0xA1, 1), std::vector<std::uint8_t>{0x00});  // 0x21
+    EXPECT_EQ(readCurrent(m, 0xA1, 1), std::vector<std::uint8_t>{0xFF});  // 0x22
+}
+
 TEST_F(Chip24Pins, NoChipNeverAcknowledges) {
     use("none");
     m.start();
