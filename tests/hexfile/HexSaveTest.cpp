@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HexTestUtil.h"
@@ -239,6 +240,20 @@ TEST(HexSave, PathsThatCannotBeWritten) {
     }
     EXPECT_TRUE(fs::is_directory(dir / "folder.hex"));
     EXPECT_TRUE(fs::is_empty(dir / "folder.hex"));
+}
+
+TEST(HexSave, PipeIsWrittenIntoNotReplaced) {
+    test::TempDir dir;
+    const fs::path fifo = dir / "pipe.hex";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = test::readFile(fifo); });
+    const DeviceState s = deviceWith(test::randomBytes(32, 9));
+    const HexSaveResult r = SaveHexFile(fifo.string(), s);
+    reader.join();
+    EXPECT_TRUE(r.saved) << r.message;
+    EXPECT_EQ(received, FormatHexText(s.DataBuf));
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 }  // namespace

@@ -265,6 +265,13 @@ HexSaveResult saveFailed(const std::string& path, int err) {
     return r;
 }
 
+HexSaveResult savedResult() {
+    HexSaveResult r;
+    r.saved = true;
+    r.message = kHexSaveDone;
+    return r;
+}
+
 }  // namespace
 
 HexLoadResult LoadHexText(std::string_view text, DeviceState& state) {
@@ -346,13 +353,29 @@ HexSaveResult SaveHexFile(const std::string& path, const DeviceState& state) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path target(path);
+    const fs::file_status st = fs::status(target, ec);  // of what a link points to
+    if (fs::is_directory(st)) return saveFailed(path, EISDIR);
+    const bool exists = fs::exists(st);
+    const std::string text = FormatHexText(state.DataBuf);
+    if (exists && !fs::is_regular_file(st)) {
+        // A device or a pipe (/dev/stdout, a FIFO) is written into; replacing it would put a
+        // plain file where the device was.
+        errno = 0;
+        std::FILE* out = std::fopen(target.c_str(), "wb");
+        if (!out) return saveFailed(path, errno ? errno : EACCES);
+        errno = 0;
+        const bool ok =
+            std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+        const int err = errno;
+        const bool closed = std::fclose(out) == 0;
+        if (!ok || !closed) return saveFailed(path, err ? err : errno ? errno : EIO);
+        return savedResult();
+    }
     // Through a symbolic link the file it names is replaced; the link stays.
     if (fs::is_symlink(target, ec)) {
         fs::path real = fs::weakly_canonical(target, ec);
         if (!ec) target = real;
     }
-    if (fs::is_directory(target, ec)) return saveFailed(path, EISDIR);
-    const bool exists = fs::exists(target, ec);
     if (exists) {
         // The new file replaces the old by rename, which a read-only file would not stop; keep the
         // refusal that writing into it would have met.
@@ -363,8 +386,6 @@ HexSaveResult SaveHexFile(const std::string& path, const DeviceState& state) {
     }
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
-
-    const std::string text = FormatHexText(state.DataBuf);
     std::random_device seed;
     std::mt19937 rng(seed());
     fs::path tmp;
@@ -393,10 +414,7 @@ HexSaveResult SaveHexFile(const std::string& path, const DeviceState& state) {
         fs::remove(tmp, ec);
         return saveFailed(path, renameErr);
     }
-    HexSaveResult r;
-    r.saved = true;
-    r.message = kHexSaveDone;
-    return r;
+    return savedResult();
 }
 
 }  // namespace zanto
