@@ -104,6 +104,18 @@ TEST(HexSave, AddressRecordsOnlyAbove64KiB) {
     EXPECT_EQ(ls.back(), ":00000001FF");
 }
 
+TEST(HexSave, EveryChecksumIsTheOneAddRecordChecksumGives) {
+    const auto ls = splitCrLf(FormatHexText(test::randomBytes(0x20000, 11)));
+    ASSERT_EQ(ls.size(), 0x2000u + 2);
+    std::size_t wrong = 0;
+    for (const auto& l : ls) {
+        std::string body = l.substr(0, l.size() - 2);
+        AddRecordChecksum(body);
+        if (body != l && ++wrong <= 3) ADD_FAILURE() << l << " should be " << body;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(HexSave, RoundTripEveryDeviceSize) {
     test::TempDir dir;
     for (int memSize = 4; memSize <= 17; ++memSize) {

@@ -48,6 +48,7 @@ public:
     explicit HexReader(std::vector<std::uint8_t>& buf) : m_buf(buf) {}
 
     void feed(std::string_view chunk) {
+        if (chunk.empty()) return;
         const char* p = chunk.data();
         const char* const end = p + chunk.size();
         if (m_afterCr && p < end && *p == '\n') ++p;  // the LF of a CR LF split between chunks
