@@ -236,7 +236,7 @@ protected:
     void SetUp() override {
         table = ParseDeviceFile(
             "24C02 (2Kbit) 2 8 8 1 0 note 5V 1M 2K 5ms 400k\r\n"    // 0
-            "93C46 (1Kbit) 3 7 0 0 7 \x83\x6D\x81\x5B\x83\x67\r\n"  // ノート in CP932 // 1
+            "93C46 (1Kbit) 3 7 0 0 7 \x83\x6D\x81\x5B\x83\x67\r\n"  // 1, note ノート
             "Short 1 2 7 8\r\n"                                     // 2
             "Bad (x) 2 x7 8 1 0\r\n"                                // 3
             "Small (x) 2 3 8 1 0\r\n"                               // 4
