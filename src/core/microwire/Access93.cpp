@@ -1,5 +1,6 @@
 #include "microwire/Access93.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -122,14 +123,22 @@ std::int32_t Access93::chooseRange() {
     if (m_state.MemSize <= m_state.AccessSize) {
         n = m_state.MemSize;
         // Runs the selector's own handler, which makes AccessSize equal to MemSize and saves it.
-        if (m_state.MemSize >= 4) m_host.selectSizeIndex(m_state.MemSize - 4);
+        m_host.selectSizeIndex(m_state.MemSize - 4);
     }
-    std::int64_t last = n >= 0 && n < 31 ? (std::int64_t{1} << n) - 1 : -1;
-    // Never past the buffer, whatever the geometry says.
-    const auto size = static_cast<std::int64_t>(m_state.DataBuf.size());
-    if (last > size - 1) last = size - 1;
     m_shownPercent = 0;
-    return static_cast<std::int32_t>(last);
+    if (n < 0 || n > 30) {
+        m_host.setPanel(1, kBadMemSize);
+        m_link.ErrFlag = 1;
+        return -1;
+    }
+    return static_cast<std::int32_t>((std::int64_t{1} << n) - 1);
+}
+
+bool Access93::bufferHolds(std::int32_t a) {
+    if (static_cast<std::size_t>(a) < m_state.DataBuf.size()) return true;
+    m_host.setPanel(1, kBufferChanged);
+    m_link.ErrFlag = 1;
+    return false;
 }
 
 void Access93::progress(std::int32_t a, std::int32_t last) {
@@ -150,6 +159,7 @@ void Access93::Read_93Cxx_all() {
     OpStart = m_link.clock().now();
     // The range comes first, so the size selector moves even when the check then fails.
     const std::int32_t last = chooseRange();
+    if (last < 0) return;
     Read_Version(m_link, m_settings);
     if (m_link.ErrFlag == 1) return;
 
@@ -167,7 +177,7 @@ void Access93::Read_93Cxx_all() {
         }
         progress(a, last);
         const std::uint8_t value = busCommands ? m_link.Get_Byte93() : m_bus.receiveByte();
-        m_state.DataBuf[static_cast<std::size_t>(a)] = value;
+        if (bufferHolds(a)) m_state.DataBuf[static_cast<std::size_t>(a)] = value;
         m_bus.CS_Off_93Cxx();
         // The byte being read stays in the buffer, composed from the bits that arrived.
         if (m_link.ErrFlag == 1) break;
@@ -179,6 +189,13 @@ void Access93::Read_93Cxx_all() {
 
 void Access93::Write_93Cxx_all() {
     OpStart = m_link.clock().now();
+    const std::int32_t n = std::min(m_state.MemSize, m_state.AccessSize);
+    if (n < 0 || n > 30) {
+        // Refused before anything reaches the chip.
+        m_host.setPanel(1, kBadMemSize);
+        m_link.ErrFlag = 1;
+        return;
+    }
     Read_Version(m_link, m_settings);
     if (m_link.ErrFlag == 1) return;
 
@@ -189,6 +206,7 @@ void Access93::Write_93Cxx_all() {
     // Only now, so a failed check leaves the size selector alone.
     const std::int32_t last = chooseRange();
     for (std::int32_t a = 0; a <= last; ++a) {
+        if (!bufferHolds(a)) break;
         const std::uint8_t value = m_state.DataBuf[static_cast<std::size_t>(a)];
         m_bus.CS_On_93Cxx();
         if (busCommands) {

@@ -36,8 +36,11 @@ public:
     double OpStart = 0;
 
     // Shown when the current cell does not name a byte of DataBuf; nothing is sent then.
-    static constexpr const char* kAddressOutside =
-        "選択されたセルのアドレスはバッファの範囲外です。";
+    static constexpr const char* kAddressOutside = "選択したセルのアドレスがバッファの範囲外です。";
+    // The window recreated the buffer under a block transfer (a file loaded, another device).
+    static constexpr const char* kBufferChanged = "転送中にバッファが変更されました。";
+    // A device definition whose size exponent no buffer can have.
+    static constexpr const char* kBadMemSize = "デバイス定義のメモリサイズが不正です。";
 
 private:
     // Address of the grid's current cell, the text column counting as column 16; empty when it
@@ -46,8 +49,11 @@ private:
     // Refuses an operation whose cell lies outside the buffer: panel 1 text and ErrFlag.
     void refuseAddress();
     // The range rule: the exponent of the block, moving the size selector when the device is
-    // not larger than the access size. Returns the last address, kept inside DataBuf.
+    // not larger than the access size. Returns the last address, or -1 (reported, ErrFlag set)
+    // for a size no buffer can have.
     std::int32_t chooseRange();
+    // False (reported, ErrFlag set) once address `a` is no longer inside DataBuf.
+    bool bufferHolds(std::int32_t a);
     void progress(std::int32_t a, std::int32_t last);
     // EWEN: 1 00 11 and AddrBits93 - 2 zero bits, always bit by bit.
     void sendEwen();

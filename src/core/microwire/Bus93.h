@@ -46,6 +46,15 @@ public:
     static constexpr const char* kDataReadError = "93Cxx DATA Read on PortB error";
 
 private:
+    void writeA(std::uint8_t v);
+    void writeB(std::uint8_t v);
+    void writeC(std::uint8_t v);
+    void dirA(std::uint8_t v);
+    void dirB(std::uint8_t v);
+    void dirC(std::uint8_t v);
+    std::uint8_t readA();
+    std::uint8_t readB();
+    std::uint8_t readC();
     // Reads the three ports after a power change; `maskB`/`wantB` differ between on and off.
     void checkPower(std::uint8_t maskB, std::uint8_t wantB);
 
