@@ -2,110 +2,75 @@
 
 namespace zanto {
 
-// The port shadows follow every value sent and read, as both bus layers keep them.
-void Bus93::writeA(std::uint8_t v) {
-    m_link.PortAOut = v;
-    m_link.Write_PortA(v);
-}
-void Bus93::writeB(std::uint8_t v) {
-    m_link.PortBOut = v;
-    m_link.Write_PortB(v);
-}
-void Bus93::writeC(std::uint8_t v) {
-    m_link.PortCOut = v;
-    m_link.Write_PortC(v);
-}
-void Bus93::dirA(std::uint8_t v) {
-    m_link.PortADir = v;
-    m_link.Dir_PortA(v);
-}
-void Bus93::dirB(std::uint8_t v) {
-    m_link.PortBDir = v;
-    m_link.Dir_PortB(v);
-}
-void Bus93::dirC(std::uint8_t v) {
-    m_link.PortCDir = v;
-    m_link.Dir_PortC(v);
-}
-std::uint8_t Bus93::readA() {
-    return m_link.PortAIn = m_link.Read_PortA();
-}
-std::uint8_t Bus93::readB() {
-    return m_link.PortBIn = m_link.Read_PortB();
-}
-std::uint8_t Bus93::readC() {
-    return m_link.PortCIn = m_link.Read_PortC();
-}
-
 void Bus93::checkPower(std::uint8_t maskB, std::uint8_t wantB) {
     // Each check also requires a clean link, so after a time-out every later check of the same
     // operation reports too.
-    const std::uint8_t a = readA();
+    const std::uint8_t a = m_link.Read_PortA();
     if ((a & 0x06) != 0 || m_link.ErrFlag != 0) {
         m_host.setPanel(1, kPowerPortAError);
         return;
     }
-    const std::uint8_t b = readB();
+    const std::uint8_t b = m_link.Read_PortB();
     if ((b & maskB) != wantB || m_link.ErrFlag != 0) {
         m_host.setPanel(1, kPowerPortBError);
         return;
     }
-    const std::uint8_t c = readC();
+    const std::uint8_t c = m_link.Read_PortC();
     if ((c & (kPortCHigh | kCS)) != kPortCHigh || m_link.ErrFlag != 0) {
         m_host.setPanel(1, kPowerPortCError);
     }
 }
 
 void Bus93::PowerOn_93Cxx() {
-    writeA(0x00);
-    writeB(kSupply);     // supply on, SK and DI low
-    writeC(kPortCHigh);  // CS low
+    m_link.Write_PortA(0x00);
+    m_link.Write_PortB(kSupply);     // supply on, SK and DI low
+    m_link.Write_PortC(kPortCHigh);  // CS low
     // A direction bit of 1 makes the pin an input.
-    dirA(0xF9);
-    dirB(0xA7);
-    dirC(0x77);
+    m_link.Dir_PortA(0xF9);
+    m_link.Dir_PortB(0xA7);
+    m_link.Dir_PortC(0x77);
     // DO is left out of the check: a chip may drive it high right after power-up.
     checkPower(kSupply | kSK | kDI, kSupply);
 }
 
 void Bus93::PowerOff_93Cxx() {
-    writeA(0x00);
-    writeB(0x00);
-    writeC(kPortCHigh);
-    dirA(0xFF);
-    dirB(0xFF);
-    dirC(0x7F);  // only C bit 7 stays an output
+    m_link.Write_PortA(0x00);
+    m_link.Write_PortB(0x00);
+    m_link.Write_PortC(kPortCHigh);
+    m_link.Dir_PortA(0xFF);
+    m_link.Dir_PortB(0xFF);
+    m_link.Dir_PortC(0x7F);  // only C bit 7 stays an output
     // Unpowered, every one of supply, SK, DI and DO must read low.
     checkPower(kSupply | kSK | kDI | kDO, 0x00);
 }
 
 void Bus93::CS_On_93Cxx() {
-    writeC(kPortCHigh | kCS);
+    m_link.Write_PortC(kPortCHigh | kCS);
 }
 
 void Bus93::CS_Off_93Cxx() {
-    writeC(kPortCHigh);
+    m_link.Write_PortC(kPortCHigh);
 }
 
 // The chip takes DI on the rising SK edge; DI holds the bit's level for the whole sequence.
 void Bus93::Bit1_93Cxx() {
-    writeB(kSupply | kDI);
-    writeB(kSupply | kSK | kDI);
-    writeB(kSupply | kDI);
+    m_link.Write_PortB(kSupply | kDI);
+    m_link.Write_PortB(kSupply | kSK | kDI);
+    m_link.Write_PortB(kSupply | kDI);
 }
 
 void Bus93::Bit0_93Cxx() {
-    writeB(kSupply);
-    writeB(kSupply | kSK);
-    writeB(kSupply);
+    m_link.Write_PortB(kSupply);
+    m_link.Write_PortB(kSupply | kSK);
+    m_link.Write_PortB(kSupply);
 }
 
 int Bus93::DATA_93Cxx() {
-    writeB(kSupply | kSK);
-    const std::uint8_t b = readB();
+    m_link.Write_PortB(kSupply | kSK);
+    const std::uint8_t b = m_link.Read_PortB();
     if ((b & (kSupply | kSK | kDI)) == (kSupply | kSK) && m_link.ErrFlag == 0) {
         const int bit = (b & kDO) != 0 ? 1 : 0;
-        writeB(kSupply);
+        m_link.Write_PortB(kSupply);
         return bit;
     }
     // SK stays high here; the caller's next port B write brings it low.

@@ -10,6 +10,7 @@ namespace zanto {
 // The 93Cxx (Microwire) lines on the programmer board's ports, driven with port commands only.
 //   PB6 chip supply, PB4 SK, PB3 DI (into the chip), PB2 DO (out of the chip), PC3 CS (active
 //   high), PC7 held high; PA1/PA2 (the I2C lines) driven low while a 93Cxx is powered.
+// The link keeps the port shadows (PortBOut, PortBIn ...) for every command sent.
 // The pin checks report a mismatch in status panel 1 and never set ErrFlag themselves: only a
 // port read that times out does, inside the link.
 class Bus93 {
@@ -46,15 +47,6 @@ public:
     static constexpr const char* kDataReadError = "93Cxx DATA Read on PortB error";
 
 private:
-    void writeA(std::uint8_t v);
-    void writeB(std::uint8_t v);
-    void writeC(std::uint8_t v);
-    void dirA(std::uint8_t v);
-    void dirB(std::uint8_t v);
-    void dirC(std::uint8_t v);
-    std::uint8_t readA();
-    std::uint8_t readB();
-    std::uint8_t readC();
     // Reads the three ports after a power change; `maskB`/`wantB` differ between on and off.
     void checkPower(std::uint8_t maskB, std::uint8_t wantB);
 
