@@ -24,7 +24,7 @@ TEST(BlockRange, WholeSmallChipSelectsTheSizeListAgain) {
         rig.commands.blockRead();
         ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panels[1];
         EXPECT_EQ(rig.host.sizeSelections, std::vector<int>{4});
-        EXPECT_EQ(rig.settings.read("Settings", "AccessSize", ""), "8");
+        EXPECT_EQ(rig.settings.read("Settings", "AccessSize", ""), "4");
         EXPECT_EQ(rig.host.panels[3], "100%");
         EXPECT_EQ(rig.state.DataBuf, rig.board.image());
     }
