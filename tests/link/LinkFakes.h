@@ -89,7 +89,10 @@ public:
         writes.push_back(bytes);
         if (respond) respond(bytes, *this);
     }
-    std::size_t bytesWaiting() override { return input.size(); }
+    std::size_t bytesWaiting() override {
+        if (onPoll) onPoll();
+        return input.size();
+    }
     std::vector<std::uint8_t> readAll() override {
         std::vector<std::uint8_t> out(input.begin(), input.end());
         input.clear();
@@ -97,10 +100,12 @@ public:
     }
     bool waitForBytes(int timeoutMs) override {
         ++waits;
+        if (onPoll) onPoll();
         if (!input.empty()) return true;
         // Nothing there: the real port would block for the whole slice.
         m_clock.t += timeoutMs / 1000.0;
         if (onWait) onWait();
+        if (onPoll) onPoll();
         return !input.empty();
     }
     PortError lastError() const override { return error; }
@@ -116,7 +121,8 @@ public:
     }
 
     std::function<void(const std::vector<std::uint8_t>&, ScriptedPort&)> respond;
-    std::function<void()> onWait;
+    std::function<void()> onWait;  // after a look that found nothing
+    std::function<void()> onPoll;  // at every look at the queue: bytes arriving over time
     std::deque<std::uint8_t> input;
     std::vector<std::vector<std::uint8_t>> writes;
     int number = 0;
