@@ -1,6 +1,7 @@
 #include "serial/RealSerialPort.h"
 
 #include <grp.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,9 +121,13 @@ void RealSerialPort::write(const std::vector<std::uint8_t>& bytes) {
 
 std::size_t RealSerialPort::bytesWaiting() {
     if (!m_port->isOpen()) return 0;
-    // A zero-time look moves whatever the driver has into the port's buffer.
-    m_port->waitForReadyRead(0);
-    checkError();
+    // Only when the driver has something (or the line hung up) is the port asked to fetch it:
+    // a zero-time wait that finds nothing costs the port an error report and its signals.
+    pollfd p{static_cast<int>(m_port->handle()), POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) {
+        m_port->waitForReadyRead(0);
+        checkError();
+    }
     return m_port->isOpen() ? static_cast<std::size_t>(m_port->bytesAvailable()) : 0;
 }
 
