@@ -14,10 +14,12 @@ namespace zanto {
 
 namespace {
 
-// Name of the group owning `path`, so a permission message can name the remedy.
+// Name of the group owning `path` when joining it would grant access, so a permission message
+// can name the remedy; empty when the group is root's or may not read and write the device.
 std::string owningGroup(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {};
+    if (st.st_gid == 0 || (st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return {};
     struct group* g = ::getgrgid(st.st_gid);
     return g != nullptr && g->gr_name != nullptr ? std::string(g->gr_name) : std::string();
 }
