@@ -225,6 +225,12 @@ TEST(ParseDeviceFileLimits, RandomBytesNeverBreakTheTable) {
     }
 }
 
+TEST(LoadDeviceFile, EndlessInputIsCutOff) {
+    DeviceTable t = LoadDeviceFile("/dev/zero");
+    ASSERT_EQ(t.entryCount(), 1);
+    EXPECT_EQ(t.DevTable[0][0].size(), kMaxDeviceFileBytes);
+}
+
 TEST(LoadDeviceFile, MissingFileGivesEmptyTable) {
     DeviceTable t = LoadDeviceFile("/nonexistent/zanto.ini");
     EXPECT_EQ(t.entryCount(), 0);
