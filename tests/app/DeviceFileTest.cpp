@@ -52,7 +52,7 @@ struct ParseCase {
 
 class ParseDeviceFileTest : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(ParseDeviceFileTest, ReadsItemsAsDocumented) {
+TEST_P(ParseDeviceFileTest, ReadsItemsAndEntries) {
     const ParseCase& c = GetParam();
     DeviceTable t = ParseDeviceFile(c.bytes);
     EXPECT_EQ(t.IniVersion, c.version);
