@@ -265,6 +265,38 @@ TEST(BlockFailure, BoardFallingSilentMidReadEndsWithinTheTimeOuts) {
     }
 }
 
+// The window lets events run during a transfer; one of them may select a smaller device, which
+// recreates the buffer under the running transfer.
+TEST(BlockFailure, BufferRecreatedUnderATransferIsNeverOverrun) {
+    for (const char* fw : kFirmwares) {
+        SCOPED_TRACE(fw);
+        BoardRig rig("24C02", fw);
+        rig.state.DataBuf = test::randomImage(256, 43);
+        int events = 0;
+        int switchAt = 100;  // some way into the write
+        rig.host.onEvents = [&] {
+            if (++events == switchAt) {
+                rig.state.MemSize = 4;
+                rig.state.resetBuffer();
+            }
+        };
+        rig.commands.blockWrite();
+        EXPECT_EQ(rig.link.ErrFlag, 1);
+        EXPECT_TRUE(rig.host.showed("転送中にバッファが変更されました。"));
+        EXPECT_EQ(rig.state.DataBuf.size(), 16u);
+
+        rig.state.MemSize = 8;
+        rig.state.resetBuffer();
+        events = 0;
+        switchAt = 1;  // before the first byte: the rest of the chip is read but not stored
+        rig.commands.blockRead();
+        EXPECT_EQ(rig.link.ErrFlag, 0);
+        EXPECT_EQ(rig.state.DataBuf.size(), 16u);
+        for (std::size_t a = 0; a < 16; ++a)
+            EXPECT_EQ(rig.state.DataBuf[a], rig.board.peek(a));
+    }
+}
+
 TEST(BlockTraffic, BusCommandFirmwareSendsOneCommandPerByteAndOneForTheAcknowledge) {
     BoardRig rig("24C02", "5.00");  // one-byte addressing, 8-byte pages, 32 pages
     rig.state.DataBuf = test::randomImage(256, 31);
