@@ -186,6 +186,22 @@ TEST(BlockWritePages, PageSizeBelowOneIsRefusedWithNothingSent) {
     }
 }
 
+TEST(BlockRange, MemorySizeOutsideTheSizeListIsRefusedBeforeTheChipIsPowered) {
+    for (int memSize : {3, 0, -2, 31}) {
+        SCOPED_TRACE(memSize);
+        BoardRig rig("24C02", "5.00");
+        rig.state.MemSize = memSize;
+        rig.state.AccessSize = 8;
+        rig.access.Read_24Cxx_all();
+        EXPECT_EQ(rig.link.ErrFlag, 1);
+        EXPECT_EQ(rig.host.panels[1], "デバイス定義のメモリサイズが不正です。");
+        rig.access.Write_24Cxx_all();
+        EXPECT_EQ(rig.link.ErrFlag, 1);
+        EXPECT_TRUE(rig.host.sizeSelections.empty());
+        EXPECT_EQ(rig.count(CommandKind::PortWrite), 0u);
+    }
+}
+
 // What the user saw in panel 1, repeats folded, after a Block Read of a socket without chip.
 TEST(BlockFailure, NoChipMessageSequenceAndBufferKept) {
     struct Case {
