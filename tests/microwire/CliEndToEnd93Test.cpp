@@ -152,5 +152,46 @@ TEST_F(CliEndToEnd93, EmptySocketReadsBlankAndDeadPortFails) {
         << none.err;
 }
 
+// The pins as sigrok's own Microwire and 93xx decoders read them from the board's trace.
+TEST_F(CliEndToEnd93, TraceDecodesAsTheInstructionsSent) {
+    if (std::system("command -v sigrok-cli >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "sigrok-cli not installed";
+    for (const char* fw : {kPortFirmware, kBusFirmware}) {
+        SCOPED_TRACE(fw);
+        const fs::path vcd = dir / (std::string("trace") + fw + ".vcd");
+        {
+            BoardProcess board(
+                dir, {"--chip", "93C46", "--com", "1", "--fw", fw, "--vcd", vcd.string()});
+            ASSERT_TRUE(board.ready());
+            ASSERT_EQ(cli("--port 1 --device 93C46 write-byte 0x5A 0xA5").status, 0);
+            ASSERT_EQ(cli("--port 1 --device 93C46 read-byte 0x5A").out, "0xA5\n");
+            std::vector<std::uint8_t> image(128, 0xFF);
+            for (int a = 0; a < 16; ++a)
+                image[static_cast<std::size_t>(a)] = 0x30 + a;
+            { std::ofstream(dir / "blk.hex", std::ios::binary) << FormatHexText(image); }
+            ASSERT_EQ(cli("--port 1 --device 93C46 --size 16 write " + path("blk.hex")).status, 0);
+        }
+        const std::string cmd = "sigrok-cli -I vcd -i '" + vcd.string() +
+                                "' -P microwire:cs=PC3:sk=PB4:si=PB3:so=PB2,"
+                                "eeprom93xx:addresssize=7:wordsize=8 -A eeprom93xx > '" +
+                                (dir / "decoded.txt").string() + "' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(dir / "decoded.txt");
+        std::string expected =
+            "eeprom93xx-1: Write enable\n"
+            "eeprom93xx-1: Write word\neeprom93xx-1: Address: 0x005a\neeprom93xx-1: Data: 0x00a5\n"
+            "eeprom93xx-1: Read word\neeprom93xx-1: Address: 0x005a\neeprom93xx-1: Data: 0x00a5\n"
+            "eeprom93xx-1: Write enable\n";
+        for (int a = 0; a < 16; ++a) {
+            char word[160];
+            std::snprintf(word, sizeof word,
+                          "eeprom93xx-1: Write word\neeprom93xx-1: Address: 0x%04x\n"
+                          "eeprom93xx-1: Data: 0x%04x\n",
+                          a, 0x30 + a);
+            expected += word;
+        }
+        EXPECT_EQ(readFile(dir / "decoded.txt"), expected);
+    }
+}
+
 }  // namespace
 }  // namespace zanto::test
