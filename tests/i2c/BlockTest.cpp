@@ -142,6 +142,38 @@ TEST(BlockWritePages, EveryPageCarriesItsOwnControlByteAndWordAddress) {
     }
 }
 
+TEST(BlockReadAddressing, DummyWriteThenReadControlByteWithTheBitsOfTheLastAddress) {
+    struct Case {
+        std::string chip;
+        std::vector<std::uint8_t> dummyWrite;
+        std::string readControlBits;
+    };
+    const std::vector<Case> cases = {
+        {"24C16", {0xA0, 0x00}, "10101111"},  // 0xAF: bits 10..8 of 0x7FF
+        {"24C04", {0xA0, 0x00}, "10100011"},  // 0xA3
+        {"24C02", {0xA0, 0x00}, "10100001"},         {"24C01", {0xA0, 0x00}, "10100001"},
+        {"24C1024", {0xA0, 0x00, 0x00}, "10100001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chip);
+        BoardRig rig(c.chip, "5.00");
+        if (c.chip == "24C1024") rig.setAccessBytes(16);  // the first bytes are enough there
+        std::vector<std::uint8_t> sent;
+        std::string bitsBeforeData;
+        bool dataStarted = false;
+        rig.board.setCommandObserver([&](const sim::CommandEvent& e) {
+            if (e.kind == CommandKind::SendByte) sent.push_back(e.bytes[1]);
+            if (e.kind == CommandKind::GetByte) dataStarted = true;
+            if (!dataStarted && e.kind == CommandKind::Bit1) bitsBeforeData += '1';
+            if (!dataStarted && e.kind == CommandKind::Bit0) bitsBeforeData += '0';
+        });
+        rig.commands.blockRead();
+        ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panels[1];
+        EXPECT_EQ(sent, c.dummyWrite);
+        EXPECT_EQ(bitsBeforeData, c.readControlBits);
+    }
+}
+
 TEST(BlockWritePages, PageSizeBelowOneIsRefusedWithNothingSent) {
     for (int pageSize : {0, -1}) {
         BoardRig rig("24C02", "5.00");
