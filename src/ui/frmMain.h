@@ -163,6 +163,7 @@ private:
     void Form_Unload();
     // Text_modify_hex_KeyPress: true when the key is cancelled.
     bool Text_modify_hex_KeyPress(QKeyEvent* event);
+    int gridColumnWidth(int twips, const QString& widest) const;
     void fillSizeList(int lastExponent);
     void selectSize(int index);
     // The current cell's address, or -1 when the cell lies outside DataBuf.
