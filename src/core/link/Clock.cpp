@@ -10,6 +10,8 @@ double SteadyClock::now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void SteadyClock::sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SteadyClock::sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace zanto

@@ -56,6 +56,15 @@ public:
     std::uint8_t PortAIn = 0, PortBIn = 0, PortCIn = 0;
 
 private:
+    // Discards stale input, then writes `bytes` as one write.
+    void sendCommand(std::vector<std::uint8_t> bytes);
+    void portWrite(char action, char port, std::uint8_t v);
+    // The reply wait: true when at least one byte is waiting at its end.
+    bool waitReply();
+    std::uint8_t portRead(char port);
+    // A bus-step command answered by one byte or more; the first byte, 0 on failure.
+    std::uint8_t stepReply(std::vector<std::uint8_t> bytes);
+
     SerialPort& m_port;
     Clock& m_clock;
     Host& m_host;

@@ -42,6 +42,8 @@ public:
     // OS text of the last failure, and what the port number resolved to (for messages).
     virtual std::string errorText() const = 0;
     virtual std::string deviceName() const = 0;
+    // The group whose members may open the device, when known (named in the permission message).
+    virtual std::string accessGroup() const { return {}; }
 };
 
 }  // namespace zanto

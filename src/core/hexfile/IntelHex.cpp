@@ -1,0 +1,421 @@
+#include "hexfile/IntelHex.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "buffer/DeviceState.h"
+
+namespace zanto {
+
+namespace {
+
+// Digit values for the record fields. A character that is not a hexadecimal digit reads as 0,
+// the way HexToValue reads it, with kNotHex set so that the record can be reported.
+constexpr std::uint8_t kNotHex = 0x10;
+constexpr std::array<std::uint8_t, 256> makeNibbleTable() {
+    std::array<std::uint8_t, 256> t{};
+    for (auto& v : t)
+        v = kNotHex;
+    for (int c = '0'; c <= '9'; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) {
+        t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
+        t[static_cast<std::size_t>(c + 'a' - 'A')] = static_cast<std::uint8_t>(c - 'A' + 10);
+    }
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> kNibble = makeNibbleTable();
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The longest record is 1 + 2 + 4 + 2 + 2 * 255 + 2 = 521 characters; of a longer line only this
+// much is kept, the rest only makes the line malformed.
+constexpr std::size_t kMaxLine = 1024;
+
+std::string osReason(int err) {
+    return std::generic_category().message(err);
+}
+
+// Reads records line by line into `buf`, keeping the counts for the result.
+class HexReader {
+public:
+    explicit HexReader(std::vector<std::uint8_t>& buf) : m_buf(buf) {}
+
+    void feed(std::string_view chunk) {
+        if (chunk.empty()) return;
+        const char* p = chunk.data();
+        const char* const end = p + chunk.size();
+        if (m_afterCr && p < end && *p == '\n') ++p;  // the LF of a CR LF split between chunks
+        m_afterCr = false;
+        while (p < end) {
+            const char* q = p;
+            while (q < end && *q != '\r' && *q != '\n')
+                ++q;
+            if (q == end) {
+                keep(std::string_view(p, static_cast<std::size_t>(end - p)));
+                return;
+            }
+            endLine(std::string_view(p, static_cast<std::size_t>(q - p)));
+            if (*q == '\r') {
+                if (q + 1 == end)
+                    m_afterCr = true;
+                else if (q[1] == '\n')
+                    ++q;
+            }
+            p = q + 1;
+        }
+    }
+
+    // The last line may lack its line end.
+    void finish() {
+        if (!m_pending.empty() || m_pendingLong) endLine({});
+    }
+
+    std::size_t lines = 0;
+    std::size_t bytesStored = 0;
+    std::size_t bytesBeyond = 0;
+    std::size_t badLines = 0;
+    std::size_t firstBadLine = 0;
+
+private:
+    void keep(std::string_view part) {
+        const std::size_t room = kMaxLine - m_pending.size();
+        if (part.size() > room) {
+            m_pendingLong = true;
+            part = part.substr(0, room);
+        }
+        m_pending.append(part);
+    }
+
+    void endLine(std::string_view tail) {
+        ++lines;
+        if (m_pending.empty() && !m_pendingLong) {
+            const bool overlong = tail.size() > kMaxLine;
+            record(overlong ? tail.substr(0, kMaxLine) : tail, overlong);
+            return;
+        }
+        keep(tail);
+        record(m_pending, m_pendingLong);
+        m_pending.clear();
+        m_pendingLong = false;
+    }
+
+    // The field of `len` characters at 1-based position `pos`. Characters past the end of the
+    // line are missing: the ones present are the low digits. Marks the record bad on a missing
+    // character or one that is not a hexadecimal digit.
+    std::uint32_t field(std::string_view line, std::size_t pos, std::size_t len) {
+        std::uint32_t value = 0;
+        for (std::size_t k = pos - 1; k < pos - 1 + len; ++k) {
+            if (k >= line.size()) {
+                m_bad = true;
+                break;
+            }
+            const std::uint8_t d = kNibble[static_cast<unsigned char>(line[k])];
+            if (d & kNotHex) m_bad = true;
+            value = value * 16 + (d & 0xFu);
+        }
+        return value;
+    }
+
+    void record(std::string_view line, bool overlong) {
+        if (line.empty() || line[0] != ':') return;
+        m_bad = overlong;
+        std::uint32_t n, addr, type;
+        if (line.size() >= 9) {
+            const auto* h = reinterpret_cast<const unsigned char*>(line.data());
+            std::uint8_t d[8];
+            std::uint8_t flags = 0;
+            for (int k = 0; k < 8; ++k)
+                flags |= d[k] = kNibble[h[k + 1]];
+            if (flags & kNotHex) m_bad = true;
+            n = (d[0] & 0xFu) << 4 | (d[1] & 0xFu);
+            addr = (d[2] & 0xFu) << 12 | (d[3] & 0xFu) << 8 | (d[4] & 0xFu) << 4 | (d[5] & 0xFu);
+            type = (d[6] & 0xFu) << 4 | (d[7] & 0xFu);
+        } else {
+            n = field(line, 2, 2);
+            addr = field(line, 4, 4);
+            type = field(line, 8, 2);
+        }
+        std::uint32_t sum = n + (addr >> 8) + (addr & 0xFF) + type;
+        switch (type) {
+            case 0x00: {
+                const std::uint64_t start = std::uint64_t{m_base} + addr;
+                if (!m_segmented && line.size() >= 9 + 2 * std::size_t{n} &&
+                    start + n <= m_buf.size()) {
+                    // The whole record is on the line and inside the buffer.
+                    const auto* p = reinterpret_cast<const unsigned char*>(line.data()) + 9;
+                    std::uint8_t* dst = m_buf.data() + start;
+                    std::uint8_t flags = 0;
+                    for (std::uint32_t i = 0; i < n; ++i, p += 2) {
+                        const std::uint8_t hi = kNibble[p[0]], lo = kNibble[p[1]];
+                        flags |= hi | lo;
+                        const auto b = static_cast<std::uint8_t>(((hi & 0xF) << 4) | (lo & 0xF));
+                        sum += b;
+                        dst[i] = b;
+                    }
+                    if (flags & kNotHex) m_bad = true;
+                    bytesStored += n;
+                } else {
+                    for (std::uint32_t i = 0; i < n; ++i) {
+                        const std::uint32_t b = field(line, 10 + 2 * i, 2);
+                        sum += b;
+                        store(addr + i, static_cast<std::uint8_t>(b));
+                    }
+                }
+                break;
+            }
+            case 0x02:
+            case 0x04: {
+                // The base is the record's first two bytes; a shorter record gives what it has.
+                if (n != 2) m_bad = true;
+                std::uint32_t base = 0;
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    const std::uint32_t b = field(line, 10 + 2 * i, 2);
+                    sum += b;
+                    if (i < 2) base = (base << 8) | b;
+                }
+                m_segmented = (type == 0x02);
+                m_base = m_segmented ? base << 4 : base << 16;
+                break;
+            }
+            default:  // end of file, start addresses and unknown types: checked, not used
+                for (std::uint32_t i = 0; i < n; ++i)
+                    sum += field(line, 10 + 2 * i, 2);
+                break;
+        }
+        const std::size_t checkPos = 10 + 2 * n;
+        sum += field(line, checkPos, 2);
+        if ((sum & 0xFF) != 0) m_bad = true;
+        for (std::size_t k = checkPos + 1; k < line.size(); ++k)
+            if (line[k] != ' ' && line[k] != '\t') m_bad = true;
+        if (m_bad) {
+            if (badLines == 0) firstBadLine = lines;
+            ++badLines;
+        }
+    }
+
+    void store(std::uint32_t offset, std::uint8_t value) {
+        // A segment address (02) reaches 64 KiB above its base and wraps inside it; a linear base
+        // (04, and 0 before any address record) simply adds to the offset.
+        const std::uint64_t at = m_segmented ? m_base + (offset & 0xFFFFu)
+                                             : (std::uint64_t{m_base} + offset) & 0xFFFFFFFFu;
+        if (at < m_buf.size()) {
+            m_buf[static_cast<std::size_t>(at)] = value;
+            ++bytesStored;
+        } else {
+            ++bytesBeyond;
+        }
+    }
+
+    std::vector<std::uint8_t>& m_buf;
+    std::string m_pending;
+    bool m_pendingLong = false;
+    bool m_afterCr = false;
+    bool m_bad = false;
+    bool m_segmented = false;
+    std::uint32_t m_base = 0;
+};
+
+std::vector<std::uint8_t> freshBuffer(const DeviceState& state) {
+    DeviceState sizing;
+    sizing.MemSize = state.MemSize;
+    sizing.resetBuffer();
+    return std::move(sizing.DataBuf);
+}
+
+HexLoadResult finishLoad(HexReader& reader, std::vector<std::uint8_t>& fresh, DeviceState& state) {
+    reader.finish();
+    HexLoadResult r;
+    r.loaded = true;
+    r.lines = reader.lines;
+    r.bytesStored = reader.bytesStored;
+    r.bytesBeyond = reader.bytesBeyond;
+    r.badLines = reader.badLines;
+    r.firstBadLine = reader.firstBadLine;
+    state.DataBuf = std::move(fresh);
+    r.checkSumText = state.CheckSumText();
+    r.message = kHexOpenDone;
+    if (r.bytesBeyond > 0)
+        r.message += "。デバイスの容量 (" + std::to_string(state.DataBuf.size()) +
+                     " バイト) を超えるデータ " + std::to_string(r.bytesBeyond) +
+                     " バイトを無視しました";
+    if (r.badLines > 0)
+        r.message += "。チェックサムまたは書式に誤りのある行が " + std::to_string(r.badLines) +
+                     " 行あります (最初は " + std::to_string(r.firstBadLine) + " 行目)";
+    if (r.bytesBeyond > 0 || r.badLines > 0) r.message += "。";
+    return r;
+}
+
+HexLoadResult loadFailed(const std::string& message, int err) {
+    HexLoadResult r;
+    r.message = message;
+    r.osError = osReason(err);
+    return r;
+}
+
+HexSaveResult saveFailed(const std::string& path, int err) {
+    HexSaveResult r;
+    r.osError = osReason(err);
+    r.message = "ファイルを保存できませんでした: " + path + " (" + r.osError + ")";
+    return r;
+}
+
+HexSaveResult savedResult() {
+    HexSaveResult r;
+    r.saved = true;
+    r.message = kHexSaveDone;
+    return r;
+}
+
+}  // namespace
+
+HexLoadResult LoadHexText(std::string_view text, DeviceState& state) {
+    std::vector<std::uint8_t> fresh = freshBuffer(state);
+    HexReader reader(fresh);
+    reader.feed(text);
+    return finishLoad(reader, fresh, state);
+}
+
+HexLoadResult LoadHexFile(const std::string& path, DeviceState& state) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return loadFailed(kHexOpenFailed, EISDIR);
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return loadFailed(kHexOpenFailed, errno ? errno : ENOENT);
+    std::vector<std::uint8_t> fresh = freshBuffer(state);
+    HexReader reader(fresh);
+    std::vector<char> chunk(1 << 16);
+    for (;;) {
+        const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), f);
+        reader.feed(std::string_view(chunk.data(), got));
+        if (got < chunk.size()) break;
+    }
+    const int err = errno;
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    // A file that could not be read to its end replaces nothing: half a file is not the image.
+    if (failed)
+        return loadFailed(
+            "ファイルを読み込めませんでした: " + path + " (" + osReason(err ? err : EIO) + ")",
+            err ? err : EIO);
+    return finishLoad(reader, fresh, state);
+}
+
+std::string FormatHexText(std::span<const std::uint8_t> data) {
+    // Records of up to 45 characters with CR LF, an address record of 17 per 64 KiB, the end.
+    std::string out((data.size() + 15) / 16 * 45 + data.size() / 0x10000 * 17 + 13, '\0');
+    char* o = out.data();
+    std::uint32_t sum = 0;
+    auto put = [&](std::uint32_t byte) {
+        sum += byte;
+        *o++ = kHexDigits[(byte >> 4) & 0xF];
+        *o++ = kHexDigits[byte & 0xF];
+    };
+    // The checksum is the one AddRecordChecksum appends, computed from the bytes directly.
+    auto endRecord = [&] {
+        put((0x100 - (sum & 0xFF)) & 0xFF);
+        *o++ = '\r';
+        *o++ = '\n';
+    };
+    for (std::size_t addr = 0; addr < data.size(); addr += 16) {
+        if (addr > 0 && addr % 0x10000 == 0) {
+            // Extended linear address: the upper 16 bits of the following records' addresses.
+            *o++ = ':';
+            sum = 0;
+            put(0x02), put(0x00), put(0x00), put(0x04);
+            put(static_cast<std::uint32_t>(addr >> 24) & 0xFF);
+            put(static_cast<std::uint32_t>(addr >> 16) & 0xFF);
+            endRecord();
+        }
+        const std::size_t n = std::min<std::size_t>(16, data.size() - addr);
+        *o++ = ':';
+        sum = 0;
+        put(static_cast<std::uint32_t>(n));
+        put(static_cast<std::uint32_t>(addr >> 8) & 0xFF);
+        put(static_cast<std::uint32_t>(addr) & 0xFF);
+        put(0x00);
+        for (std::size_t i = 0; i < n; ++i)
+            put(data[addr + i]);
+        endRecord();
+    }
+    static constexpr std::string_view kEnd = ":00000001FF\r\n";
+    o = std::copy(kEnd.begin(), kEnd.end(), o);
+    out.resize(static_cast<std::size_t>(o - out.data()));
+    return out;
+}
+
+HexSaveResult SaveHexFile(const std::string& path, const DeviceState& state) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target(path);
+    const fs::file_status st = fs::status(target, ec);  // of what a link points to
+    if (fs::is_directory(st)) return saveFailed(path, EISDIR);
+    const bool exists = fs::exists(st);
+    const std::string text = FormatHexText(state.DataBuf);
+    if (exists && !fs::is_regular_file(st)) {
+        // A device or a pipe (/dev/stdout, a FIFO) is written into; replacing it would put a
+        // plain file where the device was.
+        errno = 0;
+        std::FILE* out = std::fopen(target.c_str(), "wb");
+        if (!out) return saveFailed(path, errno ? errno : EACCES);
+        errno = 0;
+        const bool ok =
+            std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+        const int err = errno;
+        const bool closed = std::fclose(out) == 0;
+        if (!ok || !closed) return saveFailed(path, err ? err : errno ? errno : EIO);
+        return savedResult();
+    }
+    // Through a symbolic link the file it names is replaced; the link stays.
+    if (fs::is_symlink(target, ec)) {
+        fs::path real = fs::weakly_canonical(target, ec);
+        if (!ec) target = real;
+    }
+    if (exists) {
+        // The new file replaces the old by rename, which a read-only file would not stop; keep the
+        // refusal that writing into it would have met.
+        errno = 0;
+        std::FILE* probe = std::fopen(target.c_str(), "r+b");
+        if (!probe) return saveFailed(path, errno ? errno : EACCES);
+        std::fclose(probe);
+    }
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    std::random_device seed;
+    std::mt19937 rng(seed());
+    fs::path tmp;
+    std::FILE* f = nullptr;
+    for (int attempt = 0; attempt < 100 && !f; ++attempt) {
+        tmp = dir / ("." + target.filename().string() + ".tmp" + std::to_string(rng() % 1000000u));
+        errno = 0;
+        f = std::fopen(tmp.c_str(), "wbx");
+        if (!f && errno != EEXIST) return saveFailed(path, errno ? errno : EACCES);
+    }
+    if (!f) return saveFailed(path, EEXIST);
+    errno = 0;
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+    int err = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!closed && err == 0) err = errno;
+    if (!written || !closed) {
+        fs::remove(tmp, ec);
+        return saveFailed(path, err ? err : EIO);
+    }
+    if (exists) fs::permissions(tmp, fs::status(target, ec).permissions(), ec);
+    fs::rename(tmp, target, ec);
+    if (ec) {
+        const int renameErr = ec.value();
+        fs::remove(tmp, ec);
+        return saveFailed(path, renameErr);
+    }
+    return savedResult();
+}
+
+}  // namespace zanto
