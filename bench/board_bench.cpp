@@ -48,8 +48,9 @@ void BM_PortRead(benchmark::State& state) {
 }
 BENCHMARK(BM_PortRead);
 
-// "7" (read a byte) then "2" (acknowledge) inside a sequential read: the 24Cxx block read.
-void BM_GetByte(benchmark::State& state) {
+// "7" (read a byte) then "2" (acknowledge) inside a sequential read, as the 24Cxx block read
+// sends them; one item is the pair.
+void BM_GetByteWithAck(benchmark::State& state) {
     Board b("24C1024");
     powerOn24(b);
     b.feed(
@@ -65,10 +66,10 @@ void BM_GetByte(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_GetByte);
+BENCHMARK(BM_GetByteWithAck);
 
 // The same through the in-process SerialPort, one write per command as the link does it.
-void BM_GetByteThroughPort(benchmark::State& state) {
+void BM_GetByteWithAckThroughPort(benchmark::State& state) {
     Board b("24C1024");
     zanto::sim::InProcessPort port(b);
     port.open();
@@ -89,7 +90,7 @@ void BM_GetByteThroughPort(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_GetByteThroughPort);
+BENCHMARK(BM_GetByteWithAckThroughPort);
 
 // A whole 128 KiB 24C1024 read with the bus-step commands; also reports the line time a real
 // 9600 bit/s line would take for it.
