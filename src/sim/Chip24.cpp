@@ -32,18 +32,13 @@ void Chip24::powerDown() {
     discardPage();
 }
 
-void Chip24::tick(double now) {
-    if (m_busy && now >= m_busyUntil) {
-        m_busy = false;
-        m_state = State::Idle;
-    }
-}
-
 void Chip24::update(Lines l, double now) {
-    tick(now);
     const Lines prev = m_prev;
     m_prev = l;
-    if (m_busy) return;  // the write cycle ignores the bus entirely
+    if (m_busy) {
+        tick(now);
+        if (m_busy) return;  // the write cycle ignores the bus entirely
+    }
     if (prev.scl() && l.scl()) {
         if (prev.sda() && !l.sda()) {
             onStart();

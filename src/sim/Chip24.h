@@ -25,7 +25,12 @@ public:
     void powerUp(Lines lines, double now) override;
     void powerDown() override;
     void update(Lines lines, double now) override;
-    void tick(double now) override;
+    void tick(double now) override {
+        if (m_busy && now >= m_busyUntil) {
+            m_busy = false;
+            m_state = State::Idle;
+        }
+    }
     bool busy() const override { return m_busy; }
 
     const Geometry24& geometry() const { return m_geo; }
