@@ -30,6 +30,20 @@ constexpr std::uint8_t kSupply = 0x40;
 
 }  // namespace
 
+namespace {
+
+constexpr std::uint8_t kLineScl = Lines::kScl;
+constexpr std::uint8_t kLineSda = Lines::kSda;
+constexpr std::uint8_t kLineDi = Lines::kDi;
+constexpr std::uint8_t kLineSk = Lines::kSk;
+constexpr std::uint8_t kLineCs = Lines::kCs;
+
+Lines toLines(std::uint8_t bits) {
+    return Lines{bits};
+}
+
+}  // namespace
+
 std::string_view commandKindName(CommandKind k) {
     static constexpr std::string_view kNames[kCommandKinds] = {
         "port_write", "port_read", "port_dir",   "identify",    "bit1",    "bit0",    "get_bit",
@@ -93,8 +107,9 @@ bool Board::selectChip(std::string_view name) {
     if (m_chip) {
         m_chip->setWriteProtect(m_writeProtect);
         m_chip->setWriteTimeScale(m_writeTimeScale);
-        if (m_powered) m_chip->powerUp(computeLines(), m_time);
+        if (m_powered) m_chip->powerUp(toLines(boardLineBits()), m_time);
     }
+    notePull();
     refresh();
     return true;
 }
@@ -137,7 +152,11 @@ void Board::setWriteTimeScale(double factor) {
 
 void Board::advance(double seconds) {
     if (seconds > 0) m_time += seconds;
-    if (m_chip && m_powered) m_chip->tick(m_time);
+    if (m_chip && m_powered) {
+        m_chip->tick(m_time);
+        notePull();
+        refresh();
+    }
     notifyPins();
 }
 
@@ -155,6 +174,11 @@ std::vector<std::uint8_t> Board::takeOutput() {
     std::vector<std::uint8_t> r;
     r.swap(m_out);
     return r;
+}
+
+void Board::takeOutputInto(std::vector<std::uint8_t>& into) {
+    into.insert(into.end(), m_out.begin(), m_out.end());
+    m_out.clear();
 }
 
 void Board::consume(std::uint8_t b) {
@@ -338,24 +362,41 @@ void Board::writeDir(PortId p, std::uint8_t v) {
 }
 
 std::uint8_t Board::readPins(PortId p) {
-    if (m_chip && m_powered) {
+    if (m_chip && m_powered && m_chip->busy()) {
         m_chip->tick(m_time);
+        notePull();
         refresh();  // DO may have changed with time (busy to ready)
     }
     return pinsOf(idx(p));
 }
 
 void Board::setPort(int p, std::uint8_t latch, std::uint8_t dir) {
-    const std::uint8_t changed = static_cast<std::uint8_t>((latch ^ m_latch[p]) | (dir ^ m_dir[p]));
-    if (!changed) return;
-    const std::uint8_t lineBits = changed & kLineMask[p];
-    const std::uint8_t other = changed & static_cast<std::uint8_t>(~kLineMask[p]);
-    if (other) {
-        m_latch[p] = static_cast<std::uint8_t>((m_latch[p] & ~other) | (latch & other));
-        m_dir[p] = static_cast<std::uint8_t>((m_dir[p] & ~other) | (dir & other));
-        if (!lineBits) notifyPins();
+    const std::uint8_t oldLatch = m_latch[p];
+    const std::uint8_t oldDir = m_dir[p];
+    if (latch == oldLatch && dir == oldDir) return;
+    // What a pin puts on its line: port A's SCL and SDA are open drain (only a low counts), the
+    // socket lines of ports B and C push-pull (only a high counts; an undriven line reads low).
+    const unsigned invert = p == kA ? 0xFFu : 0x00u;
+    const auto lineBits = static_cast<std::uint8_t>(
+        ((~oldDir & (oldLatch ^ invert)) ^ (~dir & (latch ^ invert))) & kLineMask[p]);
+    // Bits that change nothing on a line take their new values at once.
+    m_latch[p] = static_cast<std::uint8_t>((latch & ~lineBits) | (oldLatch & lineBits));
+    m_dir[p] = static_cast<std::uint8_t>((dir & ~lineBits) | (oldDir & lineBits));
+    if (!(lineBits & (lineBits - 1))) {
+        m_latch[p] = latch;
+        m_dir[p] = dir;
+        if (lineBits) {
+            refresh();
+        } else {
+            notifyPins();
+        }
+        return;
     }
-    // The chip sees one edge at a time.
+    setLinesInOrder(p, latch, dir, lineBits);
+}
+
+void Board::setLinesInOrder(int p, std::uint8_t latch, std::uint8_t dir, std::uint8_t lineBits) {
+    // Several lines change: the chip sees one edge at a time.
     for (const std::uint8_t m : kLineOrder[p]) {
         if (!(lineBits & m)) continue;
         m_latch[p] = static_cast<std::uint8_t>((m_latch[p] & ~m) | (latch & m));
@@ -364,48 +405,59 @@ void Board::setPort(int p, std::uint8_t latch, std::uint8_t dir) {
     }
 }
 
+inline std::uint8_t Board::boardLineBits() const {
+    const unsigned highB = ~m_dir[kB] & m_latch[kB];
+    const unsigned highC = ~m_dir[kC] & m_latch[kC];
+    const unsigned releasedA = ~(~m_dir[kA] & ~m_latch[kA]);
+    // SCL and SDA: open drain with pull-ups to the chip supply (B6), so high only when powered
+    // and not pulled low by the board.
+    unsigned i2c = (releasedA >> 1) & (m_faults.holdSdaLow ? kLineScl : kLineScl | kLineSda);
+    if (!(highB & kSupply)) i2c = 0;
+    static_assert(kLineDi == 0x08 >> 1 && kLineSk == 0x10 >> 1 && kLineCs == 0x08 << 1);
+    return static_cast<std::uint8_t>(i2c | ((highB >> 1) & (kLineDi | kLineSk)) |
+                                     ((highC << 1) & kLineCs));
+}
+
+std::uint8_t Board::computeLineBits() const {
+    const std::uint8_t bits = boardLineBits();
+    return m_chipPull ? static_cast<std::uint8_t>(bits & ~kLineSda) : bits;
+}
+
 Lines Board::computeLines() const {
-    const bool powered = !(m_dir[kB] & kSupply) && (m_latch[kB] & kSupply);
-    const auto drivenLow = [&](int p, std::uint8_t m) {
-        return !(m_dir[p] & m) && !(m_latch[p] & m);
-    };
-    const auto drivenHigh = [&](int p, std::uint8_t m) {
-        return !(m_dir[p] & m) && (m_latch[p] & m);
-    };
-    const bool chipPulls = powered && m_chip && m_chip->pullsSdaLow();
-    Lines l;
-    // Open drain with pull-ups to the chip supply.
-    l.scl = powered && !drivenLow(kA, kScl);
-    l.sda = powered && !drivenLow(kA, kSda) && !chipPulls && !m_faults.holdSdaLow;
-    l.di = drivenHigh(kB, 0x08);
-    l.sk = drivenHigh(kB, 0x10);
-    l.cs = drivenHigh(kC, 0x08);
-    return l;
+    return toLines(computeLineBits());
+}
+
+void Board::notePull() {
+    m_chipPull = m_powered && m_chip && m_chip->pullsSdaLow();
 }
 
 void Board::refresh() {
-    const bool powered = !(m_dir[kB] & kSupply) && (m_latch[kB] & kSupply);
+    const bool powered = (~m_dir[kB] & m_latch[kB] & kSupply) != 0;
     if (powered != m_powered) {
         m_powered = powered;
         if (m_chip) {
             if (powered) {
-                m_chip->powerUp(computeLines(), m_time);
+                m_chip->powerUp(toLines(boardLineBits()), m_time);
             } else {
                 m_chip->powerDown();
             }
         }
-        m_lines = computeLines();
+        notePull();
+        m_lines.bits = computeLineBits();
         notifyPins();
         return;
     }
-    Lines l = computeLines();
+    const std::uint8_t board = boardLineBits();
     // The chip may answer a line change by driving SDA; it sees that change too.
-    for (int i = 0; i < 4 && !(l == m_lines); ++i) {
-        m_lines = l;
-        if (m_powered && m_chip) m_chip->update(l, m_time);
-        l = computeLines();
+    for (int i = 0; i < 4; ++i) {
+        const std::uint8_t bits = m_chipPull ? static_cast<std::uint8_t>(board & ~kLineSda) : board;
+        if (bits == m_lines.bits) break;
+        m_lines.bits = bits;
+        if (m_powered && m_chip) {
+            m_chip->update(m_lines, m_time);
+            m_chipPull = m_chip->pullsSdaLow();
+        }
     }
-    m_lines = l;
     notifyPins();
 }
 
@@ -413,8 +465,8 @@ std::uint8_t Board::pinsOf(int p) const {
     const auto outputs = static_cast<std::uint8_t>(~m_dir[p]);
     auto v = static_cast<std::uint8_t>(m_latch[p] & outputs);
     if (p == kA) {
-        v = static_cast<std::uint8_t>((v & ~(kScl | kSda)) | (m_lines.scl ? kScl : 0) |
-                                      (m_lines.sda ? kSda : 0));
+        v = static_cast<std::uint8_t>((v & ~(kScl | kSda)) | (m_lines.scl() ? kScl : 0) |
+                                      (m_lines.sda() ? kSda : 0));
     } else if (p == kB && (m_dir[kB] & kDo) && m_powered && m_chip && m_chip->drivesDo() == 1) {
         v |= kDo;
     }
@@ -431,8 +483,7 @@ void Board::setPinObserver(PinObserver* o) {
     m_lastPins = pinWord();
 }
 
-void Board::notifyPins() {
-    if (!m_pinObserver) return;
+void Board::notifyPinsSlow() {
     const std::uint32_t w = pinWord();
     if (w == m_lastPins) return;
     const std::uint32_t prev = m_lastPins;

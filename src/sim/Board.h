@@ -119,6 +119,8 @@ public:
     }
     // Reply bytes produced so far and not yet taken.
     std::vector<std::uint8_t> takeOutput();
+    // The same, appended to `into`; keeps the board's buffer (no allocation per reply).
+    void takeOutputInto(std::vector<std::uint8_t>& into);
     std::size_t outputSize() const { return m_out.size(); }
 
     // --- virtual time
@@ -154,11 +156,19 @@ private:
     void replyText(const std::string& s);
 
     void setPort(int p, std::uint8_t latch, std::uint8_t dir);
+    [[gnu::noinline]] void setLinesInOrder(int p, std::uint8_t latch, std::uint8_t dir,
+                                           std::uint8_t lineBits);
     void refresh();
     Lines computeLines() const;
+    std::uint8_t computeLineBits() const;
+    std::uint8_t boardLineBits() const;
+    void notePull();
     std::uint8_t pinsOf(int p) const;
     std::uint32_t pinWord() const;
-    void notifyPins();
+    void notifyPins() {
+        if (m_pinObserver) notifyPinsSlow();
+    }
+    void notifyPinsSlow();
 
     // Bus steps done inside the board, with the pin sequences of the PC's port-level routines.
     void i2cBit(bool one);
@@ -169,6 +179,7 @@ private:
     std::array<std::uint8_t, 3> m_latch{};
     std::array<std::uint8_t, 3> m_dir{0xFF, 0xFF, 0xFF};
     Lines m_lines;
+    bool m_chipPull = false;  // the chip pulls SDA low
     bool m_powered = false;
 
     std::unique_ptr<Chip> m_chip;

@@ -9,14 +9,21 @@
 
 namespace zanto::sim {
 
-// Resolved levels of the socket's signal lines, as the chip sees them.
+// Resolved levels of the socket's signal lines, as the chip sees them; one bit per line.
 struct Lines {
-    bool scl = false;
-    bool sda = false;
-    bool sk = false;
-    bool di = false;
-    bool cs = false;
+    static constexpr std::uint8_t kScl = 0x01;
+    static constexpr std::uint8_t kSda = 0x02;
+    static constexpr std::uint8_t kDi = 0x04;
+    static constexpr std::uint8_t kSk = 0x08;
+    static constexpr std::uint8_t kCs = 0x10;
 
+    std::uint8_t bits = 0;
+
+    bool scl() const { return bits & kScl; }
+    bool sda() const { return bits & kSda; }
+    bool di() const { return bits & kDi; }
+    bool sk() const { return bits & kSk; }
+    bool cs() const { return bits & kCs; }
     bool operator==(const Lines&) const = default;
 };
 
@@ -32,10 +39,10 @@ public:
     const std::vector<std::uint8_t>& memory() const { return m_mem; }
 
     // Supply comes up with the lines at these levels (no edges are seen), or goes away.
-    virtual void powerUp(const Lines& lines, double now) = 0;
+    virtual void powerUp(Lines lines, double now) = 0;
     virtual void powerDown() = 0;
     // Called after every change of one line while powered.
-    virtual void update(const Lines& lines, double now) = 0;
+    virtual void update(Lines lines, double now) = 0;
     // Lets time-driven state (the end of a write cycle) catch up with the clock.
     virtual void tick(double now) = 0;
 

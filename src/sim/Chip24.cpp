@@ -11,7 +11,7 @@ Chip24::Chip24(const Geometry24& g)
       m_page(g.page, 0xFF),
       m_pageWritten(g.page, false) {}
 
-void Chip24::powerUp(const Lines& lines, double now) {
+void Chip24::powerUp(Lines lines, double now) {
     (void)now;
     m_prev = lines;
     m_state = State::Idle;
@@ -39,22 +39,22 @@ void Chip24::tick(double now) {
     }
 }
 
-void Chip24::update(const Lines& l, double now) {
+void Chip24::update(Lines l, double now) {
     tick(now);
     const Lines prev = m_prev;
     m_prev = l;
     if (m_busy) return;  // the write cycle ignores the bus entirely
-    if (prev.scl && l.scl) {
-        if (prev.sda && !l.sda) {
+    if (prev.scl() && l.scl()) {
+        if (prev.sda() && !l.sda()) {
             onStart();
-        } else if (!prev.sda && l.sda) {
+        } else if (!prev.sda() && l.sda()) {
             onStop(now);
         }
-    } else if (!prev.scl && l.scl) {
+    } else if (!prev.scl() && l.scl()) {
         // Sampled on the rising edge; the bit counts once SCL falls without a START/STOP between.
-        m_sample = l.sda;
+        m_sample = l.sda();
         m_samplePending = true;
-    } else if (prev.scl && !l.scl) {
+    } else if (prev.scl() && !l.scl()) {
         if (m_samplePending) {
             m_samplePending = false;
             onClock(m_sample);

@@ -22,9 +22,9 @@ public:
 
     explicit Chip24(const Geometry24& g);
 
-    void powerUp(const Lines& lines, double now) override;
+    void powerUp(Lines lines, double now) override;
     void powerDown() override;
-    void update(const Lines& lines, double now) override;
+    void update(Lines lines, double now) override;
     void tick(double now) override;
     bool pullsSdaLow() const override { return m_pull; }
     bool busy() const override { return m_busy; }

@@ -7,14 +7,14 @@ namespace zanto::sim {
 Chip93::Chip93(const Geometry93& g)
     : Chip(g.name, g.bytes), m_geo(g), m_mask(static_cast<std::uint32_t>(g.bytes - 1)) {}
 
-void Chip93::powerUp(const Lines& lines, double now) {
+void Chip93::powerUp(Lines lines, double now) {
     (void)now;
     m_prev = lines;
     m_ewen = false;  // writes are disabled at power-up
     m_busy = false;
     m_status = false;
     m_do = -1;
-    m_state = lines.cs ? State::Ignore : State::Deselected;
+    m_state = lines.cs() ? State::Ignore : State::Deselected;
 }
 
 void Chip93::powerDown() {
@@ -31,29 +31,29 @@ void Chip93::tick(double now) {
 }
 
 int Chip93::drivesDo() const {
-    if (!m_prev.cs) return -1;
+    if (!m_prev.cs()) return -1;
     if (m_status) return m_busy ? 0 : 1;
     return m_do;
 }
 
-void Chip93::update(const Lines& l, double now) {
+void Chip93::update(Lines l, double now) {
     tick(now);
     const Lines prev = m_prev;
     m_prev = l;
-    if (prev.cs && !l.cs) {
+    if (prev.cs() && !l.cs()) {
         if (m_state == State::Complete) execute(now);
         m_state = State::Deselected;
         m_status = false;
         m_do = -1;
         return;
     }
-    if (!prev.cs && l.cs) {
+    if (!prev.cs() && l.cs()) {
         m_state = State::WaitStart;
         m_status = true;
         m_do = -1;
         return;
     }
-    if (l.cs && !prev.sk && l.sk) onRise(l.di, now);
+    if (l.cs() && !prev.sk() && l.sk()) onRise(l.di(), now);
 }
 
 void Chip93::onRise(bool di, double now) {

@@ -21,9 +21,9 @@ public:
 
     explicit Chip93(const Geometry93& g);
 
-    void powerUp(const Lines& lines, double now) override;
+    void powerUp(Lines lines, double now) override;
     void powerDown() override;
-    void update(const Lines& lines, double now) override;
+    void update(Lines lines, double now) override;
     void tick(double now) override;
     int drivesDo() const override;
     bool busy() const override { return m_busy; }

@@ -48,13 +48,15 @@ void InProcessPort::write(const std::vector<std::uint8_t>& bytes) {
 
 void InProcessPort::collect() {
     if (m_board.outputSize() == 0) return;
-    auto out = m_board.takeOutput();
-    if (!m_open || m_vanished) return;
+    if (!m_open || m_vanished) {
+        m_board.takeOutput();
+        return;
+    }
     const int delay = m_board.faults().replyDelayMs;
     if (delay > 0) {
-        m_delayed.push_back({std::move(out), delay});
+        m_delayed.push_back({m_board.takeOutput(), delay});
     } else {
-        m_in.insert(m_in.end(), out.begin(), out.end());
+        m_board.takeOutputInto(m_in);
     }
 }
 
@@ -77,8 +79,9 @@ std::size_t InProcessPort::bytesWaiting() {
 
 std::vector<std::uint8_t> InProcessPort::readAll() {
     collect();
-    std::vector<std::uint8_t> r;
-    if (m_open) r.swap(m_in);
+    if (!m_open) return {};
+    std::vector<std::uint8_t> r(m_in.begin(), m_in.end());
+    m_in.clear();
     return r;
 }
 

@@ -6,7 +6,8 @@ namespace zanto::sim {
 
 namespace {
 
-constexpr std::uint32_t kDoBit = 1u << (8 + 2);  // PB2
+constexpr std::uint32_t kDoBit = 1u << (8 + 2);   // PB2
+constexpr std::uint32_t kCsBit = 1u << (16 + 3);  // PC3
 
 char wireId(int pin) {
     return static_cast<char>('!' + pin);
@@ -44,7 +45,8 @@ void VcdWriter::emit(std::uint32_t changed, std::uint32_t pins) {
 void VcdWriter::pinsChanged(double, std::uint32_t pins, std::uint32_t previous) {
     const std::uint32_t changed = (pins ^ previous) & 0xFFFFFF;
     if (!changed) return;
-    if ((changed & kDoBit) && (changed & ~kDoBit)) {
+    const bool csFalls = (changed & kCsBit) && !(pins & kCsBit);
+    if (csFalls && (changed & kDoBit)) {
         emit(changed & ~kDoBit, pins);
         emit(kDoBit, pins);
     } else {

@@ -9,8 +9,9 @@
 namespace zanto::sim {
 
 // Writes the board's resolved pin levels as a VCD trace: one 1-bit wire per pin (PA0 … PC7),
-// one timestamp step per change. A DO change that comes with other pin changes is written one
-// step later, as a real chip's output follows the edge that caused it.
+// one timestamp step per change. DO released by CS falling is written one step after the CS
+// edge, as a real chip's output follows the edge that caused it (a Microwire decoder would
+// otherwise take the release for a busy chip).
 class VcdWriter final : public PinObserver {
 public:
     // Writes the header and the initial levels.

@@ -41,7 +41,7 @@ public:
 };
 
 // Power on a 24Cxx from the PC side and read port A back.
-const std::string kPowerOn24 = std::string("mwa\x06mwb\x40mwc\x80mta\xf8mtb\xa3mtc\x77", 24);
+const std::string kPowerOn24 = raw("mwa\x06mwb\x40mwc\x80mta\xf8mtb\xa3mtc\x77");
 
 // ---------------------------------------------------------------- options
 
@@ -225,36 +225,33 @@ TEST(BoardServerProgram, ImageLoadsAtStartAndIsSavedOnSignals) {
         Terminal t(p.slave());
         // Random read of address 0x42 with the bus-step commands.
         t.send(kPowerOn24);
-        t.send(std::string("mwa\x06mwa\x02mwa\x00", 12));  // start
+        t.send(raw("mwa\x06mwa\x02mwa\x00"));  // start
         t.send(
-            std::string("9\xa0"
-                        "3"
-                        "9\x42"
-                        "3",
-                        6));
-        t.send(std::string("mwa\x02mwa\x06", 8));  // stop
-        t.send(std::string("mwa\x06mwa\x02mwa\x00", 12));
+            raw("9\xa0"
+                "3"
+                "9\x42"
+                "3"));
+        t.send(raw("mwa\x02mwa\x06"));  // stop
+        t.send(raw("mwa\x06mwa\x02mwa\x00"));
         t.send(
-            std::string("9\xa1"
-                        "3"
-                        "7",
-                        4));
+            raw("9\xa1"
+                "3"
+                "7"));
         const std::string r = t.receive(7);
         ASSERT_EQ(r.size(), 7u);
         EXPECT_EQ(r.substr(0, 2), std::string(1, '\xa0') + '\0');  // "9" echo, acknowledged
         EXPECT_EQ(static_cast<unsigned char>(r[6]), 0x42);
         // Write 0x99 at 0x10.
-        t.send(std::string("1mwa\x02mwa\x06", 9));
-        t.send(std::string("mwa\x06mwa\x02mwa\x00", 12));
+        t.send(raw("1mwa\x02mwa\x06"));
+        t.send(raw("mwa\x06mwa\x02mwa\x00"));
         t.send(
-            std::string("9\xa0"
-                        "3"
-                        "9\x10"
-                        "3"
-                        "9\x99"
-                        "3",
-                        9));
-        t.send(std::string("mwa\x02mwa\x06", 8));
+            raw("9\xa0"
+                "3"
+                "9\x10"
+                "3"
+                "9\x99"
+                "3"));
+        t.send(raw("mwa\x02mwa\x06"));
         EXPECT_EQ(t.receive(6).size(), 6u);
         EXPECT_EQ(p.stop(sig), 0);
         const std::string out = readFile(saved);
@@ -282,7 +279,7 @@ TEST(BoardServerProgram, StatsAndLogDescribeTheSession) {
         Terminal t(p.slave());
         t.send("?");
         EXPECT_EQ(t.receive(17).size(), 17u);
-        t.send(std::string("mwc\x80mrcx", 8));
+        t.send(raw("mwc\x80mrcx"));
         EXPECT_EQ(t.receive(1).size(), 1u);
     }
     EXPECT_EQ(p.stop(), 0);

@@ -68,7 +68,7 @@ TEST(BoardIdentify, EveryQueryIsAnswered) {
 // ---------------------------------------------------------------- parsing
 
 TEST(BoardParsing, CommandsSplitAcrossWritesOrPackedIntoOneGiveTheSameResult) {
-    const std::string stream = std::string("mwa\x06mta\xf8mwb\x40mtb\xa3mra?mrb", 24) + "mrc";
+    const std::string stream = raw("mwa\x06mta\xf8mwb\x40mtb\xa3mra?mrb") + "mrc";
     Board whole("24C02");
     whole.feed(stream);
     Board split("24C02");
@@ -85,7 +85,7 @@ TEST(BoardParsing, CommandsSplitAcrossWritesOrPackedIntoOneGiveTheSameResult) {
 TEST(BoardParsing, UnknownBytesAreSkippedAndTheNextCommandIsFound) {
     Board b;
     // Junk, an "m" with a bad second byte, one with a bad port letter, then real commands.
-    b.feed(std::string("\x00\xffxyz", 5));
+    b.feed(raw("\x00\xffxyz"));
     b.feed("mx?");  // the "?" after the broken "m" still counts
     EXPECT_EQ(take(b).size(), 17u);
     b.feed("mrz");
@@ -107,7 +107,7 @@ TEST(BoardParsing, RandomBytesNeverBreakTheBoard) {
     b.feed(junk);
     take(b);
     // At most three more bytes end whatever command the junk left open.
-    b.feed(std::string("\xff\xff\xff", 3));
+    b.feed(raw("\xff\xff\xff"));
     take(b);
     b.feed("mra");
     EXPECT_EQ(take(b).size(), 1u);
@@ -154,10 +154,9 @@ TEST(BoardTime, EveryByteInEitherDirectionTakesTenBitTimes) {
 TEST(BoardStats, CommandsAreCountedByKind) {
     Board b("24C02");
     b.feed(
-        std::string("mwa\x01mtb\x02mrc?12379\x55"
-                    "8"
-                    "0\x03\x00\x06",
-                    23));
+        raw("mwa\x01mtb\x02mrc?12379\x55"
+            "8"
+            "0\x03\x00\x06"));
     const auto& s = b.stats();
     EXPECT_EQ(s.count(CommandKind::PortWrite), 1u);
     EXPECT_EQ(s.count(CommandKind::PortDir), 1u);
@@ -179,7 +178,7 @@ TEST(BoardStats, CommandObserverSeesEachCommandWithItsReply) {
     Board b("24C02");
     std::vector<CommandEvent> seen;
     b.setCommandObserver([&](const CommandEvent& e) { seen.push_back(e); });
-    b.feed(std::string("mwc\x80mrc", 7));
+    b.feed(raw("mwc\x80mrc"));
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].kind, CommandKind::PortWrite);
     EXPECT_EQ(seen[0].length, 4u);
@@ -363,16 +362,16 @@ TEST(BoardPins, FieldCommandTakesTheLowBitsMostSignificantFirst) {
     } watch;
     watch.out = &diAtRise;
     b.setPinObserver(&watch);
-    b.feed(std::string("0\x05\xff\x16", 4));  // low 5 bits of 0xFF16: 1 0110
+    b.feed(raw("0\x05\xff\x16"));  // low 5 bits of 0xFF16: 1 0110
     EXPECT_EQ(diAtRise, (std::vector<int>{1, 0, 1, 1, 0}));
     diAtRise.clear();
-    b.feed(std::string("0\x12\xff\xff", 4));  // 18 bits of a 16-bit value: two leading zeros
+    b.feed(raw("0\x12\xff\xff"));  // 18 bits of a 16-bit value: two leading zeros
     ASSERT_EQ(diAtRise.size(), 18u);
     EXPECT_EQ(diAtRise[0] + diAtRise[1], 0);
     EXPECT_EQ(diAtRise[2] + diAtRise[17], 2);
     diAtRise.clear();
     b.takeOutput();
-    b.feed(std::string("0\x00\x00\x00", 4));  // no bits, still one reply
+    b.feed(raw("0\x00\x00\x00"));  // no bits, still one reply
     EXPECT_TRUE(diAtRise.empty());
     EXPECT_EQ(b.takeOutput().size(), 1u);
 }
@@ -401,9 +400,8 @@ TEST(BoardFaults, SilentBoardStillObeysButNeverAnswers) {
     Board b("24C02");
     b.faults().silent = true;
     b.feed(
-        std::string("?mrcmwc\x80mtc\x7f"
-                    "3",
-                    15));
+        raw("?mrcmwc\x80mtc\x7f"
+            "3"));
     EXPECT_TRUE(take(b).empty());
     EXPECT_EQ(b.latch(PortId::C), 0x80);
     EXPECT_EQ(b.stats().bytesOut, 0u);

@@ -361,13 +361,29 @@ TEST_F(Chip24Pins, AcknowledgeIsHeldFromTheEighthToTheNinthFallingEdge) {
         m.bit((0xA0 >> i) & 1);
     m.portWrite('a', 0x00);
     m.portWrite('a', 0x02);
-    m.portWrite('a', 0x00);           // 8th falling edge
-    m.portDir('a', 0xFD);             // the master lets go of SDA
-    EXPECT_FALSE(board.lines().sda);  // the chip holds it low
-    m.portWrite('a', 0x02);           // 9th rising edge
+    m.portWrite('a', 0x00);             // 8th falling edge
+    m.portDir('a', 0xFD);               // the master lets go of SDA
+    EXPECT_FALSE(board.lines().sda());  // the chip holds it low
+    m.portWrite('a', 0x02);             // 9th rising edge
     EXPECT_EQ(board.readPins(PortId::A) & 0x06, 0x02);
     m.portWrite('a', 0x00);  // 9th falling edge
-    EXPECT_TRUE(board.lines().sda);
+    EXPECT_TRUE(board.lines().sda());
+}
+
+TEST_F(Chip24Pins, NackEndsTheReadAndTheChipLetsGoOfSda) {
+    use("24C02");
+    board.poke(0x20, 0x00);  // all zeros: a chip still driving would pull SDA low
+    board.poke(0x21, 0x00);
+    ASSERT_TRUE(addressPhase(m, kParts[1], 0x20));
+    m.stop();
+    m.start();
+    ASSERT_TRUE(m.sendByte(0xA1));
+    EXPECT_EQ(m.readByte(false), 0x00);
+    // More clocks after the NACK: SDA stays released and the pointer does not move.
+    EXPECT_EQ(m.readByte(false), 0xFF);
+    m.stop();
+    EXPECT_EQ(readCurrent(m, 0xA1, 1), std::vector<std::uint8_t>{0x00});  // 0x21
+    EXPECT_EQ(readCurrent(m, 0xA1, 1), std::vector<std::uint8_t>{0xFF});  // 0x22
 }
 
 TEST_F(Chip24Pins, NoChipNeverAcknowledges) {

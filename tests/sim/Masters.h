@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Raw.h"
 #include "sim/Board.h"
 
 namespace zanto::sim::testing {

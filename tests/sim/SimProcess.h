@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "Raw.h"
+
 extern char** environ;
 
 namespace zanto::sim::testing {

@@ -109,6 +109,9 @@ TEST_F(VcdTrace, MicrowireWriteAndReadDecodeWithoutFalseBusy) {
         m.field(8, 0x5B);  // ends on a 1 bit
         m.csOff();
         b.advance(0.01);
+        m.csOn();  // a ready poll: DO high until CS falls
+        m.doLevel();
+        m.csOff();
         m.csOn();
         m.field(3, 0x6);
         m.field(7, 0x21);
@@ -133,6 +136,7 @@ TEST_F(VcdTrace, MicrowireWriteAndReadDecodeWithoutFalseBusy) {
     EXPECT_EQ(count("Data: 0x005b"), 2u) << out;  // written and read back
     const std::string status = run("sigrok-cli -I vcd -i " + path.string() +
                                    " -P microwire:cs=PC3:sk=PB4:si=PB3:so=PB2 -A microwire=status");
+    EXPECT_NE(status.find("Ready"), std::string::npos) << status;
     EXPECT_EQ(status.find("Busy"), std::string::npos) << status;
 }
 
@@ -144,10 +148,12 @@ TEST_F(VcdTrace, HeaderNamesOneWirePerPin) {
         EXPECT_NE(s.find(std::string(" ") + wire + " $end"), std::string::npos) << wire;
     }
     EXPECT_NE(s.find("1(\n"), std::string::npos);  // PA7 starts high ('!' + 7)
-    // A DO change that comes with another pin change is written one step later.
+    // DO released by CS falling is written one step after the CS edge, other changes together.
     w.pinsChanged(0, 0x000480, 0x080080);  // PC3 falls, PB2 rises
     const std::string t = out.str().substr(s.size());
     EXPECT_EQ(t, "#1\n04\n#2\n1+\n");
+    w.pinsChanged(0, 0x080080, 0x000480);  // PC3 rises, PB2 falls: one step
+    EXPECT_EQ(out.str().substr(s.size() + t.size()), "#3\n0+\n14\n");
 }
 
 }  // namespace
