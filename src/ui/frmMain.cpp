@@ -28,6 +28,7 @@
 #include <span>
 
 #include "ButtonIcons.h"
+#include "GridLook.h"
 #include "HexGridModel.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
@@ -83,7 +84,10 @@ frmMain::frmMain(DeviceState& state, SettingsStore& settings, QWidget* parent)
     updateCommandEnabling();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    // The grid goes before the style it is drawn with.
+    delete takeCentralWidget();
+}
 
 int frmMain::twipsToPixelsX(double twips) const {
     return qRound(twips * logicalDpiX() / 1440.0);
@@ -221,8 +225,6 @@ void frmMain::buildWindow() {
     gridFont.setStyleHint(QFont::TypeWriter);
     gridFont.setFixedPitch(true);
     gridFont.setPointSize(9);
-    m_model->setCellFont(gridFont);
-    m_model->setHeaderFont(gridFont);
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("MSFGrid1"));
     m_grid->setFont(gridFont);
@@ -234,12 +236,11 @@ void frmMain::buildWindow() {
     m_grid->setWordWrap(false);
     m_grid->setCornerButtonEnabled(false);
     m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_grid->setStyleSheet(QStringLiteral(
-        "QTableView { gridline-color: rgb(192, 192, 192); background-color: white;"
-        " selection-background-color: rgb(192, 0, 0); }"
-        "QHeaderView::section { background-color: palette(button); color: palette(button-text);"
-        " border: 0px; border-right: 1px solid black; border-bottom: 1px solid black;"
-        " padding: 0px 2px; }"));
+    m_gridStyle = std::make_unique<GridStyle>();
+    m_grid->setStyle(m_gridStyle.get());
+    m_grid->horizontalHeader()->setStyle(m_gridStyle.get());
+    m_grid->verticalHeader()->setStyle(m_gridStyle.get());
+    m_grid->setItemDelegate(new GridDelegate(m_grid));
     const int rowHeight = std::max(twipsToPixelsY(240), QFontMetrics(gridFont).height() + 2);
     for (QHeaderView* header : {m_grid->horizontalHeader(), m_grid->verticalHeader()}) {
         header->setSectionResizeMode(QHeaderView::Fixed);

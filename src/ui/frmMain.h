@@ -21,6 +21,7 @@ class QTableView;
 
 namespace zanto {
 
+class GridStyle;
 class HexGridModel;
 class SettingsStore;
 class frmAbout;
@@ -218,6 +219,7 @@ private:
     QAction* m_mnuHelpAbout = nullptr;
 
     std::unique_ptr<Commands, CommandsDeleter> m_commands;
+    std::unique_ptr<GridStyle> m_gridStyle;
 };
 
 }  // namespace zanto
