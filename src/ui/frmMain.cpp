@@ -621,7 +621,9 @@ void frmMain::updateCommandEnabling() {
 
 void frmMain::setPanel(int panel, const std::string& text) {
     if (panel < 1 || panel > 4) return;
-    m_panels[static_cast<std::size_t>(panel - 1)]->setText(qs(text));
+    QLabel* label = m_panels[static_cast<std::size_t>(panel - 1)];
+    label->setText(qs(text));
+    label->setToolTip(label->text());  // a long note may not fit the panel
 }
 
 std::string frmMain::panelText(int panel) const {

@@ -1,7 +1,9 @@
 // Renders the windows offscreen into PNG files, for looking at the layout:
 //   QT_QPA_PLATFORM=offscreen ui_screenshot OUTDIR
+// With --startup-only it prints the time from entering main to the main window shown, and ends.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +11,7 @@
 #include <QPixmap>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
@@ -18,6 +21,8 @@
 #include "ui/frmSplash.h"
 
 int main(int argc, char** argv) {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
@@ -26,6 +31,10 @@ int main(int argc, char** argv) {
     zanto::MemorySettings settings;
     zanto::Application program(settings, {QStringLiteral(ZANTO_BIN_DIR), lock.path(), {}});
     if (!program.start()) return 1;
+    if (out == QLatin1String("--startup-only")) {
+        std::printf("main() to main window shown: %.1f ms\n", sinceMain.nsecsElapsed() / 1e6);
+        return 0;
+    }
     zanto::frmMain* main = program.mainWindow();
     program.splash()->show();
     program.splash()->grab().save(out + QStringLiteral("/splash.png"));
