@@ -459,8 +459,8 @@ void frmMain::Form_Unload() {
         settings.setMainLeft(left);
         settings.setMainTop(top);
     }
-    // Nothing else is saved or asked: the program ends here.
-    QCoreApplication::exit(0);
+    // Nothing else is saved or asked: the program ends here (main() quits on this signal).
+    emit unloaded();
 }
 
 void frmMain::mnuFileExit_Click() {
