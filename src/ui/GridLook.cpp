@@ -5,6 +5,13 @@
 
 namespace zanto {
 
+namespace {
+
+constexpr int kTextColumn = 16;             // model column of the grid's text column
+constexpr char16_t kDeleteSymbol = 0x2421;  // how byte 0x7F is shown as itself
+
+}  // namespace
+
 int GridStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                          QStyleHintReturn* data) const {
     if (hint == SH_Table_GridLineColor) return static_cast<int>(qRgb(192, 192, 192));
@@ -50,15 +57,36 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);
     const QString text = index.data(Qt::DisplayRole).toString();
-    const QStaticText& layout = layoutOf(text, option.font);
-    const QSizeF size = layout.size();
     const QRect r = option.rect.adjusted(2, 0, -2, 0);
-    const int align = index.data(Qt::TextAlignmentRole).toInt();
-    qreal x = r.left();
-    if (align & Qt::AlignHCenter) x = r.left() + (r.width() - size.width()) / 2;
-    const qreal y = r.top() + (r.height() - size.height()) / 2;
     painter->setClipRect(option.rect);
-    painter->drawStaticText(QPointF(x, y), layout);
+    if (index.column() == kTextColumn) {
+        // One fixed slot per byte, so the rows line up even where a character comes from a
+        // fallback font of another width.
+        const QFontMetricsF metrics(option.font);
+        const qreal slot = metrics.horizontalAdvance(QLatin1Char('0'));
+        qreal x = r.left();
+        for (QChar c : text) {
+            if (c.unicode() == kDeleteSymbol) {
+                // No installed face may have the delete symbol: a small hollow box stands in.
+                const qreal h = metrics.ascent() * 0.7;
+                const QRectF box(x + 0.5, r.top() + (r.height() - h) / 2, slot - 1.5, h);
+                painter->drawRect(box);
+            } else {
+                const QStaticText& glyph = layoutOf(QString(c), option.font);
+                const qreal y = r.top() + (r.height() - glyph.size().height()) / 2;
+                painter->drawStaticText(QPointF(x, y), glyph);
+            }
+            x += slot;
+        }
+    } else {
+        const QStaticText& layout = layoutOf(text, option.font);
+        const QSizeF size = layout.size();
+        const int align = index.data(Qt::TextAlignmentRole).toInt();
+        qreal x = r.left();
+        if (align & Qt::AlignHCenter) x = r.left() + (r.width() - size.width()) / 2;
+        const qreal y = r.top() + (r.height() - size.height()) / 2;
+        painter->drawStaticText(QPointF(x, y), layout);
+    }
     painter->restore();
 }
 

@@ -49,7 +49,13 @@ int main(int argc, char** argv) {
         state.DataBuf[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(text[i]);
     for (int i = 0; i < 64; ++i)
         state.DataBuf[static_cast<std::size_t>(32 + i)] = static_cast<std::uint8_t>(0xA1 + i % 63);
+    state.DataBuf[0x60] = 0x7F;
+    state.DataBuf[0x61] = 0xA0;
+    state.DataBuf[0x62] = 0x41;
     main->GridFill();
+    // An edit in row 7 rebuilds its text with the edit rule.
+    main->setGridCell(7, 4);
+    main->Text_modify_hex()->setText(QStringLiteral("42"));
     main->setGridCell(3, 5);
     main->MSFGrid1_Click();
     main->setPanel(2, "COM1 : MOXTEL 0005.0");
@@ -64,6 +70,7 @@ int main(int argc, char** argv) {
     };
     zoom(main->menuBar(), QRect(0, 0, 300, main->menuBar()->height()), "zoom-menu.png");
     zoom(main->MSFGrid1(), QRect(0, 0, 330, 110), "zoom-grid.png");
+    zoom(main->MSFGrid1(), QRect(560, 90, 140, 50), "zoom-text.png");
     zoom(main->Frame1(), QRect(), "zoom-panel.png");
     main->setBusy(true);
     main->grab().save(out + QStringLiteral("/main-busy.png"));
