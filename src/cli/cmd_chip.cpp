@@ -15,6 +15,7 @@
 #include "i2c/Access24.h"
 #include "link/Clock.h"
 #include "link/Link.h"
+#include "microwire/Access93.h"
 
 namespace zanto::cli {
 
@@ -24,7 +25,9 @@ namespace {
 struct ChipSession {
     explicit ChipSession(const CliOptions& opts) : table(loadDeviceTable(opts)), setup(opts) {
         setupDevice(opts, table, state);
-        ChipAccess* family = state.DevFamily == 2 ? &i2c : nullptr;
+        ChipAccess* family = nullptr;
+        if (state.DevFamily == 2) family = &i2c;
+        if (state.DevFamily == 3) family = &microwire;
         if (family == nullptr)
             throw UsageError{"--device " + opts.device + ": no chip access for its family (" +
                              std::to_string(state.DevFamily) + ")"};
@@ -44,7 +47,8 @@ struct ChipSession {
     SteadyClock clock;
     Link link{setup.port(), clock, host};
     Access24 i2c{link, state, host, setup.settings()};
-    ChipCommands commands{link, state, host, &i2c, nullptr};
+    Access93 microwire{link, state, host, setup.settings()};
+    ChipCommands commands{link, state, host, &i2c, &microwire};
 };
 
 long parseNumber(const std::string& text, const char* what) {

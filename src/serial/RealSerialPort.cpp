@@ -1,6 +1,7 @@
 #include "serial/RealSerialPort.h"
 
 #include <grp.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,10 +14,12 @@ namespace zanto {
 
 namespace {
 
-// Name of the group owning `path`, so a permission message can name the remedy.
+// Name of the group owning `path` when joining it would grant access, so a permission message
+// can name the remedy; empty when the group is root's or may not read and write the device.
 std::string owningGroup(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {};
+    if (st.st_gid == 0 || (st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return {};
     struct group* g = ::getgrgid(st.st_gid);
     return g != nullptr && g->gr_name != nullptr ? std::string(g->gr_name) : std::string();
 }
@@ -120,9 +123,13 @@ void RealSerialPort::write(const std::vector<std::uint8_t>& bytes) {
 
 std::size_t RealSerialPort::bytesWaiting() {
     if (!m_port->isOpen()) return 0;
-    // A zero-time look moves whatever the driver has into the port's buffer.
-    m_port->waitForReadyRead(0);
-    checkError();
+    // Only when the driver has something (or the line hung up) is the port asked to fetch it:
+    // a zero-time wait that finds nothing costs the port an error report and its signals.
+    pollfd p{static_cast<int>(m_port->handle()), POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) {
+        m_port->waitForReadyRead(0);
+        checkError();
+    }
     return m_port->isOpen() ? static_cast<std::size_t>(m_port->bytesAvailable()) : 0;
 }
 

@@ -3,6 +3,7 @@
 // simulated board go through these commands in tests/i2c.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,12 +54,16 @@ public:
         for (std::size_t a = 0; a < partial && a < m_state.DataBuf.size(); ++a)
             m_state.DataBuf[a] = static_cast<std::uint8_t>(a);
     }
-    void writeAll() override { run("writeAll"); }
+    void writeAll() override {
+        run("writeAll");
+        if (during) during();
+    }
 
     std::vector<std::string> calls;
     std::vector<std::uint8_t> bufferSeen;
     std::size_t partial = 0;
     bool fail = false;
+    std::function<void()> during;  // runs inside writeAll, as window events would
     // Panel 1 and the busy log as they were when the transfer started.
     std::string panel1AtStart;
     int errFlagAtStart = -1;
@@ -197,6 +202,21 @@ TEST_F(ChipCommandsTest, BlockWriteRefreshesTheModifyPanelEvenAfterAFailure) {
     EXPECT_EQ(state.DataBuf, before);
     commands.byteWrite();
     EXPECT_EQ(host.panelRefreshes, 1);
+}
+
+TEST_F(ChipCommandsTest, CommandStartedDuringATransferIsIgnored) {
+    i2c.during = [this] {
+        EXPECT_TRUE(commands.busy());
+        commands.blockRead();
+        commands.byteWrite();
+    };
+    commands.blockWrite();
+    EXPECT_EQ(i2c.calls, std::vector<std::string>{"writeAll"});
+    EXPECT_EQ(host.busyLog, (std::vector<bool>{true, false}));
+    EXPECT_EQ(state.DataBuf, before);
+    EXPECT_FALSE(commands.busy());
+    commands.byteWrite();  // and the next one runs again
+    EXPECT_EQ(i2c.calls.back(), "writeSingle");
 }
 
 }  // namespace

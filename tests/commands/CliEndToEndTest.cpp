@@ -164,11 +164,12 @@ TEST_F(CliEndToEnd, ByteCommandsAndFailures) {
     EXPECT_EQ(cli("--port 1 --device 24C16 write-byte 0").status, 2);
     EXPECT_EQ(cli("--port 1 --device 24C16 read").status, 2);
 
-    // No board on COM2: the read fails and writes no file.
+    // Nothing behind COM2: the read fails and writes no file.
     CliRun none = cli("--port 2 --device 24C16 read '" + (dir / "none.hex").string() + "'");
     EXPECT_EQ(none.status, 1);
     EXPECT_FALSE(fs::exists(dir / "none.hex"));
-    EXPECT_NE(stderrText().find("プログラマ接続確認エラー。"), std::string::npos) << stderrText();
+    EXPECT_NE(stderrText().find("指定した通信ポートは使用できませんでした。"), std::string::npos)
+        << stderrText();
 
     // A file that cannot be read sends nothing and fails.
     CliRun missing = cli("--port 1 --device 24C16 write '" + (dir / "missing.hex").string() + "'");

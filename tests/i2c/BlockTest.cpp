@@ -186,6 +186,22 @@ TEST(BlockWritePages, PageSizeBelowOneIsRefusedWithNothingSent) {
     }
 }
 
+TEST(BlockRange, MemorySizeOutsideTheSizeListIsRefusedBeforeTheChipIsPowered) {
+    for (int memSize : {3, 0, -2, 31}) {
+        SCOPED_TRACE(memSize);
+        BoardRig rig("24C02", "5.00");
+        rig.state.MemSize = memSize;
+        rig.state.AccessSize = 8;
+        rig.access.Read_24Cxx_all();
+        EXPECT_EQ(rig.link.ErrFlag, 1);
+        EXPECT_EQ(rig.host.panels[1], "デバイス定義のメモリサイズが不正です。");
+        rig.access.Write_24Cxx_all();
+        EXPECT_EQ(rig.link.ErrFlag, 1);
+        EXPECT_TRUE(rig.host.sizeSelections.empty());
+        EXPECT_EQ(rig.count(CommandKind::PortWrite), 0u);
+    }
+}
+
 // What the user saw in panel 1, repeats folded, after a Block Read of a socket without chip.
 TEST(BlockFailure, NoChipMessageSequenceAndBufferKept) {
     struct Case {
@@ -262,6 +278,38 @@ TEST(BlockFailure, BoardFallingSilentMidReadEndsWithinTheTimeOuts) {
         // At most the eight bit reads of one byte, the stop and the power-off each time out.
         EXPECT_LT(rig.clock.now() - silentAt, 11.5);
         EXPECT_FALSE(rig.port.isOpen());
+    }
+}
+
+// The window lets events run during a transfer; one of them may select a smaller device, which
+// recreates the buffer under the running transfer.
+TEST(BlockFailure, BufferRecreatedUnderATransferIsNeverOverrun) {
+    for (const char* fw : kFirmwares) {
+        SCOPED_TRACE(fw);
+        BoardRig rig("24C02", fw);
+        rig.state.DataBuf = test::randomImage(256, 43);
+        int events = 0;
+        int switchAt = 100;  // some way into the write
+        rig.host.onEvents = [&] {
+            if (++events == switchAt) {
+                rig.state.MemSize = 4;
+                rig.state.resetBuffer();
+            }
+        };
+        rig.commands.blockWrite();
+        EXPECT_EQ(rig.link.ErrFlag, 1);
+        EXPECT_TRUE(rig.host.showed("転送中にバッファが変更されました。"));
+        EXPECT_EQ(rig.state.DataBuf.size(), 16u);
+
+        rig.state.MemSize = 8;
+        rig.state.resetBuffer();
+        events = 0;
+        switchAt = 1;  // before the first byte: the rest of the chip is read but not stored
+        rig.commands.blockRead();
+        EXPECT_EQ(rig.link.ErrFlag, 0);
+        EXPECT_EQ(rig.state.DataBuf.size(), 16u);
+        for (std::size_t a = 0; a < 16; ++a)
+            EXPECT_EQ(rig.state.DataBuf[a], rig.board.peek(a));
     }
 }
 

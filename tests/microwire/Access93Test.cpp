@@ -566,5 +566,23 @@ TEST(BufferChange93, SmallerBufferMidTransferEndsIt) {
     }
 }
 
+TEST(BufferChange93, SmallerBufferUnderAByteReadStoresNothing) {
+    Rig rig("93C46");
+    rig.host.selectAddress(0x5A);
+    int turns = 0;
+    rig.host.onEvents = [&] {
+        if (++turns == 20) rig.state.DataBuf.assign(16, 0x00);
+    };
+    rig.access.Read_93Cxx_single();
+    EXPECT_EQ(rig.link.ErrFlag, 1);
+    EXPECT_EQ(rig.host.panelText(1), Access93::kAddressOutside);
+    EXPECT_TRUE(rig.host.cellTexts.empty());
+    EXPECT_EQ(rig.state.DataBuf, std::vector<std::uint8_t>(16, 0x00));
+    // The instruction still went out whole for the address chosen at the start.
+    ASSERT_EQ(rig.pins.frames.size(), 1u);
+    EXPECT_EQ(std::vector<int>(rig.pins.frames[0].begin() + 3, rig.pins.frames[0].begin() + 10),
+              bitsOf(0x5A, 7));
+}
+
 }  // namespace
 }  // namespace zanto::test

@@ -21,6 +21,7 @@ ChipAccess* ChipCommands::family() {
 }
 
 void ChipCommands::BusyBegin() {
+    m_busy = true;
     m_host.setBusy(true);
     m_host.setPanel(1, "");
     m_host.setPanel(2, "");
@@ -30,44 +31,53 @@ void ChipCommands::BusyBegin() {
 void ChipCommands::BusyEnd() {
     m_host.setBusy(false);
     if (m_link.port().isOpen()) m_link.port().close();
+    m_busy = false;
+}
+
+template <typename Body>
+void ChipCommands::run(Body body) {
+    if (m_busy) return;
+    BusyBegin();
+    body(family());
+    BusyEnd();
 }
 
 void ChipCommands::blockRead() {
-    BusyBegin();
-    m_host.setPanel(1, "読み出し中.....");
-    // The read goes into a fresh buffer; the one the grid shows is kept until the read succeeds,
-    // so that grid and buffer never disagree after a failure.
-    std::vector<std::uint8_t> previous = std::move(m_state.DataBuf);
-    m_state.resetBuffer();
-    if (ChipAccess* access = family()) access->readAll();
-    if (m_link.ErrFlag == 0) {
-        m_host.gridFill();
-    } else if (m_state.MemSize >= 0 && m_state.MemSize < 31 &&
-               previous.size() == (std::size_t{1} << m_state.MemSize)) {
-        // Only when the device is still the one that buffer belonged to.
-        m_state.DataBuf = std::move(previous);
-    }
-    BusyEnd();
+    run([this](ChipAccess* access) {
+        m_host.setPanel(1, "読み出し中.....");
+        // The read goes into a fresh buffer; the one the grid shows is kept until the read
+        // succeeds, so that grid and buffer never disagree after a failure.
+        std::vector<std::uint8_t> previous = std::move(m_state.DataBuf);
+        m_state.resetBuffer();
+        if (access != nullptr) access->readAll();
+        if (m_link.ErrFlag == 0) {
+            m_host.gridFill();
+        } else if (m_state.MemSize >= 0 && m_state.MemSize < 31 &&
+                   previous.size() == (std::size_t{1} << m_state.MemSize)) {
+            // Only when the device is still the one that buffer belonged to.
+            m_state.DataBuf = std::move(previous);
+        }
+    });
 }
 
 void ChipCommands::byteRead() {
-    BusyBegin();
-    if (ChipAccess* access = family()) access->readSingle();
-    BusyEnd();
+    run([](ChipAccess* access) {
+        if (access != nullptr) access->readSingle();
+    });
 }
 
 void ChipCommands::blockWrite() {
-    BusyBegin();
-    m_host.setPanel(1, "書き込み中.....");
-    if (ChipAccess* access = family()) access->writeAll();
-    m_host.refreshModifyPanel();
-    BusyEnd();
+    run([this](ChipAccess* access) {
+        m_host.setPanel(1, "書き込み中.....");
+        if (access != nullptr) access->writeAll();
+        m_host.refreshModifyPanel();
+    });
 }
 
 void ChipCommands::byteWrite() {
-    BusyBegin();
-    if (ChipAccess* access = family()) access->writeSingle();
-    BusyEnd();
+    run([](ChipAccess* access) {
+        if (access != nullptr) access->writeSingle();
+    });
 }
 
 }  // namespace zanto

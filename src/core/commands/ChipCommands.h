@@ -27,6 +27,9 @@ public:
     // Controls unlocked, the serial port closed.
     void BusyEnd();
 
+    // True from BusyBegin to BusyEnd.
+    bool busy() const { return m_busy; }
+
     // For the window that adds its own family object after construction.
     void setAccess(ChipAccess* i2c, ChipAccess* microwire) {
         m_i2c = i2c;
@@ -35,12 +38,17 @@ public:
 
 private:
     ChipAccess* family();
+    // Runs one command inside the busy state; a command started while another runs (from the
+    // events the transfer lets through) is ignored.
+    template <typename Body>
+    void run(Body body);
 
     Link& m_link;
     DeviceState& m_state;
     Host& m_host;
     ChipAccess* m_i2c;
     ChipAccess* m_microwire;
+    bool m_busy = false;
 };
 
 }  // namespace zanto

@@ -58,17 +58,16 @@ bool Access24::currentAddress(std::int32_t& address) {
 }
 
 int Access24::blockExponent() {
-    int n = m_state.MemSize;
-    if (m_state.MemSize > m_state.AccessSize)
-        n = m_state.AccessSize;
-    else
-        m_host.selectSizeIndex(m_state.MemSize - 4);
-    if (n < 0 || n > 30) {
+    // The size list starts at 16 bytes (line 0 = 2^4); a geometry outside it cannot be a range.
+    if (m_state.MemSize < 4 || m_state.MemSize > 30) {
         m_host.setPanel(1, kBadMemSize);
         m_link.ErrFlag = 1;
         return -1;
     }
-    return n;
+    if (m_state.MemSize > m_state.AccessSize)
+        return m_state.AccessSize < 0 ? 0 : m_state.AccessSize;
+    m_host.selectSizeIndex(m_state.MemSize - 4);
+    return m_state.MemSize;
 }
 
 void Access24::showProgress(std::int32_t a, std::int32_t last, int& shown) {

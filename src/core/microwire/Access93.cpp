@@ -67,7 +67,8 @@ void Access93::sendEwen() {
 }
 
 void Access93::Read_93Cxx_single() {
-    if (!currentAddress()) {
+    const auto target = currentAddress();
+    if (!target) {
         refuseAddress();
         return;
     }
@@ -77,7 +78,7 @@ void Access93::Read_93Cxx_single() {
     m_bus.PowerOn_93Cxx();
     m_bus.CS_On_93Cxx();
     m_bus.sendBits(kReadOp, 3);
-    sendAddress(*currentAddress());
+    sendAddress(*target);
     const std::uint8_t value = m_bus.receiveByte();
     m_bus.CS_Off_93Cxx();
     m_bus.PowerOff_93Cxx();
@@ -123,7 +124,8 @@ std::int32_t Access93::chooseRange() {
     if (m_state.MemSize <= m_state.AccessSize) {
         n = m_state.MemSize;
         // Runs the selector's own handler, which makes AccessSize equal to MemSize and saves it.
-        m_host.selectSizeIndex(m_state.MemSize - 4);
+        // The list starts at 16 bytes.
+        if (m_state.MemSize >= 4) m_host.selectSizeIndex(m_state.MemSize - 4);
     }
     m_shownPercent = 0;
     if (n < 0 || n > 30) {
