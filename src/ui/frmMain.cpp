@@ -24,6 +24,7 @@
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -40,7 +41,7 @@ namespace zanto {
 
 namespace {
 
-const QString kWaitText = QStringLiteral("しばらくお待ちください。");
+constexpr char kWaitText[] = "しばらくお待ちください。";
 constexpr int kSizeListLast = 17;  // the size list of the window load: 2^4 .. 2^17
 
 QString qs(const std::string& s) {
@@ -319,16 +320,16 @@ void frmMain::buildWindow() {
     auto* side = new QVBoxLayout;
     side->addWidget(m_frame1);
     side->addWidget(m_lblMemo, 1);
-    auto* side_widget = new QWidget;
-    side_widget->setLayout(side);
+    auto* sideWidget = new QWidget;
+    sideWidget->setLayout(side);
     side->setContentsMargins(0, 0, 0, 0);
-    side_widget->setMinimumWidth(std::max(m_frame1->sizeHint().width(), twipsToPixelsX(3000)));
+    sideWidget->setMinimumWidth(std::max(m_frame1->sizeHint().width(), twipsToPixelsX(3000)));
 
     auto* middle = new QGridLayout;
     middle->setHorizontalSpacing(8);
     middle->setVerticalSpacing(2);
     middle->addWidget(m_grid, 0, 0);
-    middle->addWidget(side_widget, 0, 1);
+    middle->addWidget(sideWidget, 0, 1);
     middle->addWidget(m_lblCheckSum, 1, 0);
     middle->setRowStretch(0, 1);
     middle->setColumnStretch(1, 1);
@@ -551,7 +552,7 @@ void frmMain::Combo_device_Click() {
     }
     m_lblSpec->setText(spec);
 
-    setPanel(1, kWaitText.toStdString());
+    setPanel(1, kWaitText);
     GridReset();
     Settings(m_settings).setDut(i);
     setPanel(1, "");
@@ -686,7 +687,7 @@ void frmMain::GridReset() {
 void frmMain::GridFill() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const std::string remembered = panelText(1);
-    setPanel(1, kWaitText.toStdString());
+    setPanel(1, kWaitText);
     QCoreApplication::processEvents();
 
     // Painting stays off while the rows change; the busy pointer and the wait text cover it.
