@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include "UiTestSupport.h"
 
@@ -89,6 +90,21 @@ TEST(DeviceSelection, HostSelectionOfTheSameSizeLineStillSavesIt) {
     w.selectSizeIndex(8);
     EXPECT_EQ(rig.settings.get("AccessSize"), "8");
     EXPECT_EQ(rig.state.AccessSize, 12);
+}
+
+TEST(DeviceSelection, TheUsersChoiceInEitherListRunsItsHandler) {
+    MainWindowRig rig;
+    frmMain& w = *rig.window;
+    w.Combo_device()->setFocus();
+    QTest::keyClick(w.Combo_device(), Qt::Key_Down);
+    EXPECT_EQ(w.Combo_device()->currentIndex(), 1);
+    EXPECT_EQ(rig.state.MemSize, 12);
+    EXPECT_EQ(rig.settings.get("DUT"), "1");
+    EXPECT_EQ(w.gridModel()->rowCount(), 256);
+    QTest::keyClick(w.CmbSize(), Qt::Key_Down);
+    EXPECT_EQ(w.CmbSize()->currentIndex(), 1);
+    EXPECT_EQ(rig.settings.get("AccessSize"), "1");
+    EXPECT_EQ(rig.state.AccessSize, 5);
 }
 
 TEST(DeviceSelection, ReselectingTheSameDeviceResetsTheBuffer) {
