@@ -1,0 +1,258 @@
+#include "app/DeviceFile.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "buffer/DeviceState.h"
+
+namespace zanto {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Code page 932 to UTF-8. A byte sequence the table does not know becomes U+FFFD and decoding
+// goes on with the next byte, so junk never stops or breaks the reading.
+std::string decodeCp932(std::string_view bytes) {
+    std::string out;
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        // Without the converter keep ASCII and mark everything else as unreadable.
+        for (char c : bytes) {
+            if (static_cast<unsigned char>(c) < 0x80)
+                out.push_back(c);
+            else
+                out.append(kReplacement);
+        }
+        return out;
+    }
+    // Every input byte gives at most three output bytes (a kana or U+FFFD).
+    out.resize(bytes.size() * 3 + 16);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    std::size_t used = 0;
+    while (inLeft > 0) {
+        char* outPtr = out.data() + used;
+        std::size_t outLeft = out.size() - used;
+        std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        used = out.size() - outLeft;
+        if (r != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2 + 16);
+            continue;
+        }
+        // EILSEQ (no such character) or EINVAL (cut-off sequence at the end): one byte is lost.
+        if (out.size() - used < kReplacement.size()) out.resize(out.size() * 2 + 16);
+        out.replace(used, kReplacement.size(), kReplacement);
+        used += kReplacement.size();
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    out.resize(used);
+    return out;
+}
+
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// Skips one line end (CR LF, LF or a lone CR) at `pos`.
+std::size_t skipLineEnd(std::string_view text, std::size_t pos) {
+    if (pos < text.size() && text[pos] == '\r') ++pos;
+    if (pos < text.size() && text[pos] == '\n') ++pos;
+    return pos;
+}
+
+// Splits the decoded file into items the way delimited-field input reads them: an item ends at a
+// comma or a line end; leading blanks are skipped; a quoted item runs to the closing quote with
+// commas included and the quotes dropped. A quote left open ends at the line end, so one stray
+// quote cannot swallow the rest of the file.
+template <typename Fn>
+void forEachItem(std::string_view text, Fn&& handle) {
+    std::size_t pos = 0;
+    const std::size_t n = text.size();
+    while (pos < n) {
+        while (pos < n && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+        if (pos < n && text[pos] == '"') {
+            std::size_t start = pos + 1;
+            std::size_t end = start;
+            while (end < n && text[end] != '"' && !isLineEnd(text[end]))
+                ++end;
+            handle(text.substr(start, end - start));
+            pos = end;
+            if (pos < n && text[pos] == '"') ++pos;
+            // Whatever follows the closing quote up to the delimiter belongs to no item.
+            while (pos < n && text[pos] != ',' && !isLineEnd(text[pos]))
+                ++pos;
+        } else {
+            std::size_t start = pos;
+            while (pos < n && text[pos] != ',' && !isLineEnd(text[pos]))
+                ++pos;
+            handle(text.substr(start, pos - start));
+        }
+        if (pos < n) {
+            if (text[pos] == ',') {
+                ++pos;
+                // A comma right before a line end closes the line without an extra item.
+                if (pos < n && isLineEnd(text[pos])) pos = skipLineEnd(text, pos);
+            } else {
+                pos = skipLineEnd(text, pos);
+            }
+        }
+    }
+}
+
+std::string_view trimBlanks(std::string_view s) {
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    std::size_t e = s.find_last_not_of(' ');
+    return s.substr(b, e - b + 1);
+}
+
+std::size_t countChars(std::string_view utf8) {
+    std::size_t n = 0;
+    for (char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// A whole-number field: decimal digits with an optional sign; empty counts as 0.
+std::optional<std::int32_t> wholeNumber(const std::string& field) {
+    if (field.empty()) return 0;
+    const char* first = field.data();
+    const char* last = field.data() + field.size();
+    if (*first == '+') ++first;
+    std::int32_t v = 0;
+    auto [ptr, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || ptr != last || first == last) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::string ExpandTabs(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\t')
+            out.append(8, ' ');
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+std::array<std::string, DeviceTable::kTokenSlots> SplitEntryLine(std::string_view text) {
+    std::array<std::string, DeviceTable::kTokenSlots> slots;
+    std::string work(text);
+    if (std::size_t eq = work.find('='); eq != std::string::npos) work.replace(eq, 1, " = ");
+    std::string_view rest = trimBlanks(work);
+    std::size_t slot = 0;
+    // Tokens past the last slot are dropped; stopping there keeps a huge line cheap.
+    while (!rest.empty() && slot < slots.size()) {
+        std::size_t blank = rest.find(' ');
+        slots[slot++] = std::string(rest.substr(0, blank));
+        if (blank == std::string_view::npos) break;
+        rest = rest.substr(blank);
+        std::size_t next = rest.find_first_not_of(' ');
+        rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next);
+    }
+    return slots;
+}
+
+std::vector<std::string> DeviceTable::listLines() const {
+    std::vector<std::string> lines;
+    lines.reserve(DevTable.size());
+    for (const DevRow& row : DevTable) {
+        std::string line = row[0];
+        std::size_t chars = countChars(line);
+        if (chars < 9) line.append(9 - chars, ' ');
+        line += row[1];
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+DeviceTable ParseDeviceFile(std::string_view cp932Bytes) {
+    DeviceTable table;
+    const std::string text = decodeCp932(cp932Bytes);
+    forEachItem(text, [&](std::string_view item) {
+        const std::string expanded = ExpandTabs(item);
+        const std::string_view line = trimBlanks(expanded);
+        if (line.find("Ver") != std::string_view::npos) {
+            table.IniVersion = std::string(line);
+            return;
+        }
+        if (line.empty() || line.find(';') != std::string_view::npos) return;
+        if (table.entryCount() >= DeviceTable::kMaxRows) return;
+        auto tokens = SplitEntryLine(line);
+        DevRow row;
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = std::move(tokens[i]);
+        table.DevTable.push_back(std::move(row));
+    });
+    return table;
+}
+
+DeviceTable LoadDeviceFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return {};
+    return ParseDeviceFile(bytes.str());
+}
+
+bool ApplyDeviceRow(const DeviceTable& table, int index, DeviceState& state, std::string& why) {
+    if (index < 0 || index >= table.entryCount()) {
+        why = "デバイス番号 " + std::to_string(index) + " はデバイス定義ファイルにありません。";
+        return false;
+    }
+    const DevRow& row = table.DevTable[static_cast<std::size_t>(index)];
+    std::int32_t values[5] = {};
+    static const char* const kNames[5] = {"DevFamily", "MemSize", "PageSize", "AddrMode24",
+                                          "AddrBits93"};
+    for (int f = 0; f < 5; ++f) {
+        auto v = wholeNumber(row[static_cast<std::size_t>(f + 2)]);
+        if (!v) {
+            why = row[0] + ": デバイス定義の " + kNames[f] + " (項目 " + std::to_string(f + 2) +
+                  ") が数値ではありません: " + row[static_cast<std::size_t>(f + 2)];
+            return false;
+        }
+        values[f] = *v;
+    }
+    const auto [family, memSize, pageSize, addrMode24, addrBits93] = values;
+    if (memSize < 4 || memSize > 17) {
+        why = row[0] + ": デバイス定義の MemSize が範囲外です (4～17): " + row[3];
+        return false;
+    }
+    // The 24Cxx page write steps through the block page by page; a page of 0 bytes would never
+    // end it.
+    if (family == 2 && (pageSize < 1 || pageSize > (1 << 17))) {
+        why = row[0] + ": デバイス定義の PageSize が不正です: " + row[4];
+        return false;
+    }
+    // 93Cxx addresses are shifted out bit by bit from an int; keep the count sensible.
+    if (family == 3 && (addrBits93 < 1 || addrBits93 > 24)) {
+        why = row[0] + ": デバイス定義の AddrBits93 が不正です: " + row[6];
+        return false;
+    }
+    state.DevFamily = family;
+    state.MemSize = memSize;
+    state.PageSize = pageSize;
+    state.AddrMode24 = addrMode24;
+    state.AddrBits93 = addrBits93;
+    state.DevNote = row[7];
+    return true;
+}
+
+}  // namespace zanto

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "commands/ChipAccess.h"
+
+namespace zanto {
+
+class Host;
+class Link;
+struct DeviceState;
+
+// The main window's four chip commands (Block Read, Byte Read, Block Write, Byte Write), shared
+// by the desktop window and zanto-cli. Each runs inside the busy state and hands the transfer to
+// the family's ChipAccess by DevFamily (2 = 24Cxx, 3 = 93Cxx); a null access, or another family,
+// means no transfer.
+class ChipCommands {
+public:
+    ChipCommands(Link& link, DeviceState& state, Host& host, ChipAccess* i2c, ChipAccess* microwire)
+        : m_link(link), m_state(state), m_host(host), m_i2c(i2c), m_microwire(microwire) {}
+
+    void blockRead();   // Cmd_READ_all_Click
+    void byteRead();    // Cmd_READ_single_Click
+    void blockWrite();  // Cmd_WRITE_all_Click
+    void byteWrite();   // Cmd_WRITE_single_Click
+
+    // Controls locked, panels 1 and 2 emptied, ErrFlag 0.
+    void BusyBegin();
+    // Controls unlocked, the serial port closed.
+    void BusyEnd();
+
+    // For the window that adds its own family object after construction.
+    void setAccess(ChipAccess* i2c, ChipAccess* microwire) {
+        m_i2c = i2c;
+        m_microwire = microwire;
+    }
+
+private:
+    ChipAccess* family();
+
+    Link& m_link;
+    DeviceState& m_state;
+    Host& m_host;
+    ChipAccess* m_i2c;
+    ChipAccess* m_microwire;
+};
+
+}  // namespace zanto

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zanto {
+
+struct DeviceState;
+
+// Texts of the File menu's load and save commands (status panel 1 and the dialogs).
+inline constexpr const char* kHexPleaseWait = "しばらくお待ちください。";
+inline constexpr const char* kHexOpenFailed = "ファイルをオープンできませんでした。";
+inline constexpr const char* kHexLoading = "ファイルをロードしています..........";
+inline constexpr const char* kHexOpenDone = "ファイルオープン完了";
+inline constexpr const char* kHexOpenFilter = "Hexファイル|*.HEX|全てのファイル|*.*|";
+inline constexpr const char* kHexOpenPreset = "*.HEX";
+inline constexpr const char* kHexSaveFilter = "Hexファイル|*.hex|全てのファイル|*.*|";
+inline constexpr const char* kHexDefaultExt = "HEX";
+inline constexpr const char* kHexSaveCancelled = "ファイル保存をキャンセルしました。";
+inline constexpr const char* kHexOverwriteText = "ファイルが存在します。上書きしますか？";
+inline constexpr const char* kHexOverwriteTitle = "上書き保存";
+inline constexpr const char* kHexSaving = "ファイルに保存中..... ";
+inline constexpr const char* kHexSaveDone = "ファイルに保存終了。 ";
+
+// What a load did. When `loaded` is false the buffer was left as it was.
+struct HexLoadResult {
+    bool loaded = false;
+    std::string message;           // for status panel 1
+    std::string checkSumText;      // CheckSumText of the new buffer (empty when not loaded)
+    std::string osError;           // why the file could not be read (empty when it could)
+    std::size_t lines = 0;         // lines read
+    std::size_t bytesStored = 0;   // data bytes placed in the buffer (overwrites counted)
+    std::size_t bytesBeyond = 0;   // data bytes addressed beyond the buffer, skipped
+    std::size_t badLines = 0;      // records with a wrong checksum, bad digits or missing fields
+    std::size_t firstBadLine = 0;  // line number (from 1) of the first of them, 0 when none
+};
+
+// Loads an Intel HEX file into a fresh buffer of 2^MemSize bytes of 0xFF, which replaces
+// DataBuf once the whole file is read. Data records (00) are stored in file order, records 02
+// and 04 set the base address, all other types are skipped (01 does not end the reading).
+// Malformed records still load, with their bad digits counted as 0, and are reported.
+HexLoadResult LoadHexFile(const std::string& path, DeviceState& state);
+// The same from text already in memory.
+HexLoadResult LoadHexText(std::string_view text, DeviceState& state);
+
+// The file text for a buffer: 16-byte data records from address 0, CR LF line ends, an extended
+// linear address record (04) before the first record of every 64 KiB segment above the first,
+// then ":00000001FF".
+std::string FormatHexText(std::span<const std::uint8_t> data);
+
+struct HexSaveResult {
+    bool saved = false;
+    std::string message;  // for status panel 1
+    std::string osError;  // why the file could not be written (empty when it was)
+};
+
+// Writes DataBuf as an Intel HEX file. The text goes to a new file in the target's folder that
+// then replaces the target, so a failed save leaves any old file as it was.
+HexSaveResult SaveHexFile(const std::string& path, const DeviceState& state);
+
+}  // namespace zanto

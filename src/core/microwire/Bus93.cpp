@@ -1,0 +1,98 @@
+#include "microwire/Bus93.h"
+
+namespace zanto {
+
+void Bus93::checkPower(std::uint8_t maskB, std::uint8_t wantB) {
+    // Each check also requires a clean link, so after a time-out every later check of the same
+    // operation reports too.
+    const std::uint8_t a = m_link.Read_PortA();
+    if ((a & 0x06) != 0 || m_link.ErrFlag != 0) {
+        m_host.setPanel(1, kPowerPortAError);
+        return;
+    }
+    const std::uint8_t b = m_link.Read_PortB();
+    if ((b & maskB) != wantB || m_link.ErrFlag != 0) {
+        m_host.setPanel(1, kPowerPortBError);
+        return;
+    }
+    const std::uint8_t c = m_link.Read_PortC();
+    if ((c & (kPortCHigh | kCS)) != kPortCHigh || m_link.ErrFlag != 0) {
+        m_host.setPanel(1, kPowerPortCError);
+    }
+}
+
+void Bus93::PowerOn_93Cxx() {
+    m_link.Write_PortA(0x00);
+    m_link.Write_PortB(kSupply);     // supply on, SK and DI low
+    m_link.Write_PortC(kPortCHigh);  // CS low
+    // A direction bit of 1 makes the pin an input.
+    m_link.Dir_PortA(0xF9);
+    m_link.Dir_PortB(0xA7);
+    m_link.Dir_PortC(0x77);
+    // DO is left out of the check: a chip may drive it high right after power-up.
+    checkPower(kSupply | kSK | kDI, kSupply);
+}
+
+void Bus93::PowerOff_93Cxx() {
+    m_link.Write_PortA(0x00);
+    m_link.Write_PortB(0x00);
+    m_link.Write_PortC(kPortCHigh);
+    m_link.Dir_PortA(0xFF);
+    m_link.Dir_PortB(0xFF);
+    m_link.Dir_PortC(0x7F);  // only C bit 7 stays an output
+    // Unpowered, every one of supply, SK, DI and DO must read low.
+    checkPower(kSupply | kSK | kDI | kDO, 0x00);
+}
+
+void Bus93::CS_On_93Cxx() {
+    m_link.Write_PortC(kPortCHigh | kCS);
+}
+
+void Bus93::CS_Off_93Cxx() {
+    m_link.Write_PortC(kPortCHigh);
+}
+
+// The chip takes DI on the rising SK edge; DI holds the bit's level for the whole sequence.
+void Bus93::Bit1_93Cxx() {
+    m_link.Write_PortB(kSupply | kDI);
+    m_link.Write_PortB(kSupply | kSK | kDI);
+    m_link.Write_PortB(kSupply | kDI);
+}
+
+void Bus93::Bit0_93Cxx() {
+    m_link.Write_PortB(kSupply);
+    m_link.Write_PortB(kSupply | kSK);
+    m_link.Write_PortB(kSupply);
+}
+
+int Bus93::DATA_93Cxx() {
+    m_link.Write_PortB(kSupply | kSK);
+    const std::uint8_t b = m_link.Read_PortB();
+    if ((b & (kSupply | kSK | kDI)) == (kSupply | kSK) && m_link.ErrFlag == 0) {
+        const int bit = (b & kDO) != 0 ? 1 : 0;
+        m_link.Write_PortB(kSupply);
+        return bit;
+    }
+    // SK stays high here; the caller's next port B write brings it low.
+    m_host.setPanel(1, kDataReadError);
+    return 0;
+}
+
+void Bus93::sendBits(std::uint32_t value, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+        // A field wider than the value pads with leading zeros.
+        sendBit(i < 32 && ((value >> i) & 1u) != 0);
+    }
+}
+
+std::uint8_t Bus93::receiveByte() {
+    // The rising edge that latched the last address bit put the chip's dummy 0 on DO, so the
+    // first edge here already brings bit 7.
+    unsigned value = 0;
+    for (int i = 7; i >= 0; --i) {
+        value |= static_cast<unsigned>(DATA_93Cxx()) << i;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+}  // namespace zanto

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/Host.h"
+#include "link/Link.h"
+
+namespace zanto {
+
+// The 93Cxx (Microwire) lines on the programmer board's ports, driven with port commands only.
+//   PB6 chip supply, PB4 SK, PB3 DI (into the chip), PB2 DO (out of the chip), PC3 CS (active
+//   high), PC7 held high; PA1/PA2 (the I2C lines) driven low while a 93Cxx is powered.
+// The link keeps the port shadows (PortBOut, PortBIn ...) for every command sent.
+// The pin checks report a mismatch in status panel 1 and never set ErrFlag themselves: only a
+// port read that times out does, inside the link.
+class Bus93 {
+public:
+    Bus93(Link& link, Host& host) : m_link(link), m_host(host) {}
+
+    void PowerOn_93Cxx();
+    void PowerOff_93Cxx();
+    void CS_On_93Cxx();
+    void CS_Off_93Cxx();
+    void Bit1_93Cxx();
+    void Bit0_93Cxx();
+    // Clocks one bit out of the chip: 0 or 1, 0 on a failed read-back.
+    int DATA_93Cxx();
+
+    // Composite steps built from the primitives above.
+    void sendBit(bool one) { one ? Bit1_93Cxx() : Bit0_93Cxx(); }
+    // The low `count` bits of `value`, most significant first.
+    void sendBits(std::uint32_t value, int count);
+    // Eight DATA_93Cxx, bit 7 first.
+    std::uint8_t receiveByte();
+
+    // Port values and masks of the pin use above.
+    static constexpr std::uint8_t kSupply = 0x40;
+    static constexpr std::uint8_t kSK = 0x10;
+    static constexpr std::uint8_t kDI = 0x08;
+    static constexpr std::uint8_t kDO = 0x04;
+    static constexpr std::uint8_t kCS = 0x08;
+    static constexpr std::uint8_t kPortCHigh = 0x80;
+
+    static constexpr const char* kPowerPortAError = "93Cxx Power on PortA error";
+    static constexpr const char* kPowerPortBError = "93Cxx Power on PortB error";
+    static constexpr const char* kPowerPortCError = "93Cxx Power on PortC error";
+    static constexpr const char* kDataReadError = "93Cxx DATA Read on PortB error";
+
+private:
+    // Reads the three ports after a power change; `maskB`/`wantB` differ between on and off.
+    void checkPower(std::uint8_t maskB, std::uint8_t wantB);
+
+    Link& m_link;
+    Host& m_host;
+};
+
+}  // namespace zanto
