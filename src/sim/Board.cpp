@@ -1,0 +1,470 @@
+#include "sim/Board.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zanto::sim {
+
+namespace {
+
+constexpr int kA = 0;
+constexpr int kB = 1;
+constexpr int kC = 2;
+
+// Pins the socket is wired to (see Lines): A1 SCL, A2 SDA, B3 DI, B4 SK, B6 supply, C3 CS.
+constexpr std::array<std::uint8_t, 3> kLineMask = {0x06, 0x58, 0x08};
+
+constexpr std::uint8_t kScl = 0x02;
+constexpr std::uint8_t kSda = 0x04;
+constexpr std::uint8_t kDo = 0x04;
+constexpr std::uint8_t kSupply = 0x40;
+
+}  // namespace
+
+std::string_view commandKindName(CommandKind k) {
+    static constexpr std::string_view kNames[kCommandKinds] = {
+        "port_write", "port_read", "port_dir",   "identify",    "bit1",    "bit0",    "get_bit",
+        "send_byte",  "get_byte",  "get_byte93", "send_bits93", "ignored", "unknown",
+    };
+    const auto i = static_cast<std::size_t>(k);
+    return i < kCommandKinds ? kNames[i] : "?";
+}
+
+Board::Board() = default;
+
+Board::Board(std::string_view chipName) {
+    selectChip(chipName);
+}
+
+Board::~Board() = default;
+
+// ---------------------------------------------------------------- identification
+
+void Board::setFirmware(std::string_view version) {
+    const std::string text(version);
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    const bool numeric = !text.empty() && end && *end == '\0';
+    m_fwValue = end != text.c_str() ? v : 0.0;
+    if (numeric && v >= 0 && v < 9999.5) {
+        char buf[32];
+        const char* fmt = v < 9.995 ? "%.2f" : (v < 99.95 ? "%.1f" : "%.0f");
+        std::snprintf(buf, sizeof buf, fmt, v);
+        m_fwText = buf;
+    } else {
+        m_fwText = text;
+    }
+    m_fwText.resize(4, ' ');
+}
+
+void Board::setToken(std::string_view token) {
+    m_token = std::string(token);
+    m_token.resize(6, ' ');
+}
+
+std::string Board::identReply() const {
+    if (!m_identOverride.empty()) return m_identOverride;
+    // Characters 7 to 11 are free text; the version takes 12 to 15; CR LF pads to 17.
+    return m_token + " Ver " + m_fwText + "\r\n";
+}
+
+// ---------------------------------------------------------------- socket
+
+bool Board::selectChip(std::string_view name) {
+    std::string n(name);
+    std::transform(n.begin(), n.end(), n.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::unique_ptr<Chip> c;
+    if (n != "none" && n != "") {
+        c = makeChip(name);
+        if (!c) return false;
+    }
+    if (m_chip && m_powered) m_chip->powerDown();
+    m_chip = std::move(c);
+    if (m_chip) {
+        m_chip->setWriteProtect(m_writeProtect);
+        m_chip->setWriteTimeScale(m_writeTimeScale);
+        if (m_powered) m_chip->powerUp(computeLines(), m_time);
+    }
+    refresh();
+    return true;
+}
+
+std::string Board::chipName() const {
+    return m_chip ? m_chip->name() : "none";
+}
+
+void Board::load(const std::vector<std::uint8_t>& bytes) {
+    if (!m_chip) return;
+    auto& mem = m_chip->memory();
+    const std::size_t n = std::min(bytes.size(), mem.size());
+    std::copy_n(bytes.begin(), n, mem.begin());
+    std::fill(mem.begin() + static_cast<std::ptrdiff_t>(n), mem.end(), std::uint8_t{0xFF});
+}
+
+std::uint8_t Board::peek(std::uint32_t address) const {
+    if (!m_chip || m_chip->size() == 0) return 0xFF;
+    return m_chip->memory()[address % m_chip->size()];
+}
+
+void Board::poke(std::uint32_t address, std::uint8_t value) {
+    if (!m_chip || m_chip->size() == 0) return;
+    m_chip->memory()[address % m_chip->size()] = value;
+}
+
+std::vector<std::uint8_t> Board::image() const {
+    return m_chip ? m_chip->memory() : std::vector<std::uint8_t>{};
+}
+
+void Board::setWriteProtect(bool on) {
+    m_writeProtect = on;
+    if (m_chip) m_chip->setWriteProtect(on);
+}
+
+void Board::setWriteTimeScale(double factor) {
+    m_writeTimeScale = factor;
+    if (m_chip) m_chip->setWriteTimeScale(factor);
+}
+
+void Board::advance(double seconds) {
+    if (seconds > 0) m_time += seconds;
+    if (m_chip && m_powered) m_chip->tick(m_time);
+    notifyPins();
+}
+
+// ---------------------------------------------------------------- serial line
+
+void Board::feed(const std::uint8_t* data, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        ++m_stats.bytesIn;
+        m_time += kByteTime;
+        consume(data[i]);
+    }
+}
+
+std::vector<std::uint8_t> Board::takeOutput() {
+    std::vector<std::uint8_t> r;
+    r.swap(m_out);
+    return r;
+}
+
+void Board::consume(std::uint8_t b) {
+    if (m_cmdLen == 0) {
+        startCommand(b);
+        return;
+    }
+    m_cmd[m_cmdLen++] = b;
+    if (m_cmd[0] == 'm') {
+        bool valid = true;
+        if (m_cmdLen == 2) {
+            valid = b == 'w' || b == 'r' || b == 't';
+            m_cmdNeed = b == 'r' ? 3 : 4;
+        } else if (m_cmdLen == 3) {
+            valid = b == 'a' || b == 'b' || b == 'c';
+        }
+        if (!valid) {
+            // Not a port command after all: drop the "m" and read the rest afresh.
+            const std::array<std::uint8_t, 4> rest = m_cmd;
+            const std::size_t restLen = m_cmdLen;
+            m_cmdLen = 0;
+            finish(CommandKind::Unknown, -1);
+            for (std::size_t i = 1; i < restLen; ++i)
+                consume(rest[i]);
+            return;
+        }
+    }
+    if (m_cmdLen == m_cmdNeed) execute();
+}
+
+void Board::startCommand(std::uint8_t b) {
+    m_cmd[0] = b;
+    m_cmdLen = 1;
+    switch (b) {
+        case 'm':
+            m_cmdNeed = 4;  // fixed once the second byte is known
+            return;
+        case '?':
+            m_cmdNeed = 1;
+            break;
+        case '1':
+        case '2':
+        case '3':
+        case '7':
+        case '8':
+        case '9':
+        case '0':
+            if (!busCommands()) {
+                // An older firmware does not know these bytes at all.
+                m_cmdLen = 0;
+                finish(CommandKind::Ignored, -1);
+                return;
+            }
+            m_cmdNeed = b == '9' ? 2 : (b == '0' ? 4 : 1);
+            break;
+        default:
+            m_cmdLen = 0;
+            finish(CommandKind::Unknown, -1);
+            return;
+    }
+    if (m_cmdLen == m_cmdNeed) execute();
+}
+
+void Board::execute() {
+    const std::array<std::uint8_t, 4> c = m_cmd;
+    m_cmdLen = 0;
+    switch (c[0]) {
+        case 'm': {
+            const int p = c[2] - 'a';
+            switch (c[1]) {
+                case 'w':
+                    setPort(p, c[3], m_dir[p]);
+                    finish(CommandKind::PortWrite, -1);
+                    return;
+                case 't':
+                    setPort(p, m_latch[p], c[3]);
+                    finish(CommandKind::PortDir, -1);
+                    return;
+                default: {
+                    const std::uint8_t v = readPins(static_cast<PortId>(p));
+                    reply(v);
+                    finish(CommandKind::PortRead, v);
+                    return;
+                }
+            }
+        }
+        case '?':
+            replyText(identReply());
+            finish(CommandKind::Identify, -1);
+            return;
+        case '1':
+        case '2':
+            i2cBit(c[0] == '1');
+            finish(c[0] == '1' ? CommandKind::Bit1 : CommandKind::Bit0, -1);
+            return;
+        case '3': {
+            const std::uint8_t v = i2cReadBit() ? 1 : 0;
+            reply(v);
+            finish(CommandKind::GetBit, v);
+            return;
+        }
+        case '9':
+            for (int i = 7; i >= 0; --i)
+                i2cBit((c[1] >> i) & 1);
+            reply(c[1]);
+            finish(CommandKind::SendByte, c[1]);
+            return;
+        case '7': {
+            std::uint8_t v = 0;
+            for (int i = 0; i < 8; ++i)
+                v = static_cast<std::uint8_t>((v << 1) | i2cReadBit());
+            reply(v);
+            finish(CommandKind::GetByte, v);
+            return;
+        }
+        case '8': {
+            std::uint8_t v = 0;
+            for (int i = 0; i < 8; ++i)
+                v = static_cast<std::uint8_t>((v << 1) | mwReadBit());
+            reply(v);
+            finish(CommandKind::GetByte93, v);
+            return;
+        }
+        case '0': {
+            const unsigned value = (static_cast<unsigned>(c[2]) << 8) | c[3];
+            for (int i = c[1] - 1; i >= 0; --i)
+                mwBit(i < 16 && ((value >> i) & 1));
+            reply(c[3]);
+            finish(CommandKind::SendBits93, c[3]);
+            return;
+        }
+        default:
+            finish(CommandKind::Unknown, -1);
+            return;
+    }
+}
+
+void Board::finish(CommandKind kind, int replyByte) {
+    ++m_stats.commands[static_cast<std::size_t>(kind)];
+    if (m_onCommand) {
+        CommandEvent e;
+        e.time = m_time;
+        e.kind = kind;
+        e.bytes = m_cmd;
+        e.length = (kind == CommandKind::Unknown || kind == CommandKind::Ignored)
+                       ? 1
+                       : (m_cmd[0] == 'm' ? (m_cmd[1] == 'r' ? 3 : 4)
+                                          : (m_cmd[0] == '9' ? 2 : (m_cmd[0] == '0' ? 4 : 1)));
+        e.reply = replyByte;
+        m_onCommand(e);
+    }
+}
+
+void Board::reply(std::uint8_t v) {
+    if (m_faults.silent) return;
+    m_out.push_back(v);
+    ++m_stats.bytesOut;
+    m_time += kByteTime;
+    if (m_faults.doubleReply) {
+        m_out.push_back(static_cast<std::uint8_t>(~v));
+        ++m_stats.bytesOut;
+        m_time += kByteTime;
+    }
+}
+
+void Board::replyText(const std::string& s) {
+    if (m_faults.silent) return;
+    m_out.insert(m_out.end(), s.begin(), s.end());
+    m_stats.bytesOut += s.size();
+    m_time += kByteTime * static_cast<double>(s.size());
+}
+
+// ---------------------------------------------------------------- pins
+
+void Board::writeLatch(PortId p, std::uint8_t v) {
+    setPort(idx(p), v, m_dir[idx(p)]);
+}
+
+void Board::writeDir(PortId p, std::uint8_t v) {
+    setPort(idx(p), m_latch[idx(p)], v);
+}
+
+std::uint8_t Board::readPins(PortId p) {
+    if (m_chip && m_powered) {
+        m_chip->tick(m_time);
+        refresh();  // DO may have changed with time (busy to ready)
+    }
+    return pinsOf(idx(p));
+}
+
+void Board::setPort(int p, std::uint8_t latch, std::uint8_t dir) {
+    const std::uint8_t changed = static_cast<std::uint8_t>((latch ^ m_latch[p]) | (dir ^ m_dir[p]));
+    if (!changed) return;
+    const std::uint8_t lineBits = changed & kLineMask[p];
+    const std::uint8_t other = changed & static_cast<std::uint8_t>(~kLineMask[p]);
+    if (other) {
+        m_latch[p] = static_cast<std::uint8_t>((m_latch[p] & ~other) | (latch & other));
+        m_dir[p] = static_cast<std::uint8_t>((m_dir[p] & ~other) | (dir & other));
+        if (!lineBits) notifyPins();
+    }
+    // Pins of one port write change in bit order, so the chip sees one edge at a time.
+    for (int bit = 0; bit < 8; ++bit) {
+        const auto m = static_cast<std::uint8_t>(1u << bit);
+        if (!(lineBits & m)) continue;
+        m_latch[p] = static_cast<std::uint8_t>((m_latch[p] & ~m) | (latch & m));
+        m_dir[p] = static_cast<std::uint8_t>((m_dir[p] & ~m) | (dir & m));
+        refresh();
+    }
+}
+
+Lines Board::computeLines() const {
+    const bool powered = !(m_dir[kB] & kSupply) && (m_latch[kB] & kSupply);
+    const auto drivenLow = [&](int p, std::uint8_t m) {
+        return !(m_dir[p] & m) && !(m_latch[p] & m);
+    };
+    const auto drivenHigh = [&](int p, std::uint8_t m) {
+        return !(m_dir[p] & m) && (m_latch[p] & m);
+    };
+    const bool chipPulls = powered && m_chip && m_chip->pullsSdaLow();
+    Lines l;
+    // Open drain with pull-ups to the chip supply.
+    l.scl = powered && !drivenLow(kA, kScl);
+    l.sda = powered && !drivenLow(kA, kSda) && !chipPulls && !m_faults.holdSdaLow;
+    l.di = drivenHigh(kB, 0x08);
+    l.sk = drivenHigh(kB, 0x10);
+    l.cs = drivenHigh(kC, 0x08);
+    return l;
+}
+
+void Board::refresh() {
+    const bool powered = !(m_dir[kB] & kSupply) && (m_latch[kB] & kSupply);
+    if (powered != m_powered) {
+        m_powered = powered;
+        if (m_chip) {
+            if (powered) {
+                m_chip->powerUp(computeLines(), m_time);
+            } else {
+                m_chip->powerDown();
+            }
+        }
+        m_lines = computeLines();
+        notifyPins();
+        return;
+    }
+    Lines l = computeLines();
+    // The chip may answer a line change by driving SDA; it sees that change too.
+    for (int i = 0; i < 4 && !(l == m_lines); ++i) {
+        m_lines = l;
+        if (m_powered && m_chip) m_chip->update(l, m_time);
+        l = computeLines();
+    }
+    m_lines = l;
+    notifyPins();
+}
+
+std::uint8_t Board::pinsOf(int p) const {
+    const auto outputs = static_cast<std::uint8_t>(~m_dir[p]);
+    auto v = static_cast<std::uint8_t>(m_latch[p] & outputs);
+    if (p == kA) {
+        v = static_cast<std::uint8_t>((v & ~(kScl | kSda)) | (m_lines.scl ? kScl : 0) |
+                                      (m_lines.sda ? kSda : 0));
+    } else if (p == kB && (m_dir[kB] & kDo) && m_powered && m_chip && m_chip->drivesDo() == 1) {
+        v |= kDo;
+    }
+    return v;
+}
+
+std::uint32_t Board::pinWord() const {
+    return pinsOf(kA) | (static_cast<std::uint32_t>(pinsOf(kB)) << 8) |
+           (static_cast<std::uint32_t>(pinsOf(kC)) << 16);
+}
+
+void Board::setPinObserver(PinObserver* o) {
+    m_pinObserver = o;
+    m_lastPins = pinWord();
+}
+
+void Board::notifyPins() {
+    if (!m_pinObserver) return;
+    const std::uint32_t w = pinWord();
+    if (w == m_lastPins) return;
+    const std::uint32_t prev = m_lastPins;
+    m_lastPins = w;
+    m_pinObserver->pinsChanged(m_time, w, prev);
+}
+
+// ---------------------------------------------------------------- bus steps
+
+void Board::i2cBit(bool one) {
+    const std::uint8_t sda = one ? kSda : 0;
+    writeLatch(PortId::A, sda);
+    writeLatch(PortId::A, static_cast<std::uint8_t>(sda | kScl));
+    writeLatch(PortId::A, sda);
+}
+
+bool Board::i2cReadBit() {
+    writeLatch(PortId::A, kSda);  // release SDA, SCL low
+    writeDir(PortId::A, 0xFD);    // only SCL is an output
+    writeLatch(PortId::A, kScl);  // SCL high
+    const bool bit = readPins(PortId::A) & kSda;
+    writeLatch(PortId::A, 0x00);
+    writeDir(PortId::A, 0xF9);
+    return bit;
+}
+
+void Board::mwBit(bool one) {
+    const std::uint8_t di = one ? 0x08 : 0x00;
+    writeLatch(PortId::B, static_cast<std::uint8_t>(0x40 | di));
+    writeLatch(PortId::B, static_cast<std::uint8_t>(0x50 | di));
+    writeLatch(PortId::B, static_cast<std::uint8_t>(0x40 | di));
+}
+
+bool Board::mwReadBit() {
+    writeLatch(PortId::B, 0x50);  // SK high, DI low
+    const bool bit = readPins(PortId::B) & kDo;
+    writeLatch(PortId::B, 0x40);
+    return bit;
+}
+
+}  // namespace zanto::sim

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zanto::sim {
+
+// Resolved levels of the socket's signal lines, as the chip sees them.
+struct Lines {
+    bool scl = false;
+    bool sda = false;
+    bool sk = false;
+    bool di = false;
+    bool cs = false;
+
+    bool operator==(const Lines&) const = default;
+};
+
+// An EEPROM in the board's socket, driven only by line changes and the board's clock.
+class Chip {
+public:
+    explicit Chip(std::string name, std::size_t bytes);
+    virtual ~Chip() = default;
+
+    const std::string& name() const { return m_name; }
+    std::size_t size() const { return m_mem.size(); }
+    std::vector<std::uint8_t>& memory() { return m_mem; }
+    const std::vector<std::uint8_t>& memory() const { return m_mem; }
+
+    // Supply comes up with the lines at these levels (no edges are seen), or goes away.
+    virtual void powerUp(const Lines& lines, double now) = 0;
+    virtual void powerDown() = 0;
+    // Called after every change of one line while powered.
+    virtual void update(const Lines& lines, double now) = 0;
+    // Lets time-driven state (the end of a write cycle) catch up with the clock.
+    virtual void tick(double now) = 0;
+
+    // Open-drain SDA output.
+    virtual bool pullsSdaLow() const { return false; }
+    // DO output: -1 high impedance, else the level driven.
+    virtual int drivesDo() const { return -1; }
+    // True while a self-timed write cycle runs.
+    virtual bool busy() const = 0;
+
+    void setWriteProtect(bool on) { m_writeProtect = on; }
+    bool writeProtect() const { return m_writeProtect; }
+    // Stretches or shortens every write cycle time (1.0 = datasheet values).
+    void setWriteTimeScale(double factor) { m_timeScale = factor; }
+    double writeTimeScale() const { return m_timeScale; }
+
+protected:
+    std::vector<std::uint8_t> m_mem;
+    bool m_writeProtect = false;
+    double m_timeScale = 1.0;
+
+private:
+    std::string m_name;
+};
+
+// "24C01" … "24C1024", "93C46" … "93C86" (any letter case); nullptr for unknown names and "none".
+std::unique_ptr<Chip> makeChip(std::string_view name);
+// Names makeChip() accepts, in catalogue order (without "none").
+std::vector<std::string> chipNames();
+
+}  // namespace zanto::sim

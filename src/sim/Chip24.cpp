@@ -1,0 +1,214 @@
+#include "sim/Chip24.h"
+
+#include <algorithm>
+
+namespace zanto::sim {
+
+Chip24::Chip24(const Geometry24& g)
+    : Chip(g.name, g.bytes),
+      m_geo(g),
+      m_mask(static_cast<std::uint32_t>(g.bytes - 1)),
+      m_page(g.page, 0xFF),
+      m_pageWritten(g.page, false) {}
+
+void Chip24::powerUp(const Lines& lines, double now) {
+    (void)now;
+    m_prev = lines;
+    m_state = State::Idle;
+    m_pull = false;
+    m_busy = false;
+    m_samplePending = false;
+    m_ackPhase = false;
+    m_bits = 0;
+    m_pointer = 0;
+    discardPage();
+}
+
+void Chip24::powerDown() {
+    // The memory was updated when the cycle began, so a cycle in progress counts as completed.
+    m_busy = false;
+    m_pull = false;
+    m_state = State::Idle;
+    discardPage();
+}
+
+void Chip24::tick(double now) {
+    if (m_busy && now >= m_busyUntil) {
+        m_busy = false;
+        m_state = State::Idle;
+    }
+}
+
+void Chip24::update(const Lines& l, double now) {
+    tick(now);
+    const Lines prev = m_prev;
+    m_prev = l;
+    if (m_busy) return;  // the write cycle ignores the bus entirely
+    if (prev.scl && l.scl) {
+        if (prev.sda && !l.sda) {
+            onStart();
+        } else if (!prev.sda && l.sda) {
+            onStop(now);
+        }
+    } else if (!prev.scl && l.scl) {
+        // Sampled on the rising edge; the bit counts once SCL falls without a START/STOP between.
+        m_sample = l.sda;
+        m_samplePending = true;
+    } else if (prev.scl && !l.scl) {
+        if (m_samplePending) {
+            m_samplePending = false;
+            onClock(m_sample);
+        }
+    }
+}
+
+void Chip24::discardPage() {
+    m_pageCount = 0;
+    std::fill(m_pageWritten.begin(), m_pageWritten.end(), false);
+}
+
+void Chip24::onStart() {
+    discardPage();
+    m_state = State::Select;
+    m_pull = false;
+    m_samplePending = false;
+    m_ackPhase = false;
+    m_readAfterAck = false;
+    m_bits = 0;
+    m_shift = 0;
+}
+
+void Chip24::onStop(double now) {
+    const bool atByteBoundary = m_bits == 0 && !m_ackPhase;
+    if (m_state == State::WriteData && atByteBoundary && m_pageCount > 0) {
+        for (std::size_t i = 0; i < m_geo.page; ++i) {
+            if (m_pageWritten[i]) m_mem[m_pageBase + i] = m_page[i];
+        }
+        m_pointer = (m_pageBase + m_pageOff) & m_mask;
+        m_busy = true;
+        m_busyUntil = now + kWriteCycle * m_timeScale;
+    }
+    // A STOP in the middle of a byte drops the page buffer unwritten.
+    discardPage();
+    m_state = State::Idle;
+    m_pull = false;
+    m_samplePending = false;
+    m_ackPhase = false;
+    m_bits = 0;
+}
+
+void Chip24::loadNextByte() {
+    m_tx = m_mem[m_pointer];
+    m_pointer = (m_pointer + 1) & m_mask;
+    m_bits = 0;
+    m_pull = (m_tx & 0x80) == 0;
+}
+
+void Chip24::onClock(bool bit) {
+    if (m_ackPhase) {
+        // The ninth clock has ended.
+        m_ackPhase = false;
+        m_bits = 0;
+        if (m_state == State::Transmit) {
+            if (!bit) {
+                loadNextByte();
+            } else {
+                m_pull = false;
+                m_state = State::WaitStop;
+            }
+            return;
+        }
+        m_pull = false;
+        if (m_readAfterAck) {
+            m_readAfterAck = false;
+            m_state = State::Transmit;
+            loadNextByte();
+        }
+        return;
+    }
+    switch (m_state) {
+        case State::Idle:
+        case State::WaitStop:
+            return;
+        case State::Transmit:
+            ++m_bits;
+            if (m_bits < 8) {
+                m_pull = ((m_tx >> (7 - m_bits)) & 1) == 0;
+            } else {
+                m_pull = false;  // the master acknowledges
+                m_ackPhase = true;
+            }
+            return;
+        default:
+            m_shift = static_cast<std::uint8_t>((m_shift << 1) | (bit ? 1 : 0));
+            if (++m_bits == 8) {
+                m_bits = 0;
+                byteReceived(m_shift);
+            }
+            return;
+    }
+}
+
+void Chip24::byteReceived(std::uint8_t b) {
+    switch (m_state) {
+        case State::Select: {
+            const std::uint8_t bBits = (b >> 1) & 0x07;
+            const std::uint8_t pinBits = bBits & static_cast<std::uint8_t>(~m_geo.blockBitsMask);
+            if ((b & 0xF0) != 0xA0 || pinBits != 0) {
+                m_state = State::Idle;  // not addressed: stay off the bus until the next START
+                m_pull = false;
+                return;
+            }
+            m_pull = true;
+            m_ackPhase = true;
+            if (b & 1) {
+                // Current-address read: the select byte's address bits are not used.
+                m_readAfterAck = true;
+            } else {
+                m_blockBits = bBits & m_geo.blockBitsMask;
+                m_state = m_geo.wordAddressBytes == 2 ? State::WordHi : State::WordLo;
+            }
+            return;
+        }
+        case State::WordHi:
+            m_addrHi = b;
+            m_state = State::WordLo;
+            m_pull = true;
+            m_ackPhase = true;
+            return;
+        case State::WordLo: {
+            std::uint32_t addr;
+            if (m_geo.wordAddressBytes == 2) {
+                addr = (m_blockBits << 16) | (static_cast<std::uint32_t>(m_addrHi) << 8) | b;
+            } else {
+                addr = (m_blockBits << 8) | b;
+            }
+            addr &= m_mask;
+            m_pointer = addr;
+            const auto pageMask = static_cast<std::uint32_t>(m_geo.page - 1);
+            m_pageBase = addr & ~pageMask;
+            m_pageOff = addr & pageMask;
+            discardPage();
+            m_state = State::WriteData;
+            m_pull = true;
+            m_ackPhase = true;
+            return;
+        }
+        case State::WriteData:
+            m_ackPhase = true;
+            if (m_writeProtect) {
+                m_pull = false;
+                return;
+            }
+            m_page[m_pageOff] = b;
+            m_pageWritten[m_pageOff] = true;
+            ++m_pageCount;
+            m_pageOff = (m_pageOff + 1) & static_cast<std::uint32_t>(m_geo.page - 1);
+            m_pull = true;
+            return;
+        default:
+            return;
+    }
+}
+
+}  // namespace zanto::sim

@@ -1,0 +1,121 @@
+#include "sim/InProcessPort.h"
+
+#include <algorithm>
+
+namespace zanto::sim {
+
+bool InProcessPort::open() {
+    if (m_open) return true;
+    if (m_openError != zanto::PortError::None) {
+        m_error = m_openError;
+        return false;
+    }
+    m_open = true;
+    m_vanished = false;
+    m_error = zanto::PortError::None;
+    ++m_openCount;
+    // Whatever the board sent while nobody listened is gone.
+    m_board.takeOutput();
+    m_in.clear();
+    m_delayed.clear();
+    return true;
+}
+
+void InProcessPort::close() {
+    m_open = false;
+    m_in.clear();
+    m_delayed.clear();
+}
+
+void InProcessPort::vanish() {
+    m_vanished = true;
+    m_error = zanto::PortError::Resource;
+    m_in.clear();
+    m_delayed.clear();
+}
+
+void InProcessPort::discardInput() {
+    collect();
+    m_in.clear();
+}
+
+void InProcessPort::write(const std::vector<std::uint8_t>& bytes) {
+    if (!m_open || m_vanished) return;
+    ++m_writes;
+    m_board.feed(bytes);
+    collect();
+}
+
+void InProcessPort::collect() {
+    if (m_board.outputSize() == 0) return;
+    auto out = m_board.takeOutput();
+    if (!m_open || m_vanished) return;
+    const int delay = m_board.faults().replyDelayMs;
+    if (delay > 0) {
+        m_delayed.push_back({std::move(out), delay});
+    } else {
+        m_in.insert(m_in.end(), out.begin(), out.end());
+    }
+}
+
+void InProcessPort::release(int spentMs) {
+    while (!m_delayed.empty()) {
+        for (auto& d : m_delayed)
+            d.remainingMs -= spentMs;
+        spentMs = 0;
+        if (m_delayed.front().remainingMs > 0) break;
+        auto& b = m_delayed.front().bytes;
+        m_in.insert(m_in.end(), b.begin(), b.end());
+        m_delayed.pop_front();
+    }
+}
+
+std::size_t InProcessPort::bytesWaiting() {
+    collect();
+    return m_open ? m_in.size() : 0;
+}
+
+std::vector<std::uint8_t> InProcessPort::readAll() {
+    collect();
+    std::vector<std::uint8_t> r;
+    if (m_open) r.swap(m_in);
+    return r;
+}
+
+bool InProcessPort::waitForBytes(int timeoutMs) {
+    collect();
+    if (m_open && !m_in.empty()) return true;
+    const int ms = std::max(timeoutMs, 0);
+    if (m_waitHook) m_waitHook(ms);
+    if (m_open && !m_vanished) release(ms);
+    return m_open && !m_in.empty();
+}
+
+std::size_t InProcessPort::delayedBytes() const {
+    std::size_t n = 0;
+    for (const auto& d : m_delayed)
+        n += d.bytes.size();
+    return n;
+}
+
+std::string InProcessPort::errorText() const {
+    switch (m_error) {
+        case zanto::PortError::None:
+            return {};
+        case zanto::PortError::NotFound:
+            return "No such file or directory";
+        case zanto::PortError::Permission:
+            return "Permission denied";
+        case zanto::PortError::Resource:
+            return "Input/output error";
+        case zanto::PortError::Other:
+            break;
+    }
+    return "Unknown error";
+}
+
+std::string InProcessPort::deviceName() const {
+    return "sim:COM" + std::to_string(m_portNumber);
+}
+
+}  // namespace zanto::sim
