@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QIcon>
+
+namespace zanto {
+
+// The pictures of the seven command buttons, drawn here so that the program needs no image
+// files: a chip with an arrow out of it (read) or into it (write), one cell or a block of cells,
+// a folder, a disk and a plug.
+enum class ButtonPicture { ByteRead, ByteWrite, BlockRead, BlockWrite, Open, Save, Port };
+
+QIcon buttonIcon(ButtonPicture picture);
+
+}  // namespace zanto

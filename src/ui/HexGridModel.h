@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QHash>
+#include <cstdint>
+#include <vector>
+
+namespace zanto {
+
+// The cells of MSFGrid1. Like the grid it stands for, it keeps its own texts: a rebuild takes a
+// copy of DataBuf, and single cells (a byte read, an edit in the data-modify panel) are changed
+// one at a time, so a buffer filled behind the grid's back does not show until the next rebuild.
+//
+// Model rows are the grid's data rows (model row 0 = grid row 1); model columns 0..15 are the
+// bytes, 16 the text column (grid columns 1..17). The grid's row 0 and column 0 are the two
+// headers.
+class HexGridModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    static constexpr int kByteColumns = 16;
+    static constexpr int kColumns = 17;
+
+    explicit HexGridModel(QObject* parent = nullptr);
+
+    // The header only: no data rows.
+    void clear();
+    // A full rebuild from `bytes` (a whole number of 16-byte rows; a tail is not shown).
+    void rebuild(const std::vector<std::uint8_t>& bytes);
+    // Replaces the text of one cell (grid numbering) until the next rebuild.
+    void setCellText(int gridRow, int gridCol, const QString& text);
+    QString cellText(int gridRow, int gridCol) const;
+
+    void setCellFont(const QFont& font) { m_font = font; }
+    void setHeaderFont(const QFont& font) { m_headerFont = font; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    static QString addressText(int address);
+    static QString byteText(std::uint8_t b);
+
+private:
+    int key(int gridRow, int gridCol) const { return gridRow * 18 + gridCol; }
+
+    std::vector<std::uint8_t> m_bytes;
+    int m_rows = 0;
+    QHash<int, QString> m_changed;
+    QFont m_font;
+    QFont m_headerFont;
+};
+
+}  // namespace zanto

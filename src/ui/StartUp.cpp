@@ -1,0 +1,104 @@
+#include "StartUp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+
+#include "AppInfo.h"
+#include "app/DeviceFile.h"
+#include "app/Files.h"
+#include "app/Settings.h"
+#include "app/SettingsStore.h"
+#include "frmAbout.h"
+#include "frmMain.h"
+#include "frmSplash.h"
+
+namespace zanto {
+
+std::string ProgramFolder(const QString& dir) {
+    QString path = QDir::cleanPath(QDir(dir).absolutePath());
+    QDir::setCurrent(path);
+    if (!path.endsWith(u'/')) path += u'/';
+    return QFile::encodeName(path).toStdString();
+}
+
+std::string MakeAppTitle(const QString& versionText) {
+    return (QStringLiteral("Serial EEPROM Programmer ") + versionText + QStringLiteral("  "))
+        .toStdString();
+}
+
+QString MissingDeviceFileTitle() {
+    return QStringLiteral("シリアルＥＥＰＲＯＭプログラマー メッセージ");
+}
+
+QString MissingDeviceFileText(const std::string& appPath) {
+    return QFile::decodeName(QByteArray::fromStdString(appPath)) +
+           QStringLiteral(
+               "内に zanto.iniファイルがありませんので         \r\n"
+               "シリアルＥＥＰＲＯＭプログラマーの起動を中止しました。");
+}
+
+QString DefaultSupportAddress() {
+    return QStringLiteral("https://zanto.example.org/support/");
+}
+
+Application::Application(SettingsStore& settings, Options options)
+    : m_settings(settings), m_options(std::move(options)) {
+    if (!m_options.showStop) {
+        m_options.showStop = [](const QString& title, const QString& text) {
+            QMessageBox::critical(nullptr, title, text);
+        };
+    }
+}
+
+Application::~Application() = default;
+
+void Application::SetAboutCaptions() {
+    if (!m_about) m_about = std::make_unique<frmAbout>();
+    m_about->lblVersion()->setText(AppInfo::versionText());
+    m_about->lblTitle()->setText(AppInfo::title().toUpper());
+    m_about->lblDescription()->setText(AppInfo::description());
+}
+
+bool Application::start() {
+    m_splash = std::make_unique<frmSplash>();
+    m_splash->show();
+
+    QDir().mkpath(m_options.lockDir);
+    m_lock = std::make_unique<QLockFile>(m_options.lockDir + QStringLiteral("/zanto.lock"));
+    // Only a live holder counts: the lock of a copy that crashed is taken over.
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) return false;
+
+    SetAboutCaptions();
+    const std::string appPath = ProgramFolder(m_options.programDir);
+    QCoreApplication::processEvents();
+
+    QString support = QString::fromStdString(
+        m_settings.read(Settings::kSection, "SupportPage", DefaultSupportAddress().toStdString()));
+    m_about->setSupportAddress(support);
+    m_about->lblDisclaimer()->setText(QStringLiteral("ｻﾎﾟｰﾄﾍﾟｰｼﾞ : ") + support);
+
+    if (!FileExists(appPath + "zanto.ini")) {
+        m_options.showStop(MissingDeviceFileTitle(), MissingDeviceFileText(appPath));
+        return false;
+    }
+
+    const DeviceTable table = LoadDeviceFile(appPath + "zanto.ini");
+    m_main = std::make_unique<frmMain>(m_state, m_settings);
+    m_main->setAppPath(appPath);
+    m_main->LoadDeviceTable(table, m_about.get());
+    QCoreApplication::processEvents();
+
+    m_main->setAppTitle(MakeAppTitle(m_about->lblVersion()->text()));
+    m_main->setCaption("");
+    m_main->show();
+    m_main->MSFGrid1_Click();
+    m_splash->hide();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+}  // namespace zanto

@@ -1,0 +1,222 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/DeviceFile.h"
+#include "app/Host.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace zanto {
+
+class HexGridModel;
+class SettingsStore;
+class frmAbout;
+struct DeviceState;
+
+// The program's working window: device and size lists, the hex grid of DataBuf, the data-modify
+// panel, the command buttons and the four-panel status bar. It is the Host the chip operations
+// report through.
+class frmMain : public QMainWindow, public Host {
+    Q_OBJECT
+
+public:
+    // Creating the window runs Form_Load (position, size list, saved access size).
+    frmMain(DeviceState& state, SettingsStore& settings, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The end of the device file load: version label, device list, the saved device selected.
+    // `about` (may be null) receives the device file's version text as well.
+    void LoadDeviceTable(const DeviceTable& table, frmAbout* about);
+    void setAboutWindow(frmAbout* about) { m_about = about; }
+
+    // --- Host ---
+    void setPanel(int panel, const std::string& text) override;
+    std::string panelText(int panel) const override;
+    void setMemo(const std::string& text) override;
+    std::string memoText() const override;
+    void processEvents() override;
+    void selectSizeIndex(int index) override;
+    int gridRow() const override;
+    int gridCol() const override;
+    void setCurrentCellText(const std::string& text) override;
+    void gridFill() override { GridFill(); }
+    void refreshModifyPanel() override { MSFGrid1_Click(); }
+    void setBusy(bool busy) override;
+    std::string portListText(int index) const override;
+
+    // --- What the command handlers build on ---
+    DeviceState& state() { return m_state; }
+    SettingsStore& settings() { return m_settings; }
+    const DeviceTable& deviceTable() const { return m_table; }
+    // Program folder with one trailing separator, and the caption base ("... Ver 1.2.10  ").
+    const std::string& AppPath() const { return m_appPath; }
+    void setAppPath(const std::string& path) { m_appPath = path; }
+    const std::string& AppTitle() const { return m_appTitle; }
+    void setAppTitle(const std::string& title) { m_appTitle = title; }
+    // Caption = AppTitle + suffix (a file path, or nothing).
+    void setCaption(const std::string& suffix);
+    // False while no usable device is selected: the chip commands stay disabled then.
+    bool hasDevice() const { return m_hasDevice; }
+    bool isBusy() const { return m_busy; }
+    // Twips (1/1440 inch) at the screen's logical resolution.
+    int twipsToPixelsX(double twips) const;
+    int twipsToPixelsY(double twips) const;
+    // Where a window of `size` wanted at `wanted` goes: there when the start of its title bar
+    // lies on some screen, else the nearest place on a screen that shows it whole.
+    static QPoint placeOnScreen(QPoint wanted, QSize size);
+
+    // Grid routines: a new blank buffer then a rebuild / the rebuild from DataBuf / the header
+    // texts, widths and alignments.
+    void GridReset();
+    void GridFill();
+    void GridLayout();
+    // Moves the current cell (row 1 = address 0; columns 1..16 bytes, 17 text). Row 0 / column
+    // 0 mean the header and address parts, where no cell is current.
+    void setGridCell(int row, int col);
+    // The text shown by a grid cell, for checks and the command handlers.
+    QString gridCellText(int row, int col) const;
+
+    // Controls by their form names, for the command handlers and tests.
+    QTableView* MSFGrid1() const { return m_grid; }
+    HexGridModel* gridModel() const { return m_model; }
+    QComboBox* Combo_device() const { return m_comboDevice; }
+    QComboBox* CmbSize() const { return m_cmbSize; }
+    QLineEdit* Text_modify_hex() const { return m_textHex; }
+    QLineEdit* Text_modify_dec() const { return m_textDec; }
+    QLineEdit* Text_modify_asc() const { return m_textAsc; }
+    QCheckBox* ChkBin(int i) const { return m_chkBin[static_cast<std::size_t>(i)]; }
+    QGroupBox* Frame1() const { return m_frame1; }
+    QLabel* LblCheckSUM() const { return m_lblCheckSum; }
+    QLabel* Lbl_PageSize() const { return m_lblPageSize; }
+    QLabel* Lbl_Spec() const { return m_lblSpec; }
+    QLabel* Label_eepini() const { return m_labelEepini; }
+    QLabel* Lbl_memo() const { return m_lblMemo; }
+    QPushButton* Cmd_READ_all() const { return m_cmdReadAll; }
+    QPushButton* Cmd_READ_single() const { return m_cmdReadSingle; }
+    QPushButton* Cmd_WRITE_all() const { return m_cmdWriteAll; }
+    QPushButton* Cmd_WRITE_single() const { return m_cmdWriteSingle; }
+    QPushButton* Cmd_Open() const { return m_cmdOpen; }
+    QPushButton* Cmd_SaveAs() const { return m_cmdSaveAs; }
+    QPushButton* Cmd_Port() const { return m_cmdPort; }
+
+public slots:
+    // Device and size lists.
+    void Combo_device_Click();
+    void CmbSize_Click();
+    // Selects line `index` of a list the way a program selection does: the list's handler runs
+    // also when the line was already selected.
+    void selectDevice(int index);
+
+    // Data-modify panel.
+    void MSFGrid1_Click();
+    void Text_modify_hex_Change();
+    void Text_modify_dec_Change();
+    void Text_modify_asc_Change();
+    void ChkBin_Click(int index);
+
+    // Commands (bodies in frmMain_commands.cpp).
+    void Cmd_READ_all_Click();
+    void Cmd_READ_single_Click();
+    void Cmd_WRITE_all_Click();
+    void Cmd_WRITE_single_Click();
+    void mnuBufferClear_Click();
+    void Cmd_Port_Click();
+    void mnuToolsOptions_Click();
+    void mnuHelpContents_Click();
+    void mnuFileExit_Click();
+    void mnuFileOpen_Click();
+    void mnuFileSaveAs_Click();
+    void Cmd_Open_Click();
+    void Cmd_SaveAs_Click();
+    void mnuHelpAbout_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Whatever the command handlers need beyond this class (link, port, chip commands, the COM
+    // window); defined and owned in frmMain_commands.cpp.
+    struct Commands;
+    struct CommandsDeleter {
+        void operator()(Commands* c) const;
+    };
+    void createCommands();
+
+    void buildWindow();
+    void buildMenus();
+    void Form_Load();
+    // Saves the window position unless minimized, then ends the program.
+    void Form_Unload();
+    // Text_modify_hex_KeyPress: true when the key is cancelled.
+    bool Text_modify_hex_KeyPress(QKeyEvent* event);
+    void fillSizeList(int lastExponent);
+    void selectSize(int index);
+    // The current cell's address, or -1 when the cell lies outside DataBuf.
+    int currentAddress() const;
+    // The panel forms of byte b after an edit (edit rule for the character box).
+    void showByteInPanel(int b, bool hex, bool dec, bool asc, bool bits);
+    void rebuildAsciiCell();
+    void updateCommandEnabling();
+
+    DeviceState& m_state;
+    SettingsStore& m_settings;
+    DeviceTable m_table;
+    frmAbout* m_about = nullptr;
+    std::string m_appPath;
+    std::string m_appTitle;
+    bool m_hasDevice = false;
+    bool m_busy = false;
+    int m_deviceIndex = -1;  // the device line whose row is in the geometry, -1 before any
+
+    HexGridModel* m_model = nullptr;
+    QTableView* m_grid = nullptr;
+    QComboBox* m_comboDevice = nullptr;
+    QComboBox* m_cmbSize = nullptr;
+    QLineEdit* m_textHex = nullptr;
+    QLineEdit* m_textDec = nullptr;
+    QLineEdit* m_textAsc = nullptr;
+    std::array<QCheckBox*, 8> m_chkBin{};
+    QGroupBox* m_frame1 = nullptr;
+    QGroupBox* m_frame2 = nullptr;
+    QGroupBox* m_frame3 = nullptr;
+    QLabel* m_lblCheckSum = nullptr;
+    QLabel* m_lblPageSize = nullptr;
+    QLabel* m_lblSpec = nullptr;
+    QLabel* m_labelEepini = nullptr;
+    QLabel* m_lblMemo = nullptr;
+    std::array<QLabel*, 4> m_panels{};
+    QFrame* m_line1 = nullptr;
+    QFrame* m_line2 = nullptr;
+    QPushButton* m_cmdReadAll = nullptr;
+    QPushButton* m_cmdReadSingle = nullptr;
+    QPushButton* m_cmdWriteAll = nullptr;
+    QPushButton* m_cmdWriteSingle = nullptr;
+    QPushButton* m_cmdOpen = nullptr;
+    QPushButton* m_cmdSaveAs = nullptr;
+    QPushButton* m_cmdPort = nullptr;
+    QAction* m_mnuFileOpen = nullptr;
+    QAction* m_mnuFileSaveAs = nullptr;
+    QAction* m_mnuFileExit = nullptr;
+    QAction* m_mnuBufferClear = nullptr;
+    QAction* m_mnuToolsOptions = nullptr;
+    QAction* m_mnuHelpContents = nullptr;
+    QAction* m_mnuHelpAbout = nullptr;
+
+    std::unique_ptr<Commands, CommandsDeleter> m_commands;
+};
+
+}  // namespace zanto
