@@ -1,7 +1,32 @@
+// zanto-cli checksum: load an Intel HEX file into a buffer of the device's size, print the load's
+// result and the checksum the main window would show under the grid.
+#include <cstdio>
+#include <string>
+
+#include "buffer/DeviceState.h"
 #include "cli/CliOptions.h"
+#include "cli/DeviceLookup.h"
+#include "hexfile/IntelHex.h"
 
 namespace zanto::cli {
 
-int cmdChecksum(const CliOptions&) { throw UsageError{"checksum: not built yet"}; }
+int cmdChecksum(const CliOptions& opts) {
+    if (opts.args.size() != 1)
+        throw UsageError{opts.args.empty() ? "checksum needs the file to load: checksum IN.hex"
+                                           : "checksum takes one file: " + opts.args[1]};
+    const DeviceTable table = loadDeviceTable(opts);
+    DeviceState state;
+    setupDevice(opts, table, state);
+
+    std::fprintf(stderr, "%s\n", kHexLoading);
+    const HexLoadResult r = LoadHexFile(opts.args.front(), state);
+    if (!r.loaded) {
+        std::fprintf(stderr, "%s %s (%s)\n", r.message.c_str(), opts.args.front().c_str(),
+                     r.osError.c_str());
+        return 1;
+    }
+    std::printf("%s\n%s\n", r.message.c_str(), r.checkSumText.c_str());
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
 
 }  // namespace zanto::cli

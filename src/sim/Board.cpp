@@ -15,6 +15,13 @@ constexpr int kC = 2;
 
 // Pins the socket is wired to (see Lines): A1 SCL, A2 SDA, B3 DI, B4 SK, B6 supply, C3 CS.
 constexpr std::array<std::uint8_t, 3> kLineMask = {0x06, 0x58, 0x08};
+// When one port write changes several of them, data lines settle before clock lines, and the
+// supply last: SDA before SCL, DI before SK before the supply.
+constexpr std::array<std::array<std::uint8_t, 3>, 3> kLineOrder = {{
+    {0x04, 0x02, 0x00},
+    {0x08, 0x10, 0x40},
+    {0x08, 0x00, 0x00},
+}};
 
 constexpr std::uint8_t kScl = 0x02;
 constexpr std::uint8_t kSda = 0x04;
@@ -348,9 +355,8 @@ void Board::setPort(int p, std::uint8_t latch, std::uint8_t dir) {
         m_dir[p] = static_cast<std::uint8_t>((m_dir[p] & ~other) | (dir & other));
         if (!lineBits) notifyPins();
     }
-    // Pins of one port write change in bit order, so the chip sees one edge at a time.
-    for (int bit = 0; bit < 8; ++bit) {
-        const auto m = static_cast<std::uint8_t>(1u << bit);
+    // The chip sees one edge at a time.
+    for (const std::uint8_t m : kLineOrder[p]) {
         if (!(lineBits & m)) continue;
         m_latch[p] = static_cast<std::uint8_t>((m_latch[p] & ~m) | (latch & m));
         m_dir[p] = static_cast<std::uint8_t>((m_dir[p] & ~m) | (dir & m));

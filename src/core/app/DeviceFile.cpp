@@ -241,8 +241,9 @@ bool ApplyDeviceRow(const DeviceTable& table, int index, DeviceState& state, std
         why = row[0] + ": デバイス定義の PageSize が不正です: " + row[4];
         return false;
     }
-    // 93Cxx addresses are shifted out bit by bit from an int; keep the count sensible.
-    if (family == 3 && (addrBits93 < 1 || addrBits93 > 24)) {
+    // 93Cxx addresses are shifted out bit by bit from an int; a negative or huge count would
+    // shift past its width.
+    if (family == 3 && (addrBits93 < 0 || addrBits93 > 24)) {
         why = row[0] + ": デバイス定義の AddrBits93 が不正です: " + row[6];
         return false;
     }

@@ -134,6 +134,7 @@ private:
                 break;
             case 0x02:
             case 0x04: {
+                // The base is the record's first two bytes; a shorter record gives what it has.
                 if (n != 2) m_bad = true;
                 std::uint32_t base = 0;
                 for (std::uint32_t i = 0; i < n; ++i) {
@@ -141,7 +142,6 @@ private:
                     sum += b;
                     if (i < 2) base = (base << 8) | b;
                 }
-                if (n < 2) base <<= 8 * (2 - n);
                 m_segmented = (type == 0x02);
                 m_base = m_segmented ? base << 4 : base << 16;
                 break;

@@ -11,110 +11,78 @@ constexpr std::uint8_t kSda = 0x04;
 constexpr std::uint8_t kBusLines = kScl | kSda;
 }  // namespace
 
-void Bus24::writeA(std::uint8_t v) {
-    m_link.PortAOut = v;
-    m_link.Write_PortA(v);
-}
-void Bus24::writeB(std::uint8_t v) {
-    m_link.PortBOut = v;
-    m_link.Write_PortB(v);
-}
-void Bus24::writeC(std::uint8_t v) {
-    m_link.PortCOut = v;
-    m_link.Write_PortC(v);
-}
-void Bus24::dirA(std::uint8_t v) {
-    m_link.PortADir = v;
-    m_link.Dir_PortA(v);
-}
-void Bus24::dirB(std::uint8_t v) {
-    m_link.PortBDir = v;
-    m_link.Dir_PortB(v);
-}
-void Bus24::dirC(std::uint8_t v) {
-    m_link.PortCDir = v;
-    m_link.Dir_PortC(v);
-}
-std::uint8_t Bus24::readA() {
-    return m_link.PortAIn = m_link.Read_PortA();
-}
-std::uint8_t Bus24::readB() {
-    return m_link.PortBIn = m_link.Read_PortB();
-}
-std::uint8_t Bus24::readC() {
-    return m_link.PortCIn = m_link.Read_PortC();
-}
-
 void Bus24::show(const char* text) {
     m_host.setPanel(1, text);
 }
 
 void Bus24::PowerOn_24Cxx() {
-    writeA(0x06);
-    writeB(0x40);
-    writeC(0x80);
-    dirA(0xF8);
-    dirB(0xA3);
-    dirC(0x77);
+    m_link.Write_PortA(0x06);
+    m_link.Write_PortB(0x40);
+    m_link.Write_PortC(0x80);
+    m_link.Dir_PortA(0xF8);
+    m_link.Dir_PortB(0xA3);
+    m_link.Dir_PortC(0x77);
     // The power checks only report: a later start or acknowledge sets ErrFlag if the bus is dead.
-    if ((readA() & 0x06) != 0x06 || m_link.ErrFlag != 0) {
+    if ((m_link.Read_PortA() & 0x06) != 0x06 || m_link.ErrFlag != 0) {
         show("24Cxx Power on PortA error");
         return;
     }
-    if ((readB() & 0x5C) != 0x40 || m_link.ErrFlag != 0) {
+    if ((m_link.Read_PortB() & 0x5C) != 0x40 || m_link.ErrFlag != 0) {
         show("24Cxx Power on PortB error");
         return;
     }
-    if ((readC() & 0x88) != 0x80 || m_link.ErrFlag != 0) show("24Cxx Power on PortC error");
+    if ((m_link.Read_PortC() & 0x88) != 0x80 || m_link.ErrFlag != 0)
+        show("24Cxx Power on PortC error");
 }
 
 void Bus24::PowerOff_24Cxx() {
-    writeA(0x00);
-    writeB(0x00);
-    writeC(0x80);
-    dirA(0xFF);
-    dirB(0xFF);
-    dirC(0x7F);
-    if ((readA() & 0x06) != 0 || m_link.ErrFlag != 0) {
+    m_link.Write_PortA(0x00);
+    m_link.Write_PortB(0x00);
+    m_link.Write_PortC(0x80);
+    m_link.Dir_PortA(0xFF);
+    m_link.Dir_PortB(0xFF);
+    m_link.Dir_PortC(0x7F);
+    if ((m_link.Read_PortA() & 0x06) != 0 || m_link.ErrFlag != 0) {
         show("24Cxx Power on PortA error");
         return;
     }
-    if ((readB() & 0x5C) != 0 || m_link.ErrFlag != 0) {
+    if ((m_link.Read_PortB() & 0x5C) != 0 || m_link.ErrFlag != 0) {
         show("24Cxx Power on PortB error");
         return;
     }
-    if ((readC() & 0x88) != 0x80 || m_link.ErrFlag != 0) show("24Cxx Power on PortC error");
+    if ((m_link.Read_PortC() & 0x88) != 0x80 || m_link.ErrFlag != 0)
+        show("24Cxx Power on PortC error");
 }
 
 void Bus24::StartBit_24Cxx() {
-    writeA(0x06);
-    if ((readA() & kBusLines) != 0x06 || m_link.ErrFlag != 0) {
+    m_link.Write_PortA(0x06);
+    if ((m_link.Read_PortA() & kBusLines) != 0x06 || m_link.ErrFlag != 0) {
         show("24Cxx StartBit PortA error1");
         m_link.ErrFlag = 1;
         return;
     }
-    writeA(0x02);  // SDA falls while SCL is high
-    if ((readA() & kBusLines) != 0x02 || m_link.ErrFlag != 0) {
+    m_link.Write_PortA(0x02);  // SDA falls while SCL is high
+    if ((m_link.Read_PortA() & kBusLines) != 0x02 || m_link.ErrFlag != 0) {
         show("24Cxx StartBit PortA error2");
         m_link.ErrFlag = 1;
         return;
     }
-    writeA(0x00);
-    if ((readA() & kBusLines) != 0 || m_link.ErrFlag != 0) {
+    m_link.Write_PortA(0x00);
+    if ((m_link.Read_PortA() & kBusLines) != 0 || m_link.ErrFlag != 0) {
         show("24Cxx StartBit PortA error3");
         m_link.ErrFlag = 1;
     }
 }
 
 void Bus24::StopBit_24Cxx() {
-    writeA(0x02);
-    if ((readA() & kBusLines) != 0x02 || m_link.ErrFlag != 0) {
+    m_link.Write_PortA(0x02);
+    if ((m_link.Read_PortA() & kBusLines) != 0x02 || m_link.ErrFlag != 0) {
         show("24Cxx StopBit PortA error1");
         m_link.ErrFlag = 1;
         return;
     }
-    writeA(0x06);  // SDA rises while SCL is high
-    if ((readA() & kBusLines) != 0x06 || m_link.ErrFlag != 0) {
+    m_link.Write_PortA(0x06);  // SDA rises while SCL is high
+    if ((m_link.Read_PortA() & kBusLines) != 0x06 || m_link.ErrFlag != 0) {
         show("24Cxx StopBit PortA error2");
         m_link.ErrFlag = 1;
     }
@@ -125,9 +93,9 @@ void Bus24::Bit1_24Cxx() {
         m_link.Send_Bit1();
         return;
     }
-    writeA(0x04);
-    writeA(0x06);
-    writeA(0x04);
+    m_link.Write_PortA(0x04);
+    m_link.Write_PortA(0x06);
+    m_link.Write_PortA(0x04);
 }
 
 void Bus24::Bit0_24Cxx() {
@@ -135,21 +103,21 @@ void Bus24::Bit0_24Cxx() {
         m_link.Send_Bit0();
         return;
     }
-    writeA(0x00);
-    writeA(0x02);
-    writeA(0x00);
+    m_link.Write_PortA(0x00);
+    m_link.Write_PortA(0x02);
+    m_link.Write_PortA(0x00);
 }
 
 void Bus24::clockInPortLevel() {
-    writeA(0x04);
-    dirA(0xFD);  // only SCL stays an output
-    writeA(0x02);
-    readA();
+    m_link.Write_PortA(0x04);
+    m_link.Dir_PortA(0xFD);  // only SCL stays an output
+    m_link.Write_PortA(0x02);
+    m_link.Read_PortA();
 }
 
 void Bus24::endClockIn() {
-    writeA(0x00);
-    dirA(0xF9);
+    m_link.Write_PortA(0x00);
+    m_link.Dir_PortA(0xF9);
 }
 
 bool Bus24::ACK_24Cxx() {

@@ -35,15 +35,6 @@ public:
     std::uint8_t receiveBits();
 
 private:
-    void writeA(std::uint8_t v);
-    void writeB(std::uint8_t v);
-    void writeC(std::uint8_t v);
-    void dirA(std::uint8_t v);
-    void dirB(std::uint8_t v);
-    void dirC(std::uint8_t v);
-    std::uint8_t readA();
-    std::uint8_t readB();
-    std::uint8_t readC();
     void show(const char* text);
     // Releases SDA, raises SCL and reads port A into PortAIn (port-level acknowledge and data).
     void clockInPortLevel();

@@ -1,0 +1,37 @@
+#include "cli/PortSetup.h"
+
+#include <QCoreApplication>
+
+namespace zanto::cli {
+
+int parsePortOption(const std::string& text, std::string& path) {
+    path.clear();
+    if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
+        int n = text.size() > 2 ? 0 : std::stoi(text);
+        if (n < 1 || n > 20) throw UsageError{"--port takes a number from 1 to 20: " + text};
+        return n;
+    }
+    if (text.find('/') == std::string::npos)
+        throw UsageError{"--port takes a number from 1 to 20 or a device path: " + text};
+    path = text;
+    return 1;
+}
+
+PortSetup::PortSetup(const CliOptions& opts)
+    : m_app(QCoreApplication::instance() == nullptr
+                ? std::make_unique<QCoreApplication>(m_argc, m_argv)
+                : nullptr),
+      m_port(m_settings) {
+    std::string path;
+    int n = parsePortOption(opts.port, path);
+    if (!path.empty()) m_settings.save("Ports", "COM" + std::to_string(n), path);
+    m_settings.save("Settings", "ComNo", std::to_string(n - 1));
+    m_settings.save("Settings", "RTS", opts.rts ? "1" : "0");
+    m_settings.save("Settings", "DTR", opts.dtr ? "1" : "0");
+}
+
+PortSetup::~PortSetup() {
+    m_port.close();
+}
+
+}  // namespace zanto::cli

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "app/SettingsStore.h"
+#include "cli/CliOptions.h"
+#include "serial/RealSerialPort.h"
+
+class QCoreApplication;
+
+namespace zanto::cli {
+
+// The serial side of a chip command: --port N|PATH, --dtr, --rts turned into the settings the
+// connection check reads ("ComNo", "RTS", "DTR"; a PATH becomes COM1 through the key "COM1" of
+// section "Ports") and the real port that reads them. Throws UsageError for a bad --port.
+class PortSetup {
+public:
+    explicit PortSetup(const CliOptions& opts);
+    ~PortSetup();
+    PortSetup(const PortSetup&) = delete;
+    PortSetup& operator=(const PortSetup&) = delete;
+
+    SettingsStore& settings() { return m_settings; }
+    RealSerialPort& port() { return m_port; }
+
+private:
+    // QSerialPort needs an application object; made here unless the caller has one. Its
+    // arguments must outlive it.
+    int m_argc = 1;
+    char m_name[10] = "zanto-cli";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QCoreApplication> m_app;
+    MemorySettings m_settings;
+    RealSerialPort m_port;
+};
+
+// "N" (1..20) gives the port number; text with a "/" is a device path (port number 1).
+// Returns the number and sets `path` for a path; throws UsageError otherwise.
+int parsePortOption(const std::string& text, std::string& path);
+
+}  // namespace zanto::cli

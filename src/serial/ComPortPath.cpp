@@ -1,0 +1,34 @@
+#include "serial/ComPortPath.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "app/SettingsStore.h"
+
+namespace zanto {
+
+std::string comLinkDir() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') return {};
+    return (std::filesystem::path(runtime) / "zanto").string();
+}
+
+std::string resolveComPort(int n, const SettingsStore& settings) {
+    const std::string name = "COM" + std::to_string(n);
+    std::string configured = settings.read("Ports", name, "");
+    if (!configured.empty()) return configured;
+
+    std::string dir = comLinkDir();
+    if (!dir.empty()) {
+        std::filesystem::path link = std::filesystem::path(dir) / name;
+        std::error_code ec;
+        // A link whose target is gone (a simulator that died) still names the port; opening it
+        // then fails with "not found", which is the truth.
+        if (std::filesystem::is_symlink(link, ec) || std::filesystem::exists(link, ec))
+            return link.string();
+    }
+    return "/dev/ttyUSB" + std::to_string(n - 1);
+}
+
+}  // namespace zanto

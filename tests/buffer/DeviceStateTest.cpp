@@ -1,0 +1,70 @@
+#include "buffer/DeviceState.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace zanto {
+namespace {
+
+TEST(DeviceState, FreshBufferChecksums) {
+    struct Case {
+        int memSize;
+        const char* text;
+        std::int32_t sum;
+    } cases[] = {
+        {7, "CheckSum:7F80", 128 * 255},     {8, "CheckSum:FF00", 256 * 255},
+        {9, "CheckSum:FE00", 512 * 255},     {16, "CheckSum:0000", 65536 * 255},
+        {17, "CheckSum:0000", 131072 * 255}, {4, "CheckSum:0FF0", 16 * 255},
+    };
+    for (const Case& c : cases) {
+        DeviceState s;
+        s.MemSize = c.memSize;
+        s.resetBuffer();
+        ASSERT_EQ(s.DataBuf.size(), std::size_t{1} << c.memSize);
+        EXPECT_TRUE(std::all_of(s.DataBuf.begin(), s.DataBuf.end(),
+                                [](std::uint8_t b) { return b == 0xFF; }));
+        EXPECT_EQ(s.CheckSumText(), c.text) << c.memSize;
+        EXPECT_EQ(s.CheckSum, c.sum);
+    }
+}
+
+TEST(DeviceState, ChecksumFollowsTheBytes) {
+    DeviceState s;
+    s.MemSize = 8;
+    s.resetBuffer();
+    s.DataBuf[17] = 0x00;
+    EXPECT_EQ(s.CheckSumText(), "CheckSum:FE01");
+    std::fill(s.DataBuf.begin(), s.DataBuf.end(), 0);
+    EXPECT_EQ(s.CheckSumText(), "CheckSum:0000");
+    EXPECT_EQ(s.CheckSum, 0);
+    s.DataBuf[0] = 0x0A;
+    EXPECT_EQ(s.CheckSumText(), "CheckSum:000A") << "four upper-case digits, leading zeros";
+    s.DataBuf[1] = 0xF0;
+    EXPECT_EQ(s.CheckSumText(), "CheckSum:00FA");
+}
+
+TEST(DeviceState, ResetDiscardsEdits) {
+    DeviceState s;
+    s.MemSize = 7;
+    s.resetBuffer();
+    s.DataBuf[5] = 0x12;
+    s.resetBuffer();
+    EXPECT_EQ(s.DataBuf[5], 0xFF);
+    s.MemSize = 9;
+    s.resetBuffer();
+    EXPECT_EQ(s.DataBuf.size(), 512u);
+}
+
+TEST(DeviceState, NoDeviceMeansNoBuffer) {
+    DeviceState s;
+    EXPECT_EQ(s.CheckSumText(), "CheckSum:0000");
+    for (int bad : {-1, 31, 64}) {
+        s.MemSize = bad;
+        s.resetBuffer();
+        EXPECT_TRUE(s.DataBuf.empty()) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace zanto

@@ -1,0 +1,285 @@
+// Block Read and Block Write: range and size list, progress, failures, and the traffic on the
+// line, against the simulated board's 24Cxx chips.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "BoardRig.h"
+
+namespace zanto {
+namespace {
+
+using sim::CommandKind;
+using test::BoardRig;
+
+const char* const kFirmwares[] = {"4.10", "5.00"};
+
+TEST(BlockRange, WholeSmallChipSelectsTheSizeListAgain) {
+    for (const char* fw : kFirmwares) {
+        SCOPED_TRACE(fw);
+        BoardRig rig("24C02", fw);
+        rig.board.load(test::randomImage(256, 3));
+        rig.commands.blockRead();
+        ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panels[1];
+        EXPECT_EQ(rig.host.sizeSelections, std::vector<int>{4});
+        EXPECT_EQ(rig.settings.read("Settings", "AccessSize", ""), "8");
+        EXPECT_EQ(rig.host.panels[3], "100%");
+        EXPECT_EQ(rig.state.DataBuf, rig.board.image());
+    }
+}
+
+TEST(BlockRange, AccessSizeSmallerThanTheChipReadsOnlyTheRange) {
+    for (const char* fw : kFirmwares) {
+        SCOPED_TRACE(fw);
+        BoardRig rig("24C256", fw);
+        rig.setAccessBytes(256);
+        const auto image = test::randomImage(rig.size(), 5);
+        rig.board.load(image);
+        rig.commands.blockRead();
+        ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panels[1];
+        EXPECT_TRUE(rig.host.sizeSelections.empty());
+        EXPECT_EQ(rig.state.AccessSize, 8);
+        for (std::size_t a = 0; a < rig.size(); ++a)
+            ASSERT_EQ(rig.state.DataBuf[a], a < 256 ? image[a] : 0xFF) << a;
+    }
+}
+
+TEST(BlockRange, ProgressNeverShowsZeroAndEndsAtHundred) {
+    BoardRig rig("24C02", "5.00");
+    rig.setAccessBytes(16);
+    rig.host.panels[3] = "55%";
+    rig.commands.blockRead();
+    ASSERT_EQ(rig.link.ErrFlag, 0);
+    const auto shown = rig.host.texts(3);
+    ASSERT_EQ(shown.size(), 15u);  // 1..15 of 15, each a new whole percentage
+    EXPECT_EQ(shown.front(), "7%");
+    EXPECT_EQ(shown[1], "13%");
+    EXPECT_EQ(shown.back(), "100%");
+    for (const auto& t : shown)
+        EXPECT_NE(t, "0%");
+
+    rig.host.log.clear();
+    rig.commands.blockWrite();
+    ASSERT_EQ(rig.link.ErrFlag, 0);
+    const auto written = rig.host.texts(3);
+    EXPECT_EQ(written.front(), "7%");
+    EXPECT_EQ(written.back(), "100%");
+}
+
+TEST(BlockRange, ProgressPercentRoundsHalvesToEven) {
+    struct Case {
+        int a, last, percent;
+    };
+    for (const Case c : {Case{0, 15, 0}, Case{1, 15, 7}, Case{15, 15, 100}, Case{1, 200, 0},
+                         Case{3, 200, 2}, Case{5, 200, 2}, Case{7, 200, 4}, Case{1, 8, 12},
+                         Case{3, 8, 38}, Case{131071, 131071, 100}, Case{65535, 131071, 50}}) {
+        EXPECT_EQ(ProgressPercent(c.a, c.last), c.percent) << c.a << "/" << c.last;
+    }
+}
+
+TEST(BlockRange, ElapsedSecondsAreWholeLineSeconds) {
+    BoardRig rig("24C02", "4.10");
+    const double t0 = rig.clock.now();
+    rig.commands.blockRead();
+    ASSERT_EQ(rig.link.ErrFlag, 0);
+    const int secs = static_cast<int>(std::floor(rig.clock.now() - t0));
+    ASSERT_GT(secs, 5);  // 256 bytes bit by bit take many seconds on a real line
+    // The message is written just before the last line byte of the operation, so allow one.
+    const std::string a = "読み出し終了。 (" + std::to_string(secs) + "sec)";
+    const std::string b = "読み出し終了。 (" + std::to_string(secs - 1) + "sec)";
+    EXPECT_TRUE(rig.host.panels[1] == a || rig.host.panels[1] == b) << rig.host.panels[1];
+}
+
+TEST(BlockWritePages, RangeSmallerThanAPageEndsThePageThere) {
+    for (const char* fw : kFirmwares) {
+        SCOPED_TRACE(fw);
+        BoardRig rig("24C32", fw);  // 32-byte pages
+        rig.setAccessBytes(16);
+        rig.state.DataBuf = test::randomImage(rig.size(), 11);
+        rig.commands.blockWrite();
+        ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panels[1];
+        const auto chip = rig.board.image();
+        for (std::size_t a = 0; a < 64; ++a)
+            EXPECT_EQ(chip[a], a < 16 ? rig.state.DataBuf[a] : 0xFF) << a;
+    }
+}
+
+// Bytes the board was asked to shift out with "9", in order.
+std::vector<std::uint8_t> sentBytes(BoardRig& rig) {
+    auto out = std::make_shared<std::vector<std::uint8_t>>();
+    rig.board.setCommandObserver([out](const sim::CommandEvent& e) {
+        if (e.kind == CommandKind::SendByte) out->push_back(e.bytes[1]);
+    });
+    rig.commands.blockWrite();
+    return *out;
+}
+
+TEST(BlockWritePages, EveryPageCarriesItsOwnControlByteAndWordAddress) {
+    struct Case {
+        std::string chip;
+        int pageAddress;
+        std::vector<std::uint8_t> header;
+    };
+    const std::vector<Case> cases = {
+        {"24C16", 0x7F0, {0xAE, 0xF0}},           {"24C16", 0x000, {0xA0, 0x00}},
+        {"24C04", 0x110, {0xA2, 0x10}},           {"24C1024", 0x10000, {0xA2, 0x00, 0x00}},
+        {"24C1024", 0x1FF00, {0xA2, 0xFF, 0x00}}, {"24C64", 0x1FE0, {0xA0, 0x1F, 0xE0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chip + " " + std::to_string(c.pageAddress));
+        BoardRig rig(c.chip, "5.00");
+        rig.state.DataBuf = test::randomImage(rig.size(), 13);
+        const auto sent = sentBytes(rig);
+        ASSERT_EQ(rig.link.ErrFlag, 0);
+        const std::size_t perPage = c.header.size() + test::chip24(c.chip).pageSize;
+        const std::size_t page = c.pageAddress / test::chip24(c.chip).pageSize;
+        ASSERT_EQ(sent.size(), perPage * (rig.size() / test::chip24(c.chip).pageSize));
+        for (std::size_t i = 0; i < c.header.size(); ++i)
+            EXPECT_EQ(sent[page * perPage + i], c.header[i]) << i;
+        EXPECT_EQ(sent[page * perPage + c.header.size()], rig.state.DataBuf[c.pageAddress]);
+    }
+}
+
+TEST(BlockWritePages, PageSizeBelowOneIsRefusedWithNothingSent) {
+    for (int pageSize : {0, -1}) {
+        BoardRig rig("24C02", "5.00");
+        rig.state.PageSize = pageSize;
+        rig.commands.blockWrite();
+        EXPECT_EQ(rig.link.ErrFlag, 1);
+        EXPECT_EQ(rig.host.panels[1], "デバイス定義のページサイズが不正です。");
+        EXPECT_EQ(rig.board.stats().bytesIn, 0u);
+        EXPECT_EQ(rig.host.panelRefreshes, 1);  // the command still refreshes the panel
+    }
+}
+
+// What the user saw in panel 1, repeats folded, after a Block Read of a socket without chip.
+TEST(BlockFailure, NoChipMessageSequenceAndBufferKept) {
+    struct Case {
+        std::string fw;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases = {
+        {"4.10",
+         {"", "読み出し中.....", "24Cxx ACK error", "24Cxx ACK PortA error2", "24Cxx ACK error",
+          "24Cxx StartBit PortA error1", "24Cxx ACK PortA error2", "24Cxx ACK error",
+          "24Cxx DATA PortA error2", "24Cxx StopBit PortA error1", "24Cxx Power on PortA error"}},
+        {"5.00",
+         {"", "読み出し中.....", "24Cxx ACK error", "24Cxx StartBit PortA error1",
+          "24Cxx ACK error", "24Cxx StopBit PortA error1", "24Cxx Power on PortA error"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fw);
+        BoardRig rig("none", c.fw);
+        rig.state.DataBuf = test::randomImage(256, 17);
+        rig.host.gridFill();
+        const auto before = rig.state.DataBuf;
+        rig.commands.blockRead();
+        EXPECT_EQ(rig.link.ErrFlag, 1);
+        EXPECT_EQ(test::changes(rig.host.texts(1)), c.texts);
+        EXPECT_EQ(rig.state.DataBuf, before);
+        EXPECT_EQ(rig.host.shownBuffer, before);
+        EXPECT_EQ(rig.host.gridFills, 1);  // only the fill above
+        EXPECT_FALSE(rig.port.isOpen());
+    }
+}
+
+TEST(BlockFailure, WriteProtectedChipEndsAfterTheFirstPage) {
+    for (const char* fw : kFirmwares) {
+        SCOPED_TRACE(fw);
+        BoardRig rig("24C02", fw);  // 8-byte pages
+        rig.board.setWriteProtect(true);
+        rig.state.DataBuf = test::randomImage(256, 19);
+        rig.commands.blockWrite();
+        EXPECT_EQ(rig.link.ErrFlag, 1);
+        EXPECT_TRUE(rig.host.showed("24Cxx ACK error"));
+        EXPECT_EQ(rig.host.panels[1], "24Cxx Power on PortA error");
+        EXPECT_EQ(rig.board.image(), std::vector<std::uint8_t>(256, 0xFF));
+        if (std::string(fw) == "5.00") {
+            // control byte, word address and the whole first page, then no further page
+            EXPECT_EQ(rig.count(CommandKind::SendByte), 10u);
+            EXPECT_EQ(rig.count(CommandKind::GetBit), 10u);
+        }
+        EXPECT_EQ(rig.host.panelRefreshes, 1);
+    }
+}
+
+TEST(BlockFailure, BoardFallingSilentMidReadEndsWithinTheTimeOuts) {
+    for (const char* fw : kFirmwares) {
+        SCOPED_TRACE(fw);
+        BoardRig rig("24C64", fw);
+        rig.board.load(test::randomImage(rig.size(), 23));
+        rig.state.DataBuf = test::randomImage(rig.size(), 29);
+        const auto before = rig.state.DataBuf;
+        int events = 0;
+        double silentAt = 0;
+        rig.host.onEvents = [&] {
+            // The block read lets events run once per byte; go silent some way in.
+            if (++events == 2000 && !rig.board.faults().silent) {
+                rig.board.faults().silent = true;
+                silentAt = rig.clock.now();
+            }
+        };
+        rig.commands.blockRead();
+        ASSERT_TRUE(rig.board.faults().silent);
+        EXPECT_EQ(rig.link.ErrFlag, 1);
+        EXPECT_EQ(rig.state.DataBuf, before);
+        EXPECT_EQ(rig.host.gridFills, 0);
+        EXPECT_FALSE(rig.host.panels[1].starts_with("読み出し終了"));
+        // At most the eight bit reads of one byte, the stop and the power-off each time out.
+        EXPECT_LT(rig.clock.now() - silentAt, 11.5);
+        EXPECT_FALSE(rig.port.isOpen());
+    }
+}
+
+TEST(BlockTraffic, BusCommandFirmwareSendsOneCommandPerByteAndOneForTheAcknowledge) {
+    BoardRig rig("24C02", "5.00");  // one-byte addressing, 8-byte pages, 32 pages
+    rig.state.DataBuf = test::randomImage(256, 31);
+    rig.board.resetStats();
+    rig.commands.blockWrite();
+    ASSERT_EQ(rig.link.ErrFlag, 0);
+    EXPECT_EQ(rig.count(CommandKind::SendByte), 256u + 32u * 2u);
+    EXPECT_EQ(rig.count(CommandKind::GetBit), 256u + 32u * 2u);
+    EXPECT_EQ(rig.count(CommandKind::Bit0) + rig.count(CommandKind::Bit1), 0u);
+    // Start (three writes and reads) and stop (two) per page; power on and off around it.
+    EXPECT_EQ(rig.count(CommandKind::PortWrite), 32u * 5u + 6u);
+    EXPECT_EQ(rig.count(CommandKind::PortRead), 32u * 5u + 6u);
+
+    rig.board.resetStats();
+    rig.commands.blockRead();
+    ASSERT_EQ(rig.link.ErrFlag, 0);
+    EXPECT_EQ(rig.count(CommandKind::GetByte), 256u);
+    // Dummy write 0xA0, 0x00; the read control byte bit by bit; one master bit per byte.
+    EXPECT_EQ(rig.count(CommandKind::SendByte), 2u);
+    EXPECT_EQ(rig.count(CommandKind::GetBit), 3u);
+    EXPECT_EQ(rig.count(CommandKind::Bit0) + rig.count(CommandKind::Bit1), 8u + 256u);
+}
+
+TEST(BlockTraffic, PortLevelFirmwareSendsEightThreeWriteBitsPerByte) {
+    BoardRig rig("24C02", "4.10");
+    rig.state.DataBuf = test::randomImage(256, 37);
+    rig.board.resetStats();
+    rig.commands.blockWrite();
+    ASSERT_EQ(rig.link.ErrFlag, 0);
+    const std::uint64_t bytes = 256 + 32 * 2;
+    EXPECT_EQ(rig.count(CommandKind::SendByte) + rig.count(CommandKind::GetBit), 0u);
+    // Per byte: 8 bits of 3 writes, and an acknowledge of 3 writes, 2 direction changes, 1 read.
+    EXPECT_EQ(rig.count(CommandKind::PortWrite), bytes * (8 * 3 + 3) + 32 * 5 + 6);
+    EXPECT_EQ(rig.count(CommandKind::PortDir), bytes * 2 + 6);
+    EXPECT_EQ(rig.count(CommandKind::PortRead), bytes + 32 * 5 + 6);
+
+    rig.board.resetStats();
+    rig.commands.blockRead();
+    ASSERT_EQ(rig.link.ErrFlag, 0);
+    // Each data bit is read like an acknowledge: three writes, two direction changes, one read.
+    // Around them: 24 address and control bits, 3 acknowledges, 256 master bits, two starts,
+    // one stop, power on and off.
+    EXPECT_EQ(rig.count(CommandKind::PortRead), 256u * 8u + 3u + 2u * 3u + 2u + 6u);
+    EXPECT_EQ(rig.count(CommandKind::PortDir), (256u * 8u + 3u) * 2u + 6u);
+    EXPECT_EQ(rig.count(CommandKind::PortWrite),
+              (256u * 8u + 3u) * 3u + (24u + 256u) * 3u + 2u * 3u + 2u + 6u);
+}
+
+}  // namespace
+}  // namespace zanto

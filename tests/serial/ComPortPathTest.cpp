@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/SettingsStore.h"
+#include "serial/ComPortPath.h"
+
+namespace zanto {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test gets its own runtime folder; the variable is restored afterwards.
+class ComPortPathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) m_old = old;
+        m_dir = fs::temp_directory_path() /
+                ("zanto-path-test-" +
+                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "zanto");
+        ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_old.empty()) {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        } else {
+            ::setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
+        }
+        fs::remove_all(m_dir);
+    }
+
+    fs::path m_dir;
+    std::string m_old;
+    MemorySettings settings;
+};
+
+TEST_F(ComPortPathTest, FallsBackToTheUsbAdapterOfTheSameIndex) {
+    EXPECT_EQ(resolveComPort(1, settings), "/dev/ttyUSB0");
+    EXPECT_EQ(resolveComPort(20, settings), "/dev/ttyUSB19");
+}
+
+TEST_F(ComPortPathTest, RuntimeLinkWinsOverTheAdapterAndOnlyForItsNumber) {
+    fs::create_symlink("/dev/null", m_dir / "zanto" / "COM3");
+    EXPECT_EQ(comLinkDir(), (m_dir / "zanto").string());
+    EXPECT_EQ(resolveComPort(3, settings), (m_dir / "zanto" / "COM3").string());
+    EXPECT_EQ(resolveComPort(4, settings), "/dev/ttyUSB3");
+}
+
+TEST_F(ComPortPathTest, DanglingRuntimeLinkStillNamesThePort) {
+    fs::create_symlink(m_dir / "gone", m_dir / "zanto" / "COM2");
+    EXPECT_EQ(resolveComPort(2, settings), (m_dir / "zanto" / "COM2").string());
+}
+
+TEST_F(ComPortPathTest, SettingWinsOverEverything) {
+    fs::create_symlink("/dev/null", m_dir / "zanto" / "COM1");
+    settings.save("Ports", "COM1", "/dev/ttyACM0");
+    EXPECT_EQ(resolveComPort(1, settings), "/dev/ttyACM0");
+    // The key lives in "Ports", not in the main section.
+    settings.save("Settings", "COM2", "/dev/ttyACM1");
+    EXPECT_EQ(resolveComPort(2, settings), "/dev/ttyUSB1");
+}
+
+TEST_F(ComPortPathTest, NoRuntimeFolderSkipsTheLinkStep) {
+    fs::create_symlink("/dev/null", m_dir / "zanto" / "COM1");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(comLinkDir(), "");
+    EXPECT_EQ(resolveComPort(1, settings), "/dev/ttyUSB0");
+}
+
+}  // namespace
+}  // namespace zanto
