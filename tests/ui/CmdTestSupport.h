@@ -5,9 +5,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,6 +74,90 @@ private:
     QMessageBox::StandardButton m_fallback;
     std::vector<QMessageBox::StandardButton> m_answers;
     std::vector<SeenBox> m_seen;
+};
+
+// While alive, drives every modal dialog (file dialogs, message boxes, the COM window) that
+// becomes visible: each one gets the next queued action, run from the event loop so that the
+// action may itself open a nested dialog. A dialog without an action left is rejected and
+// recorded as unexpected, so a test never hangs on a dialog.
+class ModalDriver {
+public:
+    using Action = std::function<void(QDialog*)>;
+    struct Seen {
+        QString className;
+        QString objectName;
+        QString title;
+        QString text;  // message boxes only
+        QString informative;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        bool expected = true;
+    };
+
+    ModalDriver() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start(5);
+    }
+    void then(Action a) { m_actions.push_back(std::move(a)); }
+    // Answers a message box with `button`.
+    void thenAnswer(QMessageBox::StandardButton button) {
+        then([button](QDialog* d) {
+            auto* box = qobject_cast<QMessageBox*>(d);
+            if (box && box->button(button)) {
+                box->button(button)->click();
+            } else {
+                d->reject();
+            }
+        });
+    }
+    const std::vector<Seen>& seen() const { return m_seen; }
+    std::size_t pending() const { return m_actions.size(); }
+    int unexpected() const {
+        int n = 0;
+        for (const Seen& s : m_seen)
+            n += s.expected ? 0 : 1;
+        return n;
+    }
+
+private:
+    void poll() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (!dialog || !dialog->isVisible() || dialog->property("zantoDriven").toBool())
+                continue;
+            dialog->setProperty("zantoDriven", true);
+            Seen seen{QString::fromLatin1(dialog->metaObject()->className()),
+                      dialog->objectName(),
+                      dialog->windowTitle(),
+                      {},
+                      {},
+                      QMessageBox::NoIcon,
+                      {},
+                      !m_actions.empty()};
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                seen.text = box->text();
+                seen.informative = box->informativeText();
+                seen.icon = box->icon();
+                seen.buttons = box->standardButtons();
+            }
+            m_seen.push_back(seen);
+            Action action;
+            if (!m_actions.empty()) {
+                action = std::move(m_actions.front());
+                m_actions.pop_front();
+            } else {
+                action = [](QDialog* d) { d->reject(); };
+            }
+            QPointer<QDialog> guard(dialog);
+            QTimer::singleShot(0, dialog, [guard, action] {
+                if (guard) action(guard);
+            });
+        }
+    }
+
+    QTimer m_timer;
+    std::deque<Action> m_actions;
+    std::vector<Seen> m_seen;
 };
 
 }  // namespace zanto::testing
