@@ -1,0 +1,643 @@
+#include "sim/BoardServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <memory>
+
+#include "sim/Board.h"
+#include "sim/Chip.h"
+#include "sim/Trace.h"
+
+namespace zanto::sim {
+
+namespace {
+
+std::string osError(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
+
+double monotonicSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+bool parseInt(const std::string& s, long lo, long hi, long& v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtol(s.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && v >= lo && v <= hi;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// Reads a whole file. `missing` is set when it does not exist (not an error).
+bool readBinary(const std::string& path, std::vector<std::uint8_t>& data, bool& missing,
+                std::string& error) {
+    missing = false;
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT) {
+            missing = true;
+            return true;
+        }
+        error = osError(path);
+        return false;
+    }
+    std::uint8_t buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = osError(path);
+            return false;
+        }
+        data.insert(data.end(), buf, buf + n);
+    }
+    return true;
+}
+
+// Writes through a temporary file and a rename, so an old file is never left half-written.
+bool writeAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    FileDescriptor fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.get() < 0) {
+        error = osError(tmp);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = osError(tmp);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd.get()) != 0) {
+        error = osError(tmp);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    fd.reset(-1);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        error = osError(path);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A symbolic link to the pty slave, removed again at exit if it still points there.
+class PtyLink {
+public:
+    PtyLink(std::string path, std::string target)
+        : m_path(std::move(path)), m_target(std::move(target)) {}
+    ~PtyLink() {
+        char buf[4096];
+        const ssize_t n = ::readlink(m_path.c_str(), buf, sizeof buf - 1);
+        if (n > 0 && std::string(buf, static_cast<std::size_t>(n)) == m_target) {
+            ::unlink(m_path.c_str());
+        }
+    }
+    PtyLink(const PtyLink&) = delete;
+    PtyLink& operator=(const PtyLink&) = delete;
+
+    bool create(std::string& error) {
+        struct stat st {};
+        if (::lstat(m_path.c_str(), &st) == 0) {
+            if (!S_ISLNK(st.st_mode)) {
+                error = m_path + ": exists and is not a link; not replaced";
+                return false;
+            }
+            ::unlink(m_path.c_str());  // a link left by an earlier run
+        }
+        if (::symlink(m_target.c_str(), m_path.c_str()) != 0) {
+            error = osError(m_path);
+            return false;
+        }
+        return true;
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::string m_target;
+};
+
+struct Timed {
+    double due;
+    std::uint8_t byte;
+};
+
+class Server {
+public:
+    Server(const ServerOptions& o, std::ostream& out, std::ostream& err)
+        : m_opt(o), m_out(out), m_err(err) {}
+
+    int run();
+
+private:
+    bool setUpBoard();
+    bool openPty();
+    bool makeLinks();
+    void loop(const sigset_t& stopSignals);
+    void feedNow(const std::uint8_t* data, std::size_t n, double now);
+    void queueReplies(double now);
+    bool flushReplies(double now);
+    int finish();
+
+    const ServerOptions& m_opt;
+    std::ostream& m_out;
+    std::ostream& m_err;
+
+    Board m_board;
+    FileDescriptor m_master;
+    FileDescriptor m_slaveHold;
+    FileDescriptor m_comLock;
+    std::string m_slavePath;
+    std::vector<std::unique_ptr<PtyLink>> m_links;
+    std::ofstream m_vcdFile;
+    std::unique_ptr<VcdWriter> m_vcd;
+    std::ofstream m_logFile;
+
+    std::deque<Timed> m_in;
+    std::deque<Timed> m_outQueue;
+    double m_lastIn = 0;
+    double m_lastOut = 0;
+};
+
+bool Server::setUpBoard() {
+    if (!m_board.selectChip(m_opt.chip)) {
+        m_err << "zanto-board-sim: unknown chip " << m_opt.chip << "\n";
+        return false;
+    }
+    m_board.setFirmware(m_opt.firmware);
+    m_board.setToken(m_opt.token);
+    m_board.setWriteProtect(m_opt.writeProtect);
+    m_board.setWriteTimeScale(m_opt.writeTimeScale);
+    Faults& f = m_board.faults();
+    f.silent = m_opt.silent;
+    f.holdSdaLow = m_opt.sdaLow;
+    f.doubleReply = m_opt.doubleReply;
+    f.replyDelayMs = m_opt.replyDelayMs;
+
+    if (!m_opt.image.empty()) {
+        std::vector<std::uint8_t> data;
+        bool missing = false;
+        std::string error;
+        if (!readBinary(m_opt.image, data, missing, error)) {
+            m_err << "zanto-board-sim: " << error << "\n";
+            return false;
+        }
+        if (!m_board.chip()) {
+            m_err << "zanto-board-sim: no chip in the socket; " << m_opt.image << " not loaded\n";
+        } else if (!missing) {
+            if (data.size() != m_board.chip()->size()) {
+                m_err << "zanto-board-sim: " << m_opt.image << " holds " << data.size()
+                      << " bytes, the chip " << m_board.chip()->size()
+                      << (data.size() > m_board.chip()->size() ? "; the rest is ignored\n"
+                                                               : "; the rest is 0xFF\n");
+            }
+            m_board.load(data);
+        }
+    }
+    if (!m_opt.vcd.empty()) {
+        m_vcdFile.open(m_opt.vcd, std::ios::binary | std::ios::trunc);
+        if (!m_vcdFile) {
+            m_err << "zanto-board-sim: cannot write " << m_opt.vcd << "\n";
+            return false;
+        }
+        m_vcd = std::make_unique<VcdWriter>(m_vcdFile, 0);
+        m_board.setPinObserver(m_vcd.get());
+        // The initial levels are all 0 (ports are inputs, no supply); record any difference.
+        m_vcd->pinsChanged(0,
+                           m_board.readPins(PortId::A) |
+                               (static_cast<std::uint32_t>(m_board.readPins(PortId::B)) << 8) |
+                               (static_cast<std::uint32_t>(m_board.readPins(PortId::C)) << 16),
+                           0);
+    }
+    if (!m_opt.log.empty()) {
+        m_logFile.open(m_opt.log, std::ios::trunc);
+        if (!m_logFile) {
+            m_err << "zanto-board-sim: cannot write " << m_opt.log << "\n";
+            return false;
+        }
+        m_board.setCommandObserver([this](const CommandEvent& e) {
+            m_logFile << formatCommand(e, m_board.identReply()) << '\n';
+        });
+    }
+    return true;
+}
+
+bool Server::openPty() {
+    m_master.reset(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (m_master.get() < 0 || ::grantpt(m_master.get()) != 0 || ::unlockpt(m_master.get()) != 0) {
+        m_err << "zanto-board-sim: " << osError("posix_openpt") << "\n";
+        return false;
+    }
+    const char* name = ::ptsname(m_master.get());
+    if (!name) {
+        m_err << "zanto-board-sim: " << osError("ptsname") << "\n";
+        return false;
+    }
+    m_slavePath = name;
+    // Holding the slave open keeps the pty alive while the PC side closes and reopens it; raw
+    // mode keeps the line discipline from echoing or translating anything.
+    m_slaveHold.reset(::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (m_slaveHold.get() < 0) {
+        m_err << "zanto-board-sim: " << osError(m_slavePath) << "\n";
+        return false;
+    }
+    termios t{};
+    if (::tcgetattr(m_slaveHold.get(), &t) == 0) {
+        ::cfmakeraw(&t);
+        ::cfsetispeed(&t, B9600);
+        ::cfsetospeed(&t, B9600);
+        ::tcsetattr(m_slaveHold.get(), TCSANOW, &t);
+    }
+    const int flags = ::fcntl(m_master.get(), F_GETFL);
+    ::fcntl(m_master.get(), F_SETFL, flags | O_NONBLOCK);
+    return true;
+}
+
+bool Server::makeLinks() {
+    std::string error;
+    if (m_opt.com > 0) {
+        const std::string folder = comLinkFolder();
+        if (folder.empty()) {
+            m_err << "zanto-board-sim: XDG_RUNTIME_DIR is not set; --com needs it (or use "
+                     "--link PATH)\n";
+            return false;
+        }
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            m_err << "zanto-board-sim: " << osError(folder) << "\n";
+            return false;
+        }
+        const std::string name = folder + "/COM" + std::to_string(m_opt.com);
+        // The lock tells a live board from a link left behind by one that was killed.
+        m_comLock.reset(::open((name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        struct flock lk {};
+        lk.l_type = F_WRLCK;
+        lk.l_whence = SEEK_SET;
+        if (m_comLock.get() < 0 || ::fcntl(m_comLock.get(), F_SETLK, &lk) != 0) {
+            m_err << "zanto-board-sim: COM" << m_opt.com
+                  << " is already served by another zanto-board-sim\n";
+            return false;
+        }
+        m_links.push_back(std::make_unique<PtyLink>(name, m_slavePath));
+        if (!m_links.back()->create(error)) {
+            m_links.pop_back();
+            m_err << "zanto-board-sim: " << error << "\n";
+            return false;
+        }
+    }
+    for (const auto& path : m_opt.links) {
+        m_links.push_back(std::make_unique<PtyLink>(path, m_slavePath));
+        if (!m_links.back()->create(error)) {
+            m_links.pop_back();
+            m_err << "zanto-board-sim: " << error << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+void Server::feedNow(const std::uint8_t* data, std::size_t n, double now) {
+    m_board.feed(data, n);
+    queueReplies(now);
+}
+
+void Server::queueReplies(double now) {
+    if (m_board.outputSize() == 0) return;
+    const auto bytes = m_board.takeOutput();
+    const double delay = m_opt.replyDelayMs / 1000.0;
+    for (auto b : bytes) {
+        double due = now + delay;
+        if (m_opt.pace) due = std::max(due, m_lastOut) + Board::kByteTime;
+        m_lastOut = due;
+        m_outQueue.push_back({due, b});
+    }
+    // A PC that never reads must not make the board hoard replies.
+    while (m_outQueue.size() > 65536)
+        m_outQueue.pop_front();
+}
+
+bool Server::flushReplies(double now) {
+    std::uint8_t buf[4096];
+    while (!m_outQueue.empty() && m_outQueue.front().due <= now) {
+        std::size_t n = 0;
+        for (const auto& t : m_outQueue) {
+            if (t.due > now || n == sizeof buf) break;
+            buf[n++] = t.byte;
+        }
+        const ssize_t w = ::write(m_master.get(), buf, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK ? false : true;
+        }
+        m_outQueue.erase(m_outQueue.begin(), m_outQueue.begin() + w);
+        if (static_cast<std::size_t>(w) < n) return false;
+    }
+    return true;
+}
+
+void Server::loop(const sigset_t& stopSignals) {
+    std::uint8_t buf[4096];
+    bool writable = true;
+    for (;;) {
+        timespec zero{0, 0};
+        if (::sigtimedwait(&stopSignals, nullptr, &zero) > 0) return;
+
+        double now = monotonicSeconds();
+        while (!m_in.empty() && m_in.front().due <= now) {
+            const std::uint8_t b = m_in.front().byte;
+            m_in.pop_front();
+            feedNow(&b, 1, now);
+        }
+        writable = flushReplies(now);
+
+        double next = now + 0.1;  // signals are looked at at least this often
+        if (!m_in.empty()) next = std::min(next, m_in.front().due);
+        if (!m_outQueue.empty() && writable) next = std::min(next, m_outQueue.front().due);
+        const int timeoutMs = std::max(0, static_cast<int>(std::ceil((next - now) * 1000.0)));
+
+        pollfd p{m_master.get(), POLLIN, 0};
+        if (!writable) p.events |= POLLOUT;
+        const int r = ::poll(&p, 1, timeoutMs);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            m_err << "zanto-board-sim: " << osError("poll") << "\n";
+            return;
+        }
+        if (p.revents & POLLOUT) writable = true;
+        if (p.revents & POLLIN) {
+            const ssize_t n = ::read(m_master.get(), buf, sizeof buf);
+            now = monotonicSeconds();
+            if (n > 0) {
+                const auto count = static_cast<std::size_t>(n);
+                if (!m_opt.pace && m_in.empty()) {
+                    feedNow(buf, count, now);
+                } else {
+                    // A real line delivers one byte every ten bit times.
+                    for (std::size_t i = 0; i < count; ++i) {
+                        m_lastIn = std::max(m_lastIn, now) + Board::kByteTime;
+                        m_in.push_back({m_lastIn, buf[i]});
+                    }
+                }
+                if (m_logFile.is_open()) m_logFile.flush();
+            }
+        } else if (p.revents & (POLLHUP | POLLERR)) {
+            ::usleep(20000);  // nobody has the slave open; do not spin
+        }
+    }
+}
+
+int Server::finish() {
+    int status = 0;
+    std::string error;
+    m_links.clear();
+    if (!m_opt.save.empty()) {
+        if (!m_board.chip()) {
+            m_err << "zanto-board-sim: no chip in the socket; " << m_opt.save << " not written\n";
+        } else {
+            const auto img = m_board.image();
+            if (!writeAtomically(m_opt.save, std::string(img.begin(), img.end()), error)) {
+                m_err << "zanto-board-sim: " << error << "\n";
+                status = 1;
+            }
+        }
+    }
+    if (!m_opt.stats.empty() && !writeAtomically(m_opt.stats, statsJson(m_board), error)) {
+        m_err << "zanto-board-sim: " << error << "\n";
+        status = 1;
+    }
+    if (m_vcd) {
+        m_board.setPinObserver(nullptr);
+        m_vcdFile << '#' << m_vcd->steps() + 1 << '\n';
+        m_vcdFile.close();
+    }
+    if (m_logFile.is_open()) m_logFile.close();
+    return status;
+}
+
+int Server::run() {
+    if (!setUpBoard()) return 1;
+
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    // Blocked, and taken with sigtimedwait in the loop, so the exit path can save everything.
+    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    if (!openPty() || !makeLinks()) {
+        m_links.clear();
+        return 1;
+    }
+    m_out << m_slavePath << std::endl;
+    m_err << "zanto-board-sim: " << m_board.chipName() << ", firmware " << m_board.firmwareText()
+          << " on " << m_slavePath;
+    for (const auto& l : m_links)
+        m_err << ", " << l->path();
+    m_err << std::endl;
+
+    loop(stopSignals);
+    return finish();
+}
+
+}  // namespace
+
+std::string comLinkFolder() {
+    const char* x = std::getenv("XDG_RUNTIME_DIR");
+    if (!x || !*x) return {};
+    return std::string(x) + "/zanto";
+}
+
+std::string serverUsage() {
+    std::string names;
+    for (const auto& n : chipNames())
+        names += " " + n;
+    return "Usage: zanto-board-sim [options]\n"
+           "Simulated EEPROM programmer board on a pseudo terminal. The first line printed is\n"
+           "the terminal's path; open it like a COM port (9600 bit/s, 8N1).\n"
+           "\n"
+           "  --chip NAME|none     chip in the socket (default 24C02):" +
+           names +
+           "\n"
+           "  --fw X.YY            firmware version in the identification (default 5.00;\n"
+           "                       below 5.0 the bus-step commands are ignored)\n"
+           "  --token TEXT         identification token (default MOXTEL)\n"
+           "  --com N              create the link COM<N> in $XDG_RUNTIME_DIR/zanto/\n"
+           "  --link PATH          create a link to the terminal at PATH (repeatable)\n"
+           "  --image FILE         chip contents at start (binary; missing file: all 0xFF)\n"
+           "  --save FILE          write the chip contents to FILE at exit\n"
+           "  --vcd FILE           write a VCD trace of the pins\n"
+           "  --log FILE           write one line per command\n"
+           "  --stats FILE         write byte and command counts as JSON at exit\n"
+           "  --pace               take each byte's real line time (for demos)\n"
+           "\n"
+           "Faults:\n"
+           "  --silent             never reply\n"
+           "  --sda-low            the chip holds SDA low while powered\n"
+           "  --write-protect      the chip refuses writes\n"
+           "  --double-reply       one-byte replies come as two bytes\n"
+           "  --reply-delay MS     send every reply MS milliseconds late\n"
+           "  --write-time-scale F multiply the chips' write cycle times by F\n"
+           "\n"
+           "  --help               this text\n"
+           "Stops on SIGINT, SIGTERM or SIGHUP, after saving what --save and --stats ask for.\n";
+}
+
+ParseOutcome parseServerOptions(const std::vector<std::string>& args, ServerOptions& o,
+                                std::string& message) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        std::string value;
+        bool hasValue = false;
+        if (a.rfind("--", 0) == 0) {
+            const auto eq = a.find('=');
+            if (eq != std::string::npos) {
+                value = a.substr(eq + 1);
+                a = a.substr(0, eq);
+                hasValue = true;
+            }
+        }
+        const auto need = [&](std::string& v) {
+            if (hasValue) {
+                v = value;
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                message = a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        const auto flag = [&](bool& f) {
+            if (hasValue) {
+                message = a + " takes no value";
+                return false;
+            }
+            f = true;
+            return true;
+        };
+        std::string v;
+        long n = 0;
+        if (a == "--help" || a == "-h") return ParseOutcome::Help;
+        if (a == "--chip") {
+            if (!need(v)) return ParseOutcome::Error;
+            if (v != "none" && v != "NONE" && !makeChip(v)) {
+                message = "unknown chip " + v;
+                return ParseOutcome::Error;
+            }
+            o.chip = v;
+        } else if (a == "--fw") {
+            if (!need(v)) return ParseOutcome::Error;
+            if (v.empty() || v.size() > 4) {
+                message = "--fw takes a version of at most four characters, such as 5.00";
+                return ParseOutcome::Error;
+            }
+            o.firmware = v;
+        } else if (a == "--token") {
+            if (!need(v)) return ParseOutcome::Error;
+            o.token = v;
+        } else if (a == "--com") {
+            if (!need(v)) return ParseOutcome::Error;
+            if (!parseInt(v, 1, 99, n)) {
+                message = "--com takes a port number 1..99";
+                return ParseOutcome::Error;
+            }
+            o.com = static_cast<int>(n);
+        } else if (a == "--link") {
+            if (!need(v)) return ParseOutcome::Error;
+            if (v.empty()) {
+                message = "--link needs a path";
+                return ParseOutcome::Error;
+            }
+            o.links.push_back(v);
+        } else if (a == "--image") {
+            if (!need(o.image)) return ParseOutcome::Error;
+        } else if (a == "--save") {
+            if (!need(o.save)) return ParseOutcome::Error;
+        } else if (a == "--vcd") {
+            if (!need(o.vcd)) return ParseOutcome::Error;
+        } else if (a == "--log") {
+            if (!need(o.log)) return ParseOutcome::Error;
+        } else if (a == "--stats") {
+            if (!need(o.stats)) return ParseOutcome::Error;
+        } else if (a == "--reply-delay") {
+            if (!need(v)) return ParseOutcome::Error;
+            if (!parseInt(v, 0, 600000, n)) {
+                message = "--reply-delay takes milliseconds 0..600000";
+                return ParseOutcome::Error;
+            }
+            o.replyDelayMs = static_cast<int>(n);
+        } else if (a == "--write-time-scale") {
+            if (!need(v)) return ParseOutcome::Error;
+            char* end = nullptr;
+            const double f = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !(f > 0) || f > 1e6) {
+                message = "--write-time-scale takes a factor above 0";
+                return ParseOutcome::Error;
+            }
+            o.writeTimeScale = f;
+        } else if (a == "--pace") {
+            if (!flag(o.pace)) return ParseOutcome::Error;
+        } else if (a == "--silent") {
+            if (!flag(o.silent)) return ParseOutcome::Error;
+        } else if (a == "--sda-low") {
+            if (!flag(o.sdaLow)) return ParseOutcome::Error;
+        } else if (a == "--write-protect") {
+            if (!flag(o.writeProtect)) return ParseOutcome::Error;
+        } else if (a == "--double-reply") {
+            if (!flag(o.doubleReply)) return ParseOutcome::Error;
+        } else {
+            message = "unknown option " + args[i];
+            return ParseOutcome::Error;
+        }
+    }
+    return ParseOutcome::Run;
+}
+
+int runServer(const ServerOptions& options, std::ostream& out, std::ostream& err) {
+    Server s(options, out, err);
+    return s.run();
+}
+
+}  // namespace zanto::sim

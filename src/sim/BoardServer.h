@@ -1,0 +1,44 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zanto::sim {
+
+// Everything zanto-board-sim can be told on its command line.
+struct ServerOptions {
+    std::string chip = "24C02";
+    std::string firmware = "5.00";
+    std::string token = "MOXTEL";
+    int com = 0;  // 0: no COM<n> link
+    std::vector<std::string> links;
+    std::string image;
+    std::string save;
+    std::string vcd;
+    std::string log;
+    std::string stats;
+    bool pace = false;
+    bool silent = false;
+    bool sdaLow = false;
+    bool writeProtect = false;
+    bool doubleReply = false;
+    int replyDelayMs = 0;
+    double writeTimeScale = 1.0;
+};
+
+enum class ParseOutcome { Run, Help, Error };
+
+// Reads argv[1..]; on Error, `message` says what was wrong.
+ParseOutcome parseServerOptions(const std::vector<std::string>& args, ServerOptions& out,
+                                std::string& message);
+std::string serverUsage();
+
+// Where the COM<n> link lives: $XDG_RUNTIME_DIR/zanto. Empty when XDG_RUNTIME_DIR is unset.
+std::string comLinkFolder();
+
+// Serves the board on a new pty until SIGINT, SIGTERM or SIGHUP. The pty slave path is the
+// first line on `out`; errors go to `err`. Returns the process exit status.
+int runServer(const ServerOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace zanto::sim
