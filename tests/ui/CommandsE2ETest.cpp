@@ -198,7 +198,10 @@ protected:
         driver.then([path](QDialog* d) {
             auto* fd = qobject_cast<QFileDialog*>(d);
             ASSERT_NE(fd, nullptr) << "expected a file dialog";
-            fd->selectFile(path);
+            // Typed into the name box, as a user does (selectFile leaves a focused box alone).
+            auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(path);
             // Through QDialog: QFileDialog keeps its override protected.
             d->accept();
         });
@@ -277,7 +280,7 @@ TEST_P(BlockRoundTrip, WriteOfALoadedFileThenReadGivesTheSameBufferAndGrid) {
     EXPECT_EQ(state().DataBuf, data);
     expectGridShows(data);
     expectIdleAfterCommand();
-    EXPECT_EQ(QApplication::focusWidget(), w->Text_modify_hex());
+    EXPECT_EQ(w->focusWidget(), w->Text_modify_hex());
 
     // The chip itself holds the file, as the board saw it.
     EXPECT_EQ(m_sim->stopAndImage(), data);
