@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -48,7 +49,8 @@ bool HelpWindow::showContents(const QString& path, QString& error) {
     m_file = info.absoluteFilePath();
     m_browser->setSearchPaths({info.absolutePath()});
     m_browser->setSource(QUrl::fromLocalFile(m_file));
-    m_browser->scrollToAnchor(QStringLiteral("contents"));
+    // The manual opens at its top, where its table of contents is.
+    m_browser->verticalScrollBar()->setValue(0);
     if (!m_browser->documentTitle().isEmpty()) setWindowTitle(m_browser->documentTitle());
     return true;
 }

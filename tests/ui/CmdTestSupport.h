@@ -94,10 +94,17 @@ public:
         bool expected = true;
     };
 
+    // The newest driver alive is the one that answers; an older one waits until it is gone.
     ModalDriver() {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        active().push_back(this);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (active().back() == this) poll();
+        });
         m_timer.start(5);
     }
+    ~ModalDriver() { std::erase(active(), this); }
+    ModalDriver(const ModalDriver&) = delete;
+    ModalDriver& operator=(const ModalDriver&) = delete;
     void then(Action a) { m_actions.push_back(std::move(a)); }
     // Answers a message box with `button`.
     void thenAnswer(QMessageBox::StandardButton button) {
@@ -120,6 +127,11 @@ public:
     }
 
 private:
+    static std::vector<ModalDriver*>& active() {
+        static std::vector<ModalDriver*> drivers;
+        return drivers;
+    }
+
     void poll() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<QDialog*>(w);
