@@ -28,6 +28,7 @@
 #include <span>
 
 #include "ButtonIcons.h"
+#include "GridLook.h"
 #include "HexGridModel.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
@@ -83,7 +84,10 @@ frmMain::frmMain(DeviceState& state, SettingsStore& settings, QWidget* parent)
     updateCommandEnabling();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    // The grid goes before the style it is drawn with.
+    delete takeCentralWidget();
+}
 
 int frmMain::twipsToPixelsX(double twips) const {
     return qRound(twips * logicalDpiX() / 1440.0);
@@ -221,8 +225,6 @@ void frmMain::buildWindow() {
     gridFont.setStyleHint(QFont::TypeWriter);
     gridFont.setFixedPitch(true);
     gridFont.setPointSize(9);
-    m_model->setCellFont(gridFont);
-    m_model->setHeaderFont(gridFont);
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("MSFGrid1"));
     m_grid->setFont(gridFont);
@@ -234,12 +236,11 @@ void frmMain::buildWindow() {
     m_grid->setWordWrap(false);
     m_grid->setCornerButtonEnabled(false);
     m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_grid->setStyleSheet(QStringLiteral(
-        "QTableView { gridline-color: rgb(192, 192, 192); background-color: white;"
-        " selection-background-color: rgb(192, 0, 0); }"
-        "QHeaderView::section { background-color: palette(button); color: palette(button-text);"
-        " border: 0px; border-right: 1px solid black; border-bottom: 1px solid black;"
-        " padding: 0px 2px; }"));
+    m_gridStyle = std::make_unique<GridStyle>();
+    m_grid->setStyle(m_gridStyle.get());
+    m_grid->horizontalHeader()->setStyle(m_gridStyle.get());
+    m_grid->verticalHeader()->setStyle(m_gridStyle.get());
+    m_grid->setItemDelegate(new GridDelegate(m_grid));
     const int rowHeight = std::max(twipsToPixelsY(240), QFontMetrics(gridFont).height() + 2);
     for (QHeaderView* header : {m_grid->horizontalHeader(), m_grid->verticalHeader()}) {
         header->setSectionResizeMode(QHeaderView::Fixed);
@@ -251,12 +252,14 @@ void frmMain::buildWindow() {
     m_grid->verticalHeader()->setFixedWidth(twipsToPixelsX(700));
     m_grid->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->horizontalHeader()->setFixedHeight(rowHeight);
-    int gridWidth = twipsToPixelsX(700) + 16 * twipsToPixelsX(450) + twipsToPixelsX(2000);
-    gridWidth += m_grid->verticalScrollBar()->sizeHint().width() + 2 * m_grid->frameWidth() + 2;
-    m_grid->setMinimumWidth(gridWidth);
-    m_grid->setMinimumHeight(rowHeight * 12);
+    m_grid->setTextElideMode(Qt::ElideNone);
+    m_grid->setMinimumHeight(rowHeight * 21 + 2 * m_grid->frameWidth());
     if (auto* corner = m_grid->findChild<QAbstractButton*>()) corner->installEventFilter(this);
     GridLayout();
+    // As wide as its columns: the window's spare width goes to the panel beside it.
+    int gridWidth = m_grid->verticalHeader()->width() + m_grid->horizontalHeader()->length();
+    gridWidth += m_grid->verticalScrollBar()->sizeHint().width() + 2 * m_grid->frameWidth();
+    m_grid->setFixedWidth(gridWidth);
 
     m_lblCheckSum = new QLabel;
     m_lblCheckSum->setObjectName(QStringLiteral("LblCheckSUM"));
@@ -319,7 +322,7 @@ void frmMain::buildWindow() {
     auto* side_widget = new QWidget;
     side_widget->setLayout(side);
     side->setContentsMargins(0, 0, 0, 0);
-    side_widget->setFixedWidth(std::max(m_frame1->sizeHint().width(), twipsToPixelsX(3000)));
+    side_widget->setMinimumWidth(std::max(m_frame1->sizeHint().width(), twipsToPixelsX(3000)));
 
     auto* middle = new QGridLayout;
     middle->setHorizontalSpacing(8);
@@ -328,7 +331,7 @@ void frmMain::buildWindow() {
     middle->addWidget(side_widget, 0, 1);
     middle->addWidget(m_lblCheckSum, 1, 0);
     middle->setRowStretch(0, 1);
-    middle->setColumnStretch(0, 1);
+    middle->setColumnStretch(1, 1);
     body->addLayout(middle, 1);
 
     setCentralWidget(central);
@@ -618,7 +621,9 @@ void frmMain::updateCommandEnabling() {
 
 void frmMain::setPanel(int panel, const std::string& text) {
     if (panel < 1 || panel > 4) return;
-    m_panels[static_cast<std::size_t>(panel - 1)]->setText(qs(text));
+    QLabel* label = m_panels[static_cast<std::size_t>(panel - 1)];
+    label->setText(qs(text));
+    label->setToolTip(label->text());  // a long note may not fit the panel
 }
 
 std::string frmMain::panelText(int panel) const {
@@ -698,11 +703,18 @@ void frmMain::GridFill() {
 
 void frmMain::GridLayout() {
     QHeaderView* header = m_grid->horizontalHeader();
-    for (int c = 0; c < HexGridModel::kByteColumns; ++c) {
-        header->resizeSection(c, twipsToPixelsX(450));
-    }
-    header->resizeSection(HexGridModel::kByteColumns, twipsToPixelsX(2000));
-    m_grid->verticalHeader()->setFixedWidth(twipsToPixelsX(700));
+    const int byteWidth = gridColumnWidth(450, QStringLiteral("0xFF"));
+    for (int c = 0; c < HexGridModel::kByteColumns; ++c)
+        header->resizeSection(c, byteWidth);
+    header->resizeSection(HexGridModel::kByteColumns,
+                          gridColumnWidth(2000, QString(16, QChar(0xFF76))));
+    m_grid->verticalHeader()->setFixedWidth(gridColumnWidth(700, QStringLiteral("0x000000")));
+}
+
+int frmMain::gridColumnWidth(int twips, const QString& widest) const {
+    // The designed width, widened where this screen's font would cut the widest text short.
+    const int textWidth = QFontMetrics(m_grid->font()).horizontalAdvance(widest) + 8;
+    return std::max(twipsToPixelsX(twips), textWidth);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -865,11 +877,13 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         QPainter painter(corner);
         QStyleOptionHeader option;
         option.initFrom(corner);
+        option.palette.setCurrentColorGroup(m_grid->isEnabled() ? QPalette::Active
+                                                                : QPalette::Disabled);
         option.rect = corner->rect();
         option.text = QStringLiteral("Adr.");
         option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         option.position = QStyleOptionHeader::OnlyOneSection;
-        option.state |= QStyle::State_Raised | QStyle::State_Horizontal;
+        option.state |= QStyle::State_Raised | QStyle::State_Horizontal | QStyle::State_Enabled;
         painter.setFont(m_grid->font());
         m_grid->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
         return true;

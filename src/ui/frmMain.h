@@ -21,6 +21,7 @@ class QTableView;
 
 namespace zanto {
 
+class GridStyle;
 class HexGridModel;
 class SettingsStore;
 class frmAbout;
@@ -163,6 +164,7 @@ private:
     void Form_Unload();
     // Text_modify_hex_KeyPress: true when the key is cancelled.
     bool Text_modify_hex_KeyPress(QKeyEvent* event);
+    int gridColumnWidth(int twips, const QString& widest) const;
     void fillSizeList(int lastExponent);
     void selectSize(int index);
     // The current cell's address, or -1 when the cell lies outside DataBuf.
@@ -217,6 +219,7 @@ private:
     QAction* m_mnuHelpAbout = nullptr;
 
     std::unique_ptr<Commands, CommandsDeleter> m_commands;
+    std::unique_ptr<GridStyle> m_gridStyle;
 };
 
 }  // namespace zanto

@@ -52,7 +52,7 @@ struct ParseCase {
 
 class ParseDeviceFileTest : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(ParseDeviceFileTest, ReadsItemsAsDocumented) {
+TEST_P(ParseDeviceFileTest, ReadsItemsAndEntries) {
     const ParseCase& c = GetParam();
     DeviceTable t = ParseDeviceFile(c.bytes);
     EXPECT_EQ(t.IniVersion, c.version);
@@ -223,6 +223,12 @@ TEST(ParseDeviceFileLimits, RandomBytesNeverBreakTheTable) {
         for (const std::string& line : t.listLines())
             ASSERT_TRUE(validUtf8(line));
     }
+}
+
+TEST(LoadDeviceFile, EndlessInputIsCutOff) {
+    DeviceTable t = LoadDeviceFile("/dev/zero");
+    ASSERT_EQ(t.entryCount(), 1);
+    EXPECT_EQ(t.DevTable[0][0].size(), kMaxDeviceFileBytes);
 }
 
 TEST(LoadDeviceFile, MissingFileGivesEmptyTable) {

@@ -23,7 +23,8 @@ CliRun runCli(const std::string& args) {
     static int counter = 0;
     const std::string errFile = testing::TempDir() + "zanto-cli-stderr-" +
                                 std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    const std::string cmd = std::string(ZANTO_BIN_DIR "/zanto-cli ") + args + " 2>" + errFile;
+    const std::string cmd =
+        std::string("'" ZANTO_BIN_DIR "/zanto-cli' ") + args + " 2>'" + errFile + "'";
     CliRun r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;

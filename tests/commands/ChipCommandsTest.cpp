@@ -1,6 +1,6 @@
 // The command layer alone: busy state, family dispatch and what happens to the buffer and the
 // grid around a transfer. The transfers here are stand-ins; the real 24Cxx transfers against the
-// simulated board are in CommandsOnBoardTest.cpp.
+// simulated board go through these commands in tests/i2c.
 #include <gtest/gtest.h>
 
 #include <string>

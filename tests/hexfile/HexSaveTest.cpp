@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HexTestUtil.h"
@@ -101,6 +102,18 @@ TEST(HexSave, AddressRecordsOnlyAbove64KiB) {
     EXPECT_EQ(ls[0x1000], ":020000040001F9");
     EXPECT_EQ(ls[0x1001], ":10000000" + std::string(32, '0') + "F0");
     EXPECT_EQ(ls.back(), ":00000001FF");
+}
+
+TEST(HexSave, EveryChecksumIsTheOneAddRecordChecksumGives) {
+    const auto ls = splitCrLf(FormatHexText(test::randomBytes(0x20000, 11)));
+    ASSERT_EQ(ls.size(), 0x2000u + 2);
+    std::size_t wrong = 0;
+    for (const auto& l : ls) {
+        std::string body = l.substr(0, l.size() - 2);
+        AddRecordChecksum(body);
+        if (body != l && ++wrong <= 3) ADD_FAILURE() << l << " should be " << body;
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST(HexSave, RoundTripEveryDeviceSize) {
@@ -239,6 +252,20 @@ TEST(HexSave, PathsThatCannotBeWritten) {
     }
     EXPECT_TRUE(fs::is_directory(dir / "folder.hex"));
     EXPECT_TRUE(fs::is_empty(dir / "folder.hex"));
+}
+
+TEST(HexSave, PipeIsWrittenIntoNotReplaced) {
+    test::TempDir dir;
+    const fs::path fifo = dir / "pipe.hex";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = test::readFile(fifo); });
+    const DeviceState s = deviceWith(test::randomBytes(32, 9));
+    const HexSaveResult r = SaveHexFile(fifo.string(), s);
+    reader.join();
+    EXPECT_TRUE(r.saved) << r.message;
+    EXPECT_EQ(received, FormatHexText(s.DataBuf));
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 }  // namespace

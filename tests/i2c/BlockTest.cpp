@@ -24,7 +24,7 @@ TEST(BlockRange, WholeSmallChipSelectsTheSizeListAgain) {
         rig.commands.blockRead();
         ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panels[1];
         EXPECT_EQ(rig.host.sizeSelections, std::vector<int>{4});
-        EXPECT_EQ(rig.settings.read("Settings", "AccessSize", ""), "8");
+        EXPECT_EQ(rig.settings.read("Settings", "AccessSize", ""), "4");
         EXPECT_EQ(rig.host.panels[3], "100%");
         EXPECT_EQ(rig.state.DataBuf, rig.board.image());
     }
@@ -139,6 +139,38 @@ TEST(BlockWritePages, EveryPageCarriesItsOwnControlByteAndWordAddress) {
         for (std::size_t i = 0; i < c.header.size(); ++i)
             EXPECT_EQ(sent[page * perPage + i], c.header[i]) << i;
         EXPECT_EQ(sent[page * perPage + c.header.size()], rig.state.DataBuf[c.pageAddress]);
+    }
+}
+
+TEST(BlockReadAddressing, DummyWriteThenReadControlByteWithTheBitsOfTheLastAddress) {
+    struct Case {
+        std::string chip;
+        std::vector<std::uint8_t> dummyWrite;
+        std::string readControlBits;
+    };
+    const std::vector<Case> cases = {
+        {"24C16", {0xA0, 0x00}, "10101111"},  // 0xAF: bits 10..8 of 0x7FF
+        {"24C04", {0xA0, 0x00}, "10100011"},  // 0xA3
+        {"24C02", {0xA0, 0x00}, "10100001"},         {"24C01", {0xA0, 0x00}, "10100001"},
+        {"24C1024", {0xA0, 0x00, 0x00}, "10100001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chip);
+        BoardRig rig(c.chip, "5.00");
+        if (c.chip == "24C1024") rig.setAccessBytes(16);  // the first bytes are enough there
+        std::vector<std::uint8_t> sent;
+        std::string bitsBeforeData;
+        bool dataStarted = false;
+        rig.board.setCommandObserver([&](const sim::CommandEvent& e) {
+            if (e.kind == CommandKind::SendByte) sent.push_back(e.bytes[1]);
+            if (e.kind == CommandKind::GetByte) dataStarted = true;
+            if (!dataStarted && e.kind == CommandKind::Bit1) bitsBeforeData += '1';
+            if (!dataStarted && e.kind == CommandKind::Bit0) bitsBeforeData += '0';
+        });
+        rig.commands.blockRead();
+        ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panels[1];
+        EXPECT_EQ(sent, c.dummyWrite);
+        EXPECT_EQ(bitsBeforeData, c.readControlBits);
     }
 }
 

@@ -29,11 +29,11 @@ public:
         ++eventsRun;
         if (onEvents) onEvents();
     }
-    // CmbSize_Click: the size list line sets AccessSize and saves it.
+    // CmbSize_Click: saves the line index as "AccessSize", then AccessSize = index + 4.
     void selectSizeIndex(int index) override {
         sizeSelections.push_back(index);
         m_state.AccessSize = index + 4;
-        m_settings.save("Settings", "AccessSize", std::to_string(index + 4));
+        m_settings.save("Settings", "AccessSize", std::to_string(index));
     }
     int gridRow() const override { return row; }
     int gridCol() const override { return col; }

@@ -133,7 +133,9 @@ TEST_F(LinkOverPty, PortVanishingMidOperationEndsQuicklyWithTheFlagSet) {
     EXPECT_EQ(port.lastError(), PortError::Resource);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 
-    // The next check reports the port as unusable instead of crashing.
+    // The next check reports the port as unusable instead of crashing. (The device node is
+    // gone with the adapter; the pty's number may already serve another test's pty.)
+    settings.save("Ports", "COM2", "/dev/zanto-unplugged");
     Read_Version(link, settings);
     EXPECT_EQ(link.ErrFlag, 1);
     EXPECT_EQ(host.panels[2], "COM2 : ライター未接続");

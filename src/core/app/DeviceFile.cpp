@@ -2,12 +2,12 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "buffer/DeviceState.h"
 
@@ -206,10 +206,17 @@ DeviceTable ParseDeviceFile(std::string_view cp932Bytes) {
 DeviceTable LoadDeviceFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
+    // A device table is a few kilobytes; the cap keeps a path to an endless device (/dev/zero,
+    // a pipe) from filling memory.
+    std::string bytes;
+    char chunk[65536];
+    while (bytes.size() < kMaxDeviceFileBytes && in) {
+        in.read(chunk, static_cast<std::streamsize>(
+                           std::min(sizeof chunk, kMaxDeviceFileBytes - bytes.size())));
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) return {};
-    return ParseDeviceFile(bytes.str());
+    return ParseDeviceFile(bytes);
 }
 
 bool ApplyDeviceRow(const DeviceTable& table, int index, DeviceState& state, std::string& why) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ struct DeviceTable {
 };
 
 // Reads and decodes (code page 932) the file; a file that cannot be read gives an empty table.
+// Only the first kMaxDeviceFileBytes bytes are read.
+inline constexpr std::size_t kMaxDeviceFileBytes = std::size_t{16} << 20;
 DeviceTable LoadDeviceFile(const std::string& path);
 // The same from the file's raw bytes.
 DeviceTable ParseDeviceFile(std::string_view cp932Bytes);

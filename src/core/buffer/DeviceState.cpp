@@ -9,8 +9,12 @@ void DeviceState::resetBuffer() {
 }
 
 std::string DeviceState::CheckSumText() {
-    CheckSum = 0;
-    for (std::uint8_t b : DataBuf) CheckSum += b;
+    // A local sum: stores through the byte pointer could alias the member and block
+    // vectorising.
+    std::int32_t sum = 0;
+    for (std::uint8_t b : DataBuf)
+        sum += b;
+    CheckSum = sum;
     char digits[8];
     std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(CheckSum) & 0xFFFFu);
     return std::string("CheckSum:") + digits;

@@ -10,11 +10,11 @@ namespace zanto {
 struct DeviceState {
     std::vector<std::uint8_t> DataBuf;
     std::int32_t CheckSum = 0;
-    std::int32_t DevFamily = 0;  // 2 = 24Cxx (I2C), 3 = 93Cxx (Microwire)
-    std::int32_t MemSize = 0;    // exponent: the chip holds 2^MemSize bytes
-    std::int32_t PageSize = 0;   // bytes per page write
-    std::int32_t AddrMode24 = 0; // 1 = one word-address byte, else two
-    std::int32_t AddrBits93 = 0; // address bits after a 93Cxx opcode
+    std::int32_t DevFamily = 0;   // 2 = 24Cxx (I2C), 3 = 93Cxx (Microwire)
+    std::int32_t MemSize = 0;     // exponent: the chip holds 2^MemSize bytes
+    std::int32_t PageSize = 0;    // bytes per page write
+    std::int32_t AddrMode24 = 0;  // 1 = one word-address byte, else two
+    std::int32_t AddrBits93 = 0;  // address bits after a 93Cxx opcode
     std::string DevNote;
     std::int32_t AccessSize = 0;  // exponent of the block range: size-list index + 4
     bool Updating = false;

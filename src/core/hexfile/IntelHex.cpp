@@ -10,28 +10,29 @@
 #include <utility>
 #include <vector>
 
-#include "app/TextHelpers.h"
 #include "buffer/DeviceState.h"
 
 namespace zanto {
 
 namespace {
 
-// Digit values for the record fields; -1 marks a character that is not a hexadecimal digit
-// (it still counts as 0, the way HexToValue reads it).
-constexpr std::array<std::int8_t, 256> makeDigitTable() {
-    std::array<std::int8_t, 256> t{};
+// Digit values for the record fields. A character that is not a hexadecimal digit reads as 0,
+// the way HexToValue reads it, with kNotHex set so that the record can be reported.
+constexpr std::uint8_t kNotHex = 0x10;
+constexpr std::array<std::uint8_t, 256> makeNibbleTable() {
+    std::array<std::uint8_t, 256> t{};
     for (auto& v : t)
-        v = -1;
+        v = kNotHex;
     for (int c = '0'; c <= '9'; ++c)
-        t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+        t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
     for (int c = 'A'; c <= 'F'; ++c) {
-        t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
-        t[static_cast<std::size_t>(c + 'a' - 'A')] = static_cast<std::int8_t>(c - 'A' + 10);
+        t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
+        t[static_cast<std::size_t>(c + 'a' - 'A')] = static_cast<std::uint8_t>(c - 'A' + 10);
     }
     return t;
 }
-constexpr std::array<std::int8_t, 256> kDigit = makeDigitTable();
+constexpr std::array<std::uint8_t, 256> kNibble = makeNibbleTable();
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The longest record is 1 + 2 + 4 + 2 + 2 * 255 + 2 = 521 characters; of a longer line only this
 // much is kept, the rest only makes the line malformed.
@@ -47,23 +48,28 @@ public:
     explicit HexReader(std::vector<std::uint8_t>& buf) : m_buf(buf) {}
 
     void feed(std::string_view chunk) {
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < chunk.size(); ++i) {
-            const char c = chunk[i];
-            if (c != '\r' && c != '\n') {
-                m_afterCr = false;
-                continue;
+        if (chunk.empty()) return;
+        const char* p = chunk.data();
+        const char* const end = p + chunk.size();
+        if (m_afterCr && p < end && *p == '\n') ++p;  // the LF of a CR LF split between chunks
+        m_afterCr = false;
+        while (p < end) {
+            const char* q = p;
+            while (q < end && *q != '\r' && *q != '\n')
+                ++q;
+            if (q == end) {
+                keep(std::string_view(p, static_cast<std::size_t>(end - p)));
+                return;
             }
-            if (c == '\n' && m_afterCr) {  // the LF of a CR LF pair
-                m_afterCr = false;
-                start = i + 1;
-                continue;
+            endLine(std::string_view(p, static_cast<std::size_t>(q - p)));
+            if (*q == '\r') {
+                if (q + 1 == end)
+                    m_afterCr = true;
+                else if (q[1] == '\n')
+                    ++q;
             }
-            endLine(chunk.substr(start, i - start));
-            m_afterCr = (c == '\r');
-            start = i + 1;
+            p = q + 1;
         }
-        keep(chunk.substr(start));
     }
 
     // The last line may lack its line end.
@@ -110,9 +116,9 @@ private:
                 m_bad = true;
                 break;
             }
-            const std::int8_t d = kDigit[static_cast<unsigned char>(line[k])];
-            if (d < 0) m_bad = true;
-            value = value * 16 + static_cast<std::uint32_t>(d < 0 ? 0 : d);
+            const std::uint8_t d = kNibble[static_cast<unsigned char>(line[k])];
+            if (d & kNotHex) m_bad = true;
+            value = value * 16 + (d & 0xFu);
         }
         return value;
     }
@@ -120,18 +126,50 @@ private:
     void record(std::string_view line, bool overlong) {
         if (line.empty() || line[0] != ':') return;
         m_bad = overlong;
-        const std::uint32_t n = field(line, 2, 2);
-        const std::uint32_t addr = field(line, 4, 4);
-        const std::uint32_t type = field(line, 8, 2);
+        std::uint32_t n, addr, type;
+        if (line.size() >= 9) {
+            const auto* h = reinterpret_cast<const unsigned char*>(line.data());
+            std::uint8_t d[8];
+            std::uint8_t flags = 0;
+            for (int k = 0; k < 8; ++k)
+                flags |= d[k] = kNibble[h[k + 1]];
+            if (flags & kNotHex) m_bad = true;
+            n = (d[0] & 0xFu) << 4 | (d[1] & 0xFu);
+            addr = (d[2] & 0xFu) << 12 | (d[3] & 0xFu) << 8 | (d[4] & 0xFu) << 4 | (d[5] & 0xFu);
+            type = (d[6] & 0xFu) << 4 | (d[7] & 0xFu);
+        } else {
+            n = field(line, 2, 2);
+            addr = field(line, 4, 4);
+            type = field(line, 8, 2);
+        }
         std::uint32_t sum = n + (addr >> 8) + (addr & 0xFF) + type;
         switch (type) {
-            case 0x00:
-                for (std::uint32_t i = 0; i < n; ++i) {
-                    const std::uint32_t b = field(line, 10 + 2 * i, 2);
-                    sum += b;
-                    store(addr + i, static_cast<std::uint8_t>(b));
+            case 0x00: {
+                const std::uint64_t start = std::uint64_t{m_base} + addr;
+                if (!m_segmented && line.size() >= 9 + 2 * std::size_t{n} &&
+                    start + n <= m_buf.size()) {
+                    // The whole record is on the line and inside the buffer.
+                    const auto* p = reinterpret_cast<const unsigned char*>(line.data()) + 9;
+                    std::uint8_t* dst = m_buf.data() + start;
+                    std::uint8_t flags = 0;
+                    for (std::uint32_t i = 0; i < n; ++i, p += 2) {
+                        const std::uint8_t hi = kNibble[p[0]], lo = kNibble[p[1]];
+                        flags |= hi | lo;
+                        const auto b = static_cast<std::uint8_t>(((hi & 0xF) << 4) | (lo & 0xF));
+                        sum += b;
+                        dst[i] = b;
+                    }
+                    if (flags & kNotHex) m_bad = true;
+                    bytesStored += n;
+                } else {
+                    for (std::uint32_t i = 0; i < n; ++i) {
+                        const std::uint32_t b = field(line, 10 + 2 * i, 2);
+                        sum += b;
+                        store(addr + i, static_cast<std::uint8_t>(b));
+                    }
                 }
                 break;
+            }
             case 0x02:
             case 0x04: {
                 // The base is the record's first two bytes; a shorter record gives what it has.
@@ -221,16 +259,17 @@ HexLoadResult loadFailed(const std::string& message, int err) {
     return r;
 }
 
-void putHex(std::string& out, std::uint32_t value, int digits) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        out.push_back(kHex[(value >> shift) & 0xF]);
-}
-
 HexSaveResult saveFailed(const std::string& path, int err) {
     HexSaveResult r;
     r.osError = osReason(err);
     r.message = "ファイルを保存できませんでした: " + path + " (" + r.osError + ")";
+    return r;
+}
+
+HexSaveResult savedResult() {
+    HexSaveResult r;
+    r.saved = true;
+    r.message = kHexSaveDone;
     return r;
 }
 
@@ -269,29 +308,45 @@ HexLoadResult LoadHexFile(const std::string& path, DeviceState& state) {
 }
 
 std::string FormatHexText(std::span<const std::uint8_t> data) {
-    std::string out;
-    out.reserve(data.size() / 16 * 45 + data.size() / 0x10000 * 17 + 64);
-    std::string rec;
+    // Records of up to 45 characters with CR LF, an address record of 17 per 64 KiB, the end.
+    std::string out((data.size() + 15) / 16 * 45 + data.size() / 0x10000 * 17 + 13, '\0');
+    char* o = out.data();
+    std::uint32_t sum = 0;
+    auto put = [&](std::uint32_t byte) {
+        sum += byte;
+        *o++ = kHexDigits[(byte >> 4) & 0xF];
+        *o++ = kHexDigits[byte & 0xF];
+    };
+    // The checksum is the one AddRecordChecksum appends, computed from the bytes directly.
+    auto endRecord = [&] {
+        put((0x100 - (sum & 0xFF)) & 0xFF);
+        *o++ = '\r';
+        *o++ = '\n';
+    };
     for (std::size_t addr = 0; addr < data.size(); addr += 16) {
         if (addr > 0 && addr % 0x10000 == 0) {
-            rec = ":02000004";
-            putHex(rec, static_cast<std::uint32_t>(addr >> 16), 4);
-            AddRecordChecksum(rec);
-            out += rec;
-            out += "\r\n";
+            // Extended linear address: the upper 16 bits of the following records' addresses.
+            *o++ = ':';
+            sum = 0;
+            put(0x02), put(0x00), put(0x00), put(0x04);
+            put(static_cast<std::uint32_t>(addr >> 24) & 0xFF);
+            put(static_cast<std::uint32_t>(addr >> 16) & 0xFF);
+            endRecord();
         }
         const std::size_t n = std::min<std::size_t>(16, data.size() - addr);
-        rec = ":";
-        putHex(rec, static_cast<std::uint32_t>(n), 2);
-        putHex(rec, static_cast<std::uint32_t>(addr & 0xFFFF), 4);
-        rec += "00";
+        *o++ = ':';
+        sum = 0;
+        put(static_cast<std::uint32_t>(n));
+        put(static_cast<std::uint32_t>(addr >> 8) & 0xFF);
+        put(static_cast<std::uint32_t>(addr) & 0xFF);
+        put(0x00);
         for (std::size_t i = 0; i < n; ++i)
-            putHex(rec, data[addr + i], 2);
-        AddRecordChecksum(rec);
-        out += rec;
-        out += "\r\n";
+            put(data[addr + i]);
+        endRecord();
     }
-    out += ":00000001FF\r\n";
+    static constexpr std::string_view kEnd = ":00000001FF\r\n";
+    o = std::copy(kEnd.begin(), kEnd.end(), o);
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
@@ -299,13 +354,29 @@ HexSaveResult SaveHexFile(const std::string& path, const DeviceState& state) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path target(path);
+    const fs::file_status st = fs::status(target, ec);  // of what a link points to
+    if (fs::is_directory(st)) return saveFailed(path, EISDIR);
+    const bool exists = fs::exists(st);
+    const std::string text = FormatHexText(state.DataBuf);
+    if (exists && !fs::is_regular_file(st)) {
+        // A device or a pipe (/dev/stdout, a FIFO) is written into; replacing it would put a
+        // plain file where the device was.
+        errno = 0;
+        std::FILE* out = std::fopen(target.c_str(), "wb");
+        if (!out) return saveFailed(path, errno ? errno : EACCES);
+        errno = 0;
+        const bool ok =
+            std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+        const int err = errno;
+        const bool closed = std::fclose(out) == 0;
+        if (!ok || !closed) return saveFailed(path, err ? err : errno ? errno : EIO);
+        return savedResult();
+    }
     // Through a symbolic link the file it names is replaced; the link stays.
     if (fs::is_symlink(target, ec)) {
         fs::path real = fs::weakly_canonical(target, ec);
         if (!ec) target = real;
     }
-    if (fs::is_directory(target, ec)) return saveFailed(path, EISDIR);
-    const bool exists = fs::exists(target, ec);
     if (exists) {
         // The new file replaces the old by rename, which a read-only file would not stop; keep the
         // refusal that writing into it would have met.
@@ -316,8 +387,6 @@ HexSaveResult SaveHexFile(const std::string& path, const DeviceState& state) {
     }
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
-
-    const std::string text = FormatHexText(state.DataBuf);
     std::random_device seed;
     std::mt19937 rng(seed());
     fs::path tmp;
@@ -346,10 +415,7 @@ HexSaveResult SaveHexFile(const std::string& path, const DeviceState& state) {
         fs::remove(tmp, ec);
         return saveFailed(path, renameErr);
     }
-    HexSaveResult r;
-    r.saved = true;
-    r.message = kHexSaveDone;
-    return r;
+    return savedResult();
 }
 
 }  // namespace zanto

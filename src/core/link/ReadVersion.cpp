@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/Settings.h"
 #include "app/SettingsStore.h"
 #include "link/Link.h"
 
@@ -33,26 +34,6 @@ const char* const kNoticeB =
     "パフォーマンスの関係で、アクセスサイズを[AllRead]=２５６バイト,[AllWrite]=２５６バイトに"
     "制限しています。";
 const char* const kNoticeC = "[ByteRead],[ByteWrite]は制限がありません。";
-
-// A stored setting as a whole number; text that is not one reads as the default.
-int settingNumber(const SettingsStore& settings, const char* key, int def) {
-    std::string text = settings.read("Settings", key, std::to_string(def));
-    std::size_t b = text.find_first_not_of(" \t");
-    std::size_t e = text.find_last_not_of(" \t");
-    if (b == std::string::npos) return def;
-    text = text.substr(b, e - b + 1);
-    std::size_t i = 0;
-    bool negative = false;
-    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
-    if (i == text.size()) return def;
-    long value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return def;
-        value = value * 10 + (text[i] - '0');
-        if (value > 32767) return def;
-    }
-    return static_cast<int>(negative ? -value : value);
-}
 
 // Characters 12..15 of the reply as a version number: digits with at most one decimal point,
 // blanks around them allowed. Anything else is no version at all.
@@ -104,15 +85,16 @@ void Read_Version(Link& link, SettingsStore& settings) {
     if (port.isOpen()) port.close();
 
     // The port list holds "1".."20"; a hand-edited index outside it selects its first line.
-    int comNo = settingNumber(settings, "ComNo", 0);
+    const Settings stored(settings);
+    int comNo = stored.comNo();
     if (comNo < 0 || comNo > 19) comNo = 0;
     std::string n = host.portListText(comNo);
     if (n.empty()) n = std::to_string(comNo + 1);
     const std::string notConnected = "COM" + n + kNotConnected;
 
     port.setPortNumber(comNo + 1);
-    port.setRts(settingNumber(settings, "RTS", 1) != 0);
-    port.setDtr(settingNumber(settings, "DTR", 0) != 0);
+    port.setRts(stored.rts());
+    port.setDtr(stored.dtr());
 
     if (!port.isOpen() && !port.open()) {
         std::string message = kPortUnusable;

@@ -1,0 +1,154 @@
+// The start routine and shutdown: caption, missing device file, a second copy, the window
+// position saved at the end.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "UiTestSupport.h"
+#include "ui/StartUp.h"
+#include "ui/frmAbout.h"
+#include "ui/frmSplash.h"
+
+namespace zanto::test {
+namespace {
+
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app();
+        m_cwd = QDir::currentPath();
+        ASSERT_TRUE(m_program.isValid());
+        ASSERT_TRUE(m_runtime.isValid());
+    }
+    void TearDown() override { QDir::setCurrent(m_cwd); }
+
+    void shipDeviceFile() {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZANTO_SOURCE_DIR "/data/zanto.ini"),
+                                m_program.filePath("zanto.ini")));
+    }
+    Application::Options options() {
+        return {m_program.path(), m_runtime.path(),
+                [this](const QString& title, const QString& text) {
+                    m_messages.push_back({title, text});
+                }};
+    }
+
+    QString m_cwd;
+    QTemporaryDir m_program;
+    QTemporaryDir m_runtime;
+    std::vector<std::pair<QString, QString>> m_messages;
+};
+
+TEST_F(StartUp, ShowsTheMainWindowWithTheTitleEndingInTwoBlanks) {
+    shipDeviceFile();
+    RecordingSettings settings;
+    Application program(settings, options());
+    ASSERT_TRUE(program.start());
+    frmMain* w = program.mainWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(program.splash()->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Serial EEPROM Programmer Ver 1.2.10  ");
+    EXPECT_EQ(w->AppTitle(), "Serial EEPROM Programmer Ver 1.2.10  ");
+    EXPECT_TRUE(m_messages.empty());
+    // The shipped file's first device, its 128-byte grid and the panel brought up to date.
+    EXPECT_EQ(w->Combo_device()->currentIndex(), 0);
+    EXPECT_EQ(w->gridModel()->rowCount(), 8);
+    EXPECT_EQ(w->panelText(3), "アドレス:0");
+    EXPECT_EQ(w->Text_modify_hex()->text(), "FF");
+    EXPECT_EQ(program.about()->lblVersion()->text(), "Ver 1.2.10");
+    EXPECT_EQ(program.about()->lblTitle()->text(), "ZANTO");
+    EXPECT_TRUE(program.about()->Label_zanto_rev()->text().startsWith("ZANTO.INI  Ver"));
+    EXPECT_TRUE(program.about()->lblDisclaimer()->text().startsWith("ｻﾎﾟｰﾄﾍﾟｰｼﾞ : http"));
+    EXPECT_EQ(w->Label_eepini()->text(), program.about()->Label_zanto_rev()->text());
+    // The program folder became the current directory.
+    EXPECT_EQ(QDir::current().canonicalPath(), QDir(m_program.path()).canonicalPath());
+    EXPECT_EQ(w->AppPath(), QDir(m_program.path()).absolutePath().toStdString() + "/");
+}
+
+TEST_F(StartUp, MissingDeviceFileShowsTheMessageAndEnds) {
+    RecordingSettings settings;
+    Application program(settings, options());
+    EXPECT_FALSE(program.start());
+    EXPECT_EQ(program.mainWindow(), nullptr);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].first, "シリアルＥＥＰＲＯＭプログラマー メッセージ");
+    const QString folder = QDir(m_program.path()).absolutePath() + "/";
+    EXPECT_EQ(m_messages[0].second, folder +
+                                        "内に zanto.iniファイルがありませんので         \r\n"
+                                        "シリアルＥＥＰＲＯＭプログラマーの起動を中止しました。");
+    EXPECT_EQ(settings.saves, 0);
+}
+
+TEST_F(StartUp, AFolderNamedZantoIniIsNoDeviceFile) {
+    ASSERT_TRUE(QDir(m_program.path()).mkdir("zanto.ini"));
+    RecordingSettings settings;
+    Application program(settings, options());
+    EXPECT_FALSE(program.start());
+    EXPECT_EQ(m_messages.size(), 1u);
+}
+
+TEST_F(StartUp, ASecondCopyEndsSilentlyAndChangesNoSetting) {
+    shipDeviceFile();
+    RecordingSettings first;
+    Application running(first, options());
+    ASSERT_TRUE(running.start());
+    RecordingSettings second;
+    Application another(second, options());
+    EXPECT_FALSE(another.start());
+    EXPECT_EQ(another.mainWindow(), nullptr);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(second.saves, 0);
+}
+
+TEST_F(StartUp, ALockLeftByAnEndedCopyIsTakenOver) {
+    shipDeviceFile();
+    {
+        RecordingSettings settings;
+        Application ended(settings, options());
+        ASSERT_TRUE(ended.start());
+    }
+    RecordingSettings settings;
+    Application next(settings, options());
+    EXPECT_TRUE(next.start());
+}
+
+TEST_F(StartUp, ClosingSavesThePositionUnlessMinimized) {
+    shipDeviceFile();
+    RecordingSettings settings;
+    Application program(settings, options());
+    ASSERT_TRUE(program.start());
+    frmMain* w = program.mainWindow();
+    w->move(QPoint(w->twipsToPixelsX(1500), w->twipsToPixelsY(3000)));
+    w->close();
+    EXPECT_EQ(settings.get("MainLeft"), "1500");
+    EXPECT_EQ(settings.get("MainTop"), "3000");
+
+    settings.set("MainLeft", "111");
+    settings.set("MainTop", "222");
+    w->show();
+    w->showMinimized();
+    w->close();
+    EXPECT_EQ(settings.get("MainLeft"), "111");
+    EXPECT_EQ(settings.get("MainTop"), "222");
+}
+
+TEST(ProgramFolder, OneTrailingSeparator) {
+    const QString cwd = QDir::currentPath();
+    QTemporaryDir dir;
+    EXPECT_EQ(ProgramFolder(dir.path()), QDir(dir.path()).absolutePath().toStdString() + "/");
+    EXPECT_EQ(ProgramFolder(dir.path() + "/"), QDir(dir.path()).absolutePath().toStdString() + "/");
+    EXPECT_EQ(ProgramFolder("/"), "/");
+    EXPECT_EQ(QDir::currentPath(), "/");
+    QDir::setCurrent(cwd);
+}
+
+TEST(AppTitle, VersionTextAndTwoBlanks) {
+    EXPECT_EQ(MakeAppTitle("Ver 1.2.10"), "Serial EEPROM Programmer Ver 1.2.10  ");
+}
+
+}  // namespace
+}  // namespace zanto::test
