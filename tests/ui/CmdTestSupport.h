@@ -15,17 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "UiTestSupport.h"
+
 namespace zanto::testing {
 
+// The one QApplication of the test program, shared with the window tests.
 inline QApplication& cmdTestApp() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        return *existing;
-    }
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return zanto::test::app();
+}
+
+// A window that ended the program earlier in this test process (closing the main window calls
+// QCoreApplication::exit) leaves every later modal loop returning at once. Running the main loop
+// once clears that, so each test starts as a fresh program would.
+inline void clearPendingQuit() {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 struct SeenBox {

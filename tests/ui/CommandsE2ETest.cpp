@@ -19,6 +19,7 @@
 #include <QTest>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -130,6 +131,7 @@ class CommandsE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::cmdTestApp();
+        testing::clearPendingQuit();
         if (!QFileInfo(SimBoard::program()).isExecutable()) {
             GTEST_SKIP() << "zanto-board-sim has not been built";
         }
@@ -462,6 +464,42 @@ TEST_F(CommandsE2E, ClearBufferTextsAndPanels) {
     EXPECT_EQ(state().DataBuf, Bytes(256, 0xFF));
     expectGridShows(Bytes(256, 0xFF));
     EXPECT_EQ(w->LblCheckSUM()->text(), "CheckSum:FF00");
+}
+
+// The window as a person sees it after a Block Read; with ZANTO_UI_SHOTS set it is saved there.
+TEST_F(CommandsE2E, WindowAfterBlockReadShowsTheChip) {
+    Bytes chip(256, 0xFF);
+    const std::string text = "zanto EEPROM programmer - 24C02 on the simulated board. ";
+    for (std::size_t i = 0; i < text.size(); ++i)
+        chip[i] = static_cast<std::uint8_t>(text[i]);
+    for (std::size_t i = 0; i < 64; ++i)
+        chip[0x40 + i] = static_cast<std::uint8_t>(0xA1 + i % 63);
+    for (std::size_t i = 0; i < 64; ++i)
+        chip[0x80 + i] = static_cast<std::uint8_t>(i * 4);
+    const QString image = m_tmp.filePath("start.bin");
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(chip.data()), static_cast<qint64>(chip.size()));
+    }
+    startSim({"--chip", "24C02", "--image", image});
+    startProgram("24C02");
+    w->resize(w->size());
+    QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+    ASSERT_EQ(state().DataBuf, chip);
+    w->setGridCell(1, 1);
+    w->MSFGrid1_Click();
+    QApplication::processEvents();
+
+    const QImage shot = w->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    // The grid's first row carries the chip's first bytes and its text column their characters.
+    EXPECT_EQ(w->gridCellText(1, 1), "0x7A");
+    EXPECT_TRUE(w->gridCellText(1, 17).startsWith("zanto"));
+    EXPECT_EQ(w->Text_modify_hex()->text(), "7A");
+    if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
+        shot.save(QString::fromLocal8Bit(dir) + "/main-after-block-read.png");
+    }
 }
 
 }  // namespace

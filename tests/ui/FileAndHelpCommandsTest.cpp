@@ -70,6 +70,7 @@ class FileCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::cmdTestApp();
+        testing::clearPendingQuit();
         ASSERT_TRUE(m_tmp.isValid());
         qputenv("XDG_RUNTIME_DIR", m_tmp.filePath("run").toLocal8Bit());
         QDir().mkpath(m_tmp.filePath("run"));

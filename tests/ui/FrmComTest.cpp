@@ -61,7 +61,10 @@ public:
 
 class FrmComTest : public ::testing::Test {
 protected:
-    FrmComTest() { testing::cmdTestApp(); }
+    FrmComTest() {
+        testing::cmdTestApp();
+        testing::clearPendingQuit();
+    }
     std::string stored(const char* key) const { return settings.read("Settings", key, "<none>"); }
 
     ScriptedPort port;
