@@ -2,6 +2,7 @@
 // zanto-board-sim at the other end with its chip models.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +96,8 @@ public:
         env.insert("XDG_RUNTIME_DIR", m_runtime);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A test program that dies must not leave its board running.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         QStringList args = extra;
         args << "--com" << QString::number(com) << "--save" << m_image;
         m_process.start(program(), args);
