@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -320,6 +321,9 @@ TEST_F(FileCommands, HelpShowsTheManualAtItsContents) {
           "ファイル保存をキャンセルしました。", "ファイルをオープンできませんでした。",
           "ＰＣのバッファをクリアしました。", "dialout", "zanto-board-sim"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(message))) << message;
+    }
+    if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
+        help->grab().save(QString::fromLocal8Bit(dir) + "/help.png");
     }
     // Asked again, the same window comes back.
     w->mnuHelpContents_Click();
