@@ -1,10 +1,14 @@
 // The main window's command handlers: chip commands, buffer clear, COM port window, help, files.
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTextBrowser>
+#include <QTranslator>
 #include <string>
 
 #include "app/Files.h"
@@ -58,8 +62,16 @@ struct frmMain::Commands {
           link(port, clock, window),
           i2c(link, state, window, settings),
           microwire(link, state, window, settings),
-          chip(link, state, window, &i2c, &microwire) {}
+          chip(link, state, window, &i2c, &microwire) {
+        // The window speaks Japanese; the toolkit's own dialogs (file dialogs, message box
+        // buttons) should as well, whatever the locale. Without the translation they stay English.
+        if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(&qtTexts);
+        }
+    }
 
+    QTranslator qtTexts;  // removed from the application again when destroyed
     SteadyClock clock;
     RealSerialPort port;
     Link link;

@@ -2,6 +2,7 @@
 // menu's contents, on the real program window (no board needed).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -145,6 +146,9 @@ TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
                                                   QStringLiteral("全てのファイル (*.*)")}));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
         EXPECT_TRUE(fd->testOption(QFileDialog::DontConfirmOverwrite));
+        if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
+            fd->grab().save(QString::fromLocal8Bit(dir) + "/save-dialog.png");
+        }
     });
     save();
     ASSERT_TRUE(offered);
@@ -179,7 +183,12 @@ TEST_F(FileCommands, OverwriteQuestionRefusedLeavesTheFileAlone) {
     const QString captionBefore = w->windowTitle();
     testing::ModalDriver driver;
     type(driver, target);
-    driver.thenAnswer(QMessageBox::Cancel);
+    driver.then([](QDialog* d) {
+        if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
+            d->grab().save(QString::fromLocal8Bit(dir) + "/overwrite.png");
+        }
+        qobject_cast<QMessageBox*>(d)->button(QMessageBox::Cancel)->click();
+    });
     save();
     ASSERT_EQ(driver.seen().size(), 2u);
     const auto& ask = driver.seen()[1];
