@@ -90,11 +90,20 @@ frmMain::~frmMain() {
     delete takeCentralWidget();
 }
 
+namespace {
+
+// A stored position can be any single-precision number; keep it inside what a pixel int holds.
+int twipsAt(double twips, int dpi) {
+    return qRound(std::clamp(twips * dpi / 1440.0, -1e7, 1e7));
+}
+
+}  // namespace
+
 int frmMain::twipsToPixelsX(double twips) const {
-    return qRound(twips * logicalDpiX() / 1440.0);
+    return twipsAt(twips, logicalDpiX());
 }
 int frmMain::twipsToPixelsY(double twips) const {
-    return qRound(twips * logicalDpiY() / 1440.0);
+    return twipsAt(twips, logicalDpiY());
 }
 
 // ---------------------------------------------------------------------------------------------
