@@ -478,7 +478,11 @@ void frmMain::mnuFileExit_Click() {
 }
 
 void frmMain::mnuHelpAbout_Click() {
-    if (m_about) m_about->exec();
+    if (!m_about) return;
+    // Over the main window, which it was not created as a child of.
+    m_about->adjustSize();
+    m_about->move(frameGeometry().center() - m_about->rect().center());
+    m_about->exec();
 }
 
 void frmMain::setCaption(const std::string& suffix) {
