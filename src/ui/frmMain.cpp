@@ -557,13 +557,14 @@ void frmMain::Combo_device_Click() {
     }
     m_lblPageSize->setText(pageText);
 
-    QString spec;
+    QString specLine;
     if (m_state.DevFamily == 2 || m_state.DevFamily == 3) {
-        spec = QStringLiteral("VDD:") + qs(row[8]) + QStringLiteral(" Endurance:") + qs(row[9]) +
-               QStringLiteral(" Density:") + qs(row[10]) + QStringLiteral(" WriteSpeed:") +
-               qs(row[11]) + QStringLiteral(" ClockSpeed:") + qs(row[12]) + QStringLiteral(" ");
+        specLine = QStringLiteral("VDD:") + qs(row[8]) + QStringLiteral(" Endurance:") +
+                   qs(row[9]) + QStringLiteral(" Density:") + qs(row[10]) +
+                   QStringLiteral(" WriteSpeed:") + qs(row[11]) + QStringLiteral(" ClockSpeed:") +
+                   qs(row[12]) + QStringLiteral(" ");
     }
-    m_lblSpec->setText(spec);
+    m_lblSpec->setText(specLine);
 
     setPanel(1, kWaitText);
     GridReset();
