@@ -303,9 +303,18 @@ INSTANTIATE_TEST_SUITE_P(BothFamiliesBothFirmwares, BlockRoundTrip,
                              return std::string(tp.param.device) + "_fw" + fw.substr(0, 1);
                          });
 
-TEST_F(CommandsE2E, ByteWriteAndByteReadGoThroughTheCurrentCell) {
-    startSim({"--chip", "24C02", "--fw", "5.00"});
-    startProgram("24C02");
+struct ByteCase {
+    const char* chip;
+    const char* firmware;
+    std::size_t bytes;
+};
+
+class ByteAccess : public CommandsE2E, public ::testing::WithParamInterface<ByteCase> {};
+
+TEST_P(ByteAccess, WriteAndReadGoThroughTheCurrentCell) {
+    const ByteCase& p = GetParam();
+    startSim({"--chip", p.chip, "--fw", p.firmware});
+    startProgram(p.chip);
     const int address = 0x24;  // row 3, column 5
     w->setGridCell(3, 5);
     w->MSFGrid1_Click();
@@ -323,11 +332,20 @@ TEST_F(CommandsE2E, ByteWriteAndByteReadGoThroughTheCurrentCell) {
     EXPECT_EQ(state().DataBuf[address], 0x5A);
     EXPECT_EQ(w->gridCellText(3, 5), "0x5A");
     EXPECT_EQ(w->gridCellText(3, 6), "0xFF");
+    EXPECT_EQ(w->Text_modify_hex()->text(), "5A") << "the panel shows the byte read";
 
-    Bytes chip(256, 0xFF);
+    Bytes chip(p.bytes, 0xFF);
     chip[address] = 0x5A;
     EXPECT_EQ(m_sim->stopAndImage(), chip) << "only the one byte was written";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BothFamilies, ByteAccess,
+    ::testing::Values(ByteCase{"24C02", "5.00", 256}, ByteCase{"24C02", "4.00", 256},
+                      ByteCase{"93C46", "5.00", 128}, ByteCase{"93C46", "4.00", 128}),
+    [](const auto& tp) {
+        return std::string(tp.param.chip) + "_fw" + std::string(tp.param.firmware).substr(0, 1);
+    });
 
 TEST_F(CommandsE2E, FailedBlockReadKeepsBufferAndGrid) {
     startSim({"--chip", "none", "--fw", "5.00"});
