@@ -117,10 +117,15 @@ void drawPlug(QPainter& p) {
 }  // namespace
 
 QIcon buttonIcon(ButtonPicture picture) {
-    QPixmap pixmap(kSize, kSize);
+    return QIcon(buttonPixmap(picture, kSize));
+}
+
+QPixmap buttonPixmap(ButtonPicture picture, int size) {
+    QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / double(kSize), size / double(kSize));
     switch (picture) {
         case ButtonPicture::ByteRead:
         case ButtonPicture::BlockRead:
@@ -143,7 +148,7 @@ QIcon buttonIcon(ButtonPicture picture) {
             break;
     }
     p.end();
-    return QIcon(pixmap);
+    return pixmap;
 }
 
 }  // namespace zanto

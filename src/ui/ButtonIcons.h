@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 
 namespace zanto {
 
@@ -10,5 +11,7 @@ namespace zanto {
 enum class ButtonPicture { ByteRead, ByteWrite, BlockRead, BlockWrite, Open, Save, Port };
 
 QIcon buttonIcon(ButtonPicture picture);
+// The same picture drawn at `size` pixels square.
+QPixmap buttonPixmap(ButtonPicture picture, int size);
 
 }  // namespace zanto

@@ -85,8 +85,6 @@ QVariant HexGridModel::data(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole:
             return index.column() < kByteColumns ? QVariant(Qt::AlignCenter)
                                                  : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-        case Qt::FontRole:
-            return m_font;
         default:
             return {};
     }
@@ -103,8 +101,6 @@ QVariant HexGridModel::headerData(int section, Qt::Orientation orientation, int 
             case Qt::TextAlignmentRole:
                 return section < kByteColumns ? QVariant(Qt::AlignCenter)
                                               : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-            case Qt::FontRole:
-                return m_headerFont;
             default:
                 return {};
         }
@@ -115,8 +111,6 @@ QVariant HexGridModel::headerData(int section, Qt::Orientation orientation, int 
             return cellText(section + 1, 0);
         case Qt::TextAlignmentRole:
             return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-        case Qt::FontRole:
-            return m_headerFont;
         default:
             return {};
     }

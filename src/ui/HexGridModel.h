@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QFont>
 #include <QHash>
 #include <cstdint>
 #include <vector>
@@ -32,9 +31,6 @@ public:
     void setCellText(int gridRow, int gridCol, const QString& text);
     QString cellText(int gridRow, int gridCol) const;
 
-    void setCellFont(const QFont& font) { m_font = font; }
-    void setHeaderFont(const QFont& font) { m_headerFont = font; }
-
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -50,8 +46,6 @@ private:
     std::vector<std::uint8_t> m_bytes;
     int m_rows = 0;
     QHash<int, QString> m_changed;
-    QFont m_font;
-    QFont m_headerFont;
 };
 
 }  // namespace zanto

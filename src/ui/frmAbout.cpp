@@ -33,7 +33,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
 
     auto* picIcon = new QLabel;
     picIcon->setObjectName(QStringLiteral("picIcon"));
-    picIcon->setPixmap(buttonIcon(ButtonPicture::BlockRead).pixmap(32, 32));
+    picIcon->setPixmap(buttonPixmap(ButtonPicture::BlockRead, 40));
     picIcon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     m_lblTitle = new QLabel;

@@ -24,10 +24,12 @@
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <span>
 
 #include "ButtonIcons.h"
+#include "GridLook.h"
 #include "HexGridModel.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
@@ -39,7 +41,7 @@ namespace zanto {
 
 namespace {
 
-const QString kWaitText = QStringLiteral("しばらくお待ちください。");
+constexpr char kWaitText[] = "しばらくお待ちください。";
 constexpr int kSizeListLast = 17;  // the size list of the window load: 2^4 .. 2^17
 
 QString qs(const std::string& s) {
@@ -83,13 +85,25 @@ frmMain::frmMain(DeviceState& state, SettingsStore& settings, QWidget* parent)
     updateCommandEnabling();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    // The grid goes before the style it is drawn with.
+    delete takeCentralWidget();
+}
+
+namespace {
+
+// A stored position can be any single-precision number; keep it inside what a pixel int holds.
+int twipsAt(double twips, int dpi) {
+    return qRound(std::clamp(twips * dpi / 1440.0, -1e7, 1e7));
+}
+
+}  // namespace
 
 int frmMain::twipsToPixelsX(double twips) const {
-    return qRound(twips * logicalDpiX() / 1440.0);
+    return twipsAt(twips, logicalDpiX());
 }
 int frmMain::twipsToPixelsY(double twips) const {
-    return qRound(twips * logicalDpiY() / 1440.0);
+    return twipsAt(twips, logicalDpiY());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -221,8 +235,6 @@ void frmMain::buildWindow() {
     gridFont.setStyleHint(QFont::TypeWriter);
     gridFont.setFixedPitch(true);
     gridFont.setPointSize(9);
-    m_model->setCellFont(gridFont);
-    m_model->setHeaderFont(gridFont);
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("MSFGrid1"));
     m_grid->setFont(gridFont);
@@ -234,12 +246,11 @@ void frmMain::buildWindow() {
     m_grid->setWordWrap(false);
     m_grid->setCornerButtonEnabled(false);
     m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_grid->setStyleSheet(QStringLiteral(
-        "QTableView { gridline-color: rgb(192, 192, 192); background-color: white;"
-        " selection-background-color: rgb(192, 0, 0); }"
-        "QHeaderView::section { background-color: palette(button); color: palette(button-text);"
-        " border: 0px; border-right: 1px solid black; border-bottom: 1px solid black;"
-        " padding: 0px 2px; }"));
+    m_gridStyle = std::make_unique<GridStyle>();
+    m_grid->setStyle(m_gridStyle.get());
+    m_grid->horizontalHeader()->setStyle(m_gridStyle.get());
+    m_grid->verticalHeader()->setStyle(m_gridStyle.get());
+    m_grid->setItemDelegate(new GridDelegate(m_grid));
     const int rowHeight = std::max(twipsToPixelsY(240), QFontMetrics(gridFont).height() + 2);
     for (QHeaderView* header : {m_grid->horizontalHeader(), m_grid->verticalHeader()}) {
         header->setSectionResizeMode(QHeaderView::Fixed);
@@ -318,16 +329,16 @@ void frmMain::buildWindow() {
     auto* side = new QVBoxLayout;
     side->addWidget(m_frame1);
     side->addWidget(m_lblMemo, 1);
-    auto* side_widget = new QWidget;
-    side_widget->setLayout(side);
+    auto* sideWidget = new QWidget;
+    sideWidget->setLayout(side);
     side->setContentsMargins(0, 0, 0, 0);
-    side_widget->setMinimumWidth(std::max(m_frame1->sizeHint().width(), twipsToPixelsX(3000)));
+    sideWidget->setMinimumWidth(std::max(m_frame1->sizeHint().width(), twipsToPixelsX(3000)));
 
     auto* middle = new QGridLayout;
     middle->setHorizontalSpacing(8);
     middle->setVerticalSpacing(2);
     middle->addWidget(m_grid, 0, 0);
-    middle->addWidget(side_widget, 0, 1);
+    middle->addWidget(sideWidget, 0, 1);
     middle->addWidget(m_lblCheckSum, 1, 0);
     middle->setRowStretch(0, 1);
     middle->setColumnStretch(1, 1);
@@ -458,8 +469,8 @@ void frmMain::Form_Unload() {
         settings.setMainLeft(left);
         settings.setMainTop(top);
     }
-    // Nothing else is saved or asked: the program ends here.
-    QCoreApplication::exit(0);
+    // Nothing else is saved or asked: the program ends here (main() quits on this signal).
+    emit unloaded();
 }
 
 void frmMain::mnuFileExit_Click() {
@@ -467,7 +478,11 @@ void frmMain::mnuFileExit_Click() {
 }
 
 void frmMain::mnuHelpAbout_Click() {
-    if (m_about) m_about->exec();
+    if (!m_about) return;
+    // Over the main window, which it was not created as a child of.
+    m_about->adjustSize();
+    m_about->move(frameGeometry().center() - m_about->rect().center());
+    m_about->exec();
 }
 
 void frmMain::setCaption(const std::string& suffix) {
@@ -542,15 +557,16 @@ void frmMain::Combo_device_Click() {
     }
     m_lblPageSize->setText(pageText);
 
-    QString spec;
+    QString specLine;
     if (m_state.DevFamily == 2 || m_state.DevFamily == 3) {
-        spec = QStringLiteral("VDD:") + qs(row[8]) + QStringLiteral(" Endurance:") + qs(row[9]) +
-               QStringLiteral(" Density:") + qs(row[10]) + QStringLiteral(" WriteSpeed:") +
-               qs(row[11]) + QStringLiteral(" ClockSpeed:") + qs(row[12]) + QStringLiteral(" ");
+        specLine = QStringLiteral("VDD:") + qs(row[8]) + QStringLiteral(" Endurance:") +
+                   qs(row[9]) + QStringLiteral(" Density:") + qs(row[10]) +
+                   QStringLiteral(" WriteSpeed:") + qs(row[11]) + QStringLiteral(" ClockSpeed:") +
+                   qs(row[12]) + QStringLiteral(" ");
     }
-    m_lblSpec->setText(spec);
+    m_lblSpec->setText(specLine);
 
-    setPanel(1, kWaitText.toStdString());
+    setPanel(1, kWaitText);
     GridReset();
     Settings(m_settings).setDut(i);
     setPanel(1, "");
@@ -620,7 +636,9 @@ void frmMain::updateCommandEnabling() {
 
 void frmMain::setPanel(int panel, const std::string& text) {
     if (panel < 1 || panel > 4) return;
-    m_panels[static_cast<std::size_t>(panel - 1)]->setText(qs(text));
+    QLabel* label = m_panels[static_cast<std::size_t>(panel - 1)];
+    label->setText(qs(text));
+    label->setToolTip(label->text());  // a long note may not fit the panel
 }
 
 std::string frmMain::panelText(int panel) const {
@@ -683,7 +701,7 @@ void frmMain::GridReset() {
 void frmMain::GridFill() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const std::string remembered = panelText(1);
-    setPanel(1, kWaitText.toStdString());
+    setPanel(1, kWaitText);
     QCoreApplication::processEvents();
 
     // Painting stays off while the rows change; the busy pointer and the wait text cover it.

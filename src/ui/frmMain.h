@@ -21,6 +21,7 @@ class QTableView;
 
 namespace zanto {
 
+class GridStyle;
 class HexGridModel;
 class SettingsStore;
 class frmAbout;
@@ -143,6 +144,10 @@ public slots:
     void Cmd_SaveAs_Click();
     void mnuHelpAbout_Click();
 
+signals:
+    // The window was closed (close box or File > Exit) and saved its position: the program ends.
+    void unloaded();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -159,7 +164,7 @@ private:
     void buildWindow();
     void buildMenus();
     void Form_Load();
-    // Saves the window position unless minimized, then ends the program.
+    // Saves the window position unless minimized, then announces the end (unloaded).
     void Form_Unload();
     // Text_modify_hex_KeyPress: true when the key is cancelled.
     bool Text_modify_hex_KeyPress(QKeyEvent* event);
@@ -218,6 +223,7 @@ private:
     QAction* m_mnuHelpAbout = nullptr;
 
     std::unique_ptr<Commands, CommandsDeleter> m_commands;
+    std::unique_ptr<GridStyle> m_gridStyle;
 };
 
 }  // namespace zanto

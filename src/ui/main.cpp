@@ -3,6 +3,7 @@
 
 #include "QtSettingsStore.h"
 #include "StartUp.h"
+#include "frmMain.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -15,5 +16,8 @@ int main(int argc, char** argv) {
     zanto::Application program(
         settings, {QCoreApplication::applicationDirPath(), runtime + QStringLiteral("/zanto"), {}});
     if (!program.start()) return 0;
+    // Closing the main window ends the program at once, whatever else is open.
+    QObject::connect(program.mainWindow(), &zanto::frmMain::unloaded, &app, &QApplication::quit,
+                     Qt::DirectConnection);
     return QApplication::exec();
 }

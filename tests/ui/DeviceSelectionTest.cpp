@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include "UiTestSupport.h"
 
@@ -89,6 +90,21 @@ TEST(DeviceSelection, HostSelectionOfTheSameSizeLineStillSavesIt) {
     w.selectSizeIndex(8);
     EXPECT_EQ(rig.settings.get("AccessSize"), "8");
     EXPECT_EQ(rig.state.AccessSize, 12);
+}
+
+TEST(DeviceSelection, TheUsersChoiceInEitherListRunsItsHandler) {
+    MainWindowRig rig;
+    frmMain& w = *rig.window;
+    w.Combo_device()->setFocus();
+    QTest::keyClick(w.Combo_device(), Qt::Key_Down);
+    EXPECT_EQ(w.Combo_device()->currentIndex(), 1);
+    EXPECT_EQ(rig.state.MemSize, 12);
+    EXPECT_EQ(rig.settings.get("DUT"), "1");
+    EXPECT_EQ(w.gridModel()->rowCount(), 256);
+    QTest::keyClick(w.CmbSize(), Qt::Key_Down);
+    EXPECT_EQ(w.CmbSize()->currentIndex(), 1);
+    EXPECT_EQ(rig.settings.get("AccessSize"), "1");
+    EXPECT_EQ(rig.state.AccessSize, 5);
 }
 
 TEST(DeviceSelection, ReselectingTheSameDeviceResetsTheBuffer) {
@@ -208,12 +224,14 @@ TEST(DeviceSelection, PositionOffEveryScreenMovesOntoOne) {
     const QPoint neg = frmMain::placeOnScreen(QPoint(-50000, 40), size);
     EXPECT_EQ(neg, QPoint(screen.left(), std::max(40, screen.top())));
 
-    RecordingSettings settings;
-    settings.set("MainLeft", "99999999");
-    settings.set("MainTop", "-99999999");
-    DeviceState state;
-    frmMain w(state, settings);
-    EXPECT_TRUE(screen.contains(w.pos()));
+    for (const char* value : {"99999999", "-99999999", "1e30", "-3e38"}) {
+        RecordingSettings settings;
+        settings.set("MainLeft", value);
+        settings.set("MainTop", value);
+        DeviceState state;
+        frmMain w(state, settings);
+        EXPECT_TRUE(screen.contains(w.pos())) << value << " " << w.pos().x() << "," << w.pos().y();
+    }
 }
 
 }  // namespace

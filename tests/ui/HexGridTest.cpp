@@ -1,9 +1,12 @@
 // The hex grid: reset, rebuild texts, header and widths, the single-cell changes between
 // rebuilds.
 #include <gtest/gtest.h>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
+#include <QTimer>
 
 #include "UiTestSupport.h"
 #include "ui/HexGridModel.h"
@@ -96,6 +99,25 @@ TEST(HexGrid, RebuildKeepsPanelOneAndReturnsToAddressZero) {
     EXPECT_EQ(w.Text_modify_hex()->text(), "12");
     EXPECT_EQ(w.panelText(3), "アドレス:0");
     EXPECT_TRUE(w.MSFGrid1()->updatesEnabled());
+}
+
+TEST(HexGrid, RebuildShowsTheWaitTextAndBusyPointerWhileItRuns) {
+    MainWindowRig rig(testTable(), false);
+    frmMain& w = *rig.window;
+    w.setPanel(1, "before");
+    std::string seenText;
+    bool seenBusyPointer = false;
+    // Runs at the rebuild's one event pass.
+    QTimer::singleShot(0, [&] {
+        seenText = w.panelText(1);
+        seenBusyPointer = QGuiApplication::overrideCursor() &&
+                          QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    w.GridFill();
+    EXPECT_EQ(seenText, "しばらくお待ちください。");
+    EXPECT_TRUE(seenBusyPointer);
+    EXPECT_EQ(w.panelText(1), "before");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(HexGrid, GridKeepsItsTextsUntilTheNextRebuild) {

@@ -1,6 +1,7 @@
 // The start routine and shutdown: caption, missing device file, a second copy, the window
 // position saved at the end.
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -122,8 +123,11 @@ TEST_F(StartUp, ClosingSavesThePositionUnlessMinimized) {
     Application program(settings, options());
     ASSERT_TRUE(program.start());
     frmMain* w = program.mainWindow();
+    int ends = 0;
+    QObject::connect(w, &frmMain::unloaded, [&] { ++ends; });
     w->move(QPoint(w->twipsToPixelsX(1500), w->twipsToPixelsY(3000)));
     w->close();
+    EXPECT_EQ(ends, 1);
     EXPECT_EQ(settings.get("MainLeft"), "1500");
     EXPECT_EQ(settings.get("MainTop"), "3000");
 
@@ -132,6 +136,7 @@ TEST_F(StartUp, ClosingSavesThePositionUnlessMinimized) {
     w->show();
     w->showMinimized();
     w->close();
+    EXPECT_EQ(ends, 2);
     EXPECT_EQ(settings.get("MainLeft"), "111");
     EXPECT_EQ(settings.get("MainTop"), "222");
 }
@@ -148,6 +153,23 @@ TEST(ProgramFolder, OneTrailingSeparator) {
 
 TEST(AppTitle, VersionTextAndTwoBlanks) {
     EXPECT_EQ(MakeAppTitle("Ver 1.2.10"), "Serial EEPROM Programmer Ver 1.2.10  ");
+}
+
+}  // namespace
+}  // namespace zanto::test
+
+namespace zanto::test {
+namespace {
+
+TEST(Shutdown, FileExitUnloadsTheWindowAndSavesItsPosition) {
+    MainWindowRig rig;
+    int ends = 0;
+    QObject::connect(rig.window.get(), &frmMain::unloaded, [&] { ++ends; });
+    rig.window->findChild<QAction*>("mnuFileExit")->trigger();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(rig.window->isVisible());
+    EXPECT_TRUE(rig.settings.has("MainLeft"));
+    EXPECT_TRUE(rig.settings.has("MainTop"));
 }
 
 }  // namespace

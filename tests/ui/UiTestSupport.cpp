@@ -52,3 +52,9 @@ void MainWindowRig::clickCell(int row, int col) {
 }
 
 }  // namespace zanto::test
+
+// fontconfig keeps its font cache for the life of the process; under LeakSanitizer that shows
+// as leaks that are not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

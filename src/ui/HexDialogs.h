@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QFileDialog;
+class QWidget;
+
+namespace zanto {
+
+// "Name|pattern|Name|pattern|" as Qt name filters: "Name (pattern)" per pair. A pair without its
+// pattern is dropped.
+QStringList QtNameFilters(const QString& pairs);
+
+// The folder of a chosen file, without a trailing separator (the root stays "/").
+QString FolderOf(const QString& path);
+
+// The Intel HEX file dialogs of the File menu. Names let tests find and drive them.
+inline constexpr const char* kHexOpenDialogName = "HexOpenDialog";
+inline constexpr const char* kHexSaveDialogName = "HexSaveDialog";
+
+// Open: filter with "*.HEX" first, default suffix HEX, the name box preset to "*.HEX", starting in
+// `folder` when it exists. Save: filter "*.hex", default suffix HEX, preset with `lastFile`, no
+// overwrite prompt of its own (the caller asks). Both return the chosen path, empty on cancel.
+QString RunHexOpenDialog(QWidget* parent, const QString& folder);
+QString RunHexSaveDialog(QWidget* parent, const QString& folder, const QString& lastFile);
+
+}  // namespace zanto

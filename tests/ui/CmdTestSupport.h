@@ -1,0 +1,179 @@
+#pragma once
+
+// Helpers for the command and dialog tests: one QApplication for the test program, and a
+// watcher that answers the modal message boxes a handler opens.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "UiTestSupport.h"
+
+namespace zanto::testing {
+
+// The one QApplication of the test program, shared with the window tests.
+inline QApplication& cmdTestApp() {
+    return zanto::test::app();
+}
+
+// A window that ended the program earlier in this test process (closing the main window calls
+// QCoreApplication::exit) leaves every later modal loop returning at once. Running the main loop
+// once clears that, so each test starts as a fresh program would.
+inline void clearPendingQuit() {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QString informative;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// While alive, every message box that becomes visible is recorded and answered with the next
+// answer of the queue (then with `fallback`).
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton fallback = QMessageBox::Ok)
+        : m_fallback(fallback) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start(5);
+    }
+    void queue(QMessageBox::StandardButton b) { m_answers.push_back(b); }
+    const std::vector<SeenBox>& seen() const { return m_seen; }
+
+private:
+    void poll() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible() || box->property("zantoAnswered").toBool()) continue;
+            box->setProperty("zantoAnswered", true);
+            m_seen.push_back({box->windowTitle(), box->text(), box->informativeText(), box->icon(),
+                              box->standardButtons()});
+            QMessageBox::StandardButton answer = m_fallback;
+            if (!m_answers.empty()) {
+                answer = m_answers.front();
+                m_answers.erase(m_answers.begin());
+            }
+            QAbstractButton* button = box->button(answer);
+            if (button) {
+                button->click();
+            } else {
+                box->reject();
+            }
+        }
+    }
+
+    QTimer m_timer;
+    QMessageBox::StandardButton m_fallback;
+    std::vector<QMessageBox::StandardButton> m_answers;
+    std::vector<SeenBox> m_seen;
+};
+
+// While alive, drives every modal dialog (file dialogs, message boxes, the COM window) that
+// becomes visible: each one gets the next queued action, run from the event loop so that the
+// action may itself open a nested dialog. A dialog without an action left is rejected and
+// recorded as unexpected, so a test never hangs on a dialog.
+class ModalDriver {
+public:
+    using Action = std::function<void(QDialog*)>;
+    struct Seen {
+        QString className;
+        QString objectName;
+        QString title;
+        QString text;  // message boxes only
+        QString informative;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        bool expected = true;
+    };
+
+    // The newest driver alive is the one that answers; an older one waits until it is gone.
+    ModalDriver() {
+        active().push_back(this);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (active().back() == this) poll();
+        });
+        m_timer.start(5);
+    }
+    ~ModalDriver() { std::erase(active(), this); }
+    ModalDriver(const ModalDriver&) = delete;
+    ModalDriver& operator=(const ModalDriver&) = delete;
+    void then(Action a) { m_actions.push_back(std::move(a)); }
+    // Answers a message box with `button`.
+    void thenAnswer(QMessageBox::StandardButton button) {
+        then([button](QDialog* d) {
+            auto* box = qobject_cast<QMessageBox*>(d);
+            if (box && box->button(button)) {
+                box->button(button)->click();
+            } else {
+                d->reject();
+            }
+        });
+    }
+    const std::vector<Seen>& seen() const { return m_seen; }
+    std::size_t pending() const { return m_actions.size(); }
+    int unexpected() const {
+        int n = 0;
+        for (const Seen& s : m_seen)
+            n += s.expected ? 0 : 1;
+        return n;
+    }
+
+private:
+    static std::vector<ModalDriver*>& active() {
+        static std::vector<ModalDriver*> drivers;
+        return drivers;
+    }
+
+    void poll() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (!dialog || !dialog->isVisible() || dialog->property("zantoDriven").toBool())
+                continue;
+            dialog->setProperty("zantoDriven", true);
+            Seen seen{QString::fromLatin1(dialog->metaObject()->className()),
+                      dialog->objectName(),
+                      dialog->windowTitle(),
+                      {},
+                      {},
+                      QMessageBox::NoIcon,
+                      {},
+                      !m_actions.empty()};
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                seen.text = box->text();
+                seen.informative = box->informativeText();
+                seen.icon = box->icon();
+                seen.buttons = box->standardButtons();
+            }
+            m_seen.push_back(seen);
+            Action action;
+            if (!m_actions.empty()) {
+                action = std::move(m_actions.front());
+                m_actions.pop_front();
+            } else {
+                action = [](QDialog* d) { d->reject(); };
+            }
+            QPointer<QDialog> guard(dialog);
+            QTimer::singleShot(0, dialog, [guard, action] {
+                if (guard) action(guard);
+            });
+        }
+    }
+
+    QTimer m_timer;
+    std::deque<Action> m_actions;
+    std::vector<Seen> m_seen;
+};
+
+}  // namespace zanto::testing

@@ -1,0 +1,370 @@
+// The File menu's Intel HEX load and save with their dialogs driven as a user would, and the Help
+// menu's contents, on the real program window (no board needed).
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CmdTestSupport.h"
+#include "buffer/DeviceState.h"
+#include "ui/HelpWindow.h"
+#include "ui/HexDialogs.h"
+#include "ui/QtSettingsStore.h"
+#include "ui/StartUp.h"
+#include "ui/frmMain.h"
+
+namespace zanto {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The file a 16-byte-record writer gives, built here on its own.
+std::string expectedHex(const Bytes& data) {
+    std::string out;
+    char field[8];
+    for (std::size_t a = 0; a < data.size(); a += 16) {
+        unsigned sum = 0x10 + ((a >> 8) & 0xFF) + (a & 0xFF);
+        std::snprintf(field, sizeof field, ":10%04X", static_cast<unsigned>(a));
+        out += field;
+        out += "00";
+        for (std::size_t i = 0; i < 16; ++i) {
+            std::snprintf(field, sizeof field, "%02X", data[a + i]);
+            out += field;
+            sum += data[a + i];
+        }
+        std::snprintf(field, sizeof field, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+        out += field;
+        out += "\r\n";
+    }
+    return out + ":00000001FF\r\n";
+}
+
+std::string readText(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";
+    return f.readAll().toStdString();
+}
+
+void writeText(const QString& path, const std::string& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+class FileCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::cmdTestApp();
+        testing::clearPendingQuit();
+        ASSERT_TRUE(m_tmp.isValid());
+        qputenv("XDG_RUNTIME_DIR", m_tmp.filePath("run").toLocal8Bit());
+        QDir().mkpath(m_tmp.filePath("run"));
+        QDir().mkpath(m_tmp.filePath("files/sub"));
+        m_settings = std::make_unique<QtSettingsStore>(m_tmp.filePath("config/zanto.conf"));
+        m_app = std::make_unique<Application>(
+            *m_settings,
+            Application::Options{QStringLiteral(ZANTO_BIN_DIR), m_tmp.filePath("run/zanto"),
+                                 [](const QString&, const QString&) {}});
+        ASSERT_TRUE(m_app->start());
+        w = m_app->mainWindow();
+        const auto& rows = w->deviceTable().DevTable;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i][0] == "24C02") w->selectDevice(static_cast<int>(i));
+        ASSERT_EQ(state().DataBuf.size(), 256u);
+        for (std::size_t i = 0; i < 256; ++i)
+            state().DataBuf[i] = static_cast<std::uint8_t>(i);
+        w->GridFill();
+    }
+
+    DeviceState& state() { return m_app->state(); }
+    std::string panel1() const { return w->panelText(1); }
+    std::string setting(const char* key) const { return m_settings->read("Settings", key, "-"); }
+    QString file(const QString& name) const { return m_tmp.filePath("files/" + name); }
+
+    // Types `text` into the next file dialog's name box and accepts it; `look` sees the dialog
+    // as it was offered.
+    static void type(testing::ModalDriver& driver, const QString& text,
+                     std::function<void(QFileDialog*)> look = {}) {
+        driver.then([text, look](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(fd, nullptr) << "expected a file dialog";
+            if (look) look(fd);
+            auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(text);
+            d->accept();
+        });
+    }
+    static void cancelDialog(testing::ModalDriver& driver) {
+        driver.then([](QDialog* d) { d->reject(); });
+    }
+
+    void save() { QTest::mouseClick(w->Cmd_SaveAs(), Qt::LeftButton); }
+    void open() { QTest::mouseClick(w->Cmd_Open(), Qt::LeftButton); }
+
+    QTemporaryDir m_tmp;
+    std::unique_ptr<QtSettingsStore> m_settings;
+    std::unique_ptr<Application> m_app;
+    frmMain* w = nullptr;
+};
+
+TEST_F(FileCommands, FilterPairsBecomeQtFilters) {
+    EXPECT_EQ(QtNameFilters(QStringLiteral("Hexファイル|*.HEX|全てのファイル|*.*|")),
+              QStringList(
+                  {QStringLiteral("Hexファイル (*.HEX)"), QStringLiteral("全てのファイル (*.*)")}));
+    EXPECT_EQ(QtNameFilters("A|*.a;*.b|B|"), QStringList({"A (*.a *.b)"}));
+    EXPECT_TRUE(QtNameFilters("").isEmpty());
+    EXPECT_EQ(FolderOf("/x/y/z.hex"), "/x/y");
+    EXPECT_EQ(FolderOf("/z.hex"), "/");
+}
+
+TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
+    testing::ModalDriver driver;
+    bool offered = false;
+    type(driver, file("sub/dump"), [&](QFileDialog* fd) {
+        offered = true;
+        EXPECT_EQ(fd->objectName(), kHexSaveDialogName);
+        EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(fd->nameFilters(), QStringList({QStringLiteral("Hexファイル (*.hex)"),
+                                                  QStringLiteral("全てのファイル (*.*)")}));
+        EXPECT_EQ(fd->defaultSuffix(), "HEX");
+        EXPECT_TRUE(fd->testOption(QFileDialog::DontConfirmOverwrite));
+        if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
+            fd->grab().save(QString::fromLocal8Bit(dir) + "/save-dialog.png");
+        }
+    });
+    save();
+    ASSERT_TRUE(offered);
+    const QString written = file("sub/dump.HEX");
+    ASSERT_TRUE(QFileInfo::exists(written));
+    EXPECT_EQ(readText(written), expectedHex(state().DataBuf));
+    EXPECT_EQ(panel1(), "ファイルに保存終了。 ");
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + written.toStdString());
+    EXPECT_EQ(setting("SAVE_DIR"), file("sub").toStdString());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy pointer left on";
+    EXPECT_EQ(driver.unexpected(), 0);
+
+    // The next save starts there, with the file just saved in the name box.
+    testing::ModalDriver again;
+    QStringList preset;
+    QString folder;
+    again.then([&](QDialog* d) {
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        preset = fd->selectedFiles();
+        folder = fd->directory().absolutePath();
+        d->reject();
+    });
+    save();
+    EXPECT_EQ(preset, QStringList({written}));
+    EXPECT_EQ(folder, file("sub"));
+    EXPECT_EQ(panel1(), "ファイル保存をキャンセルしました。");
+}
+
+TEST_F(FileCommands, OverwriteQuestionRefusedLeavesTheFileAlone) {
+    const QString target = file("old.hex");
+    writeText(target, "keep me\r\n");
+    const QString captionBefore = w->windowTitle();
+    testing::ModalDriver driver;
+    type(driver, target);
+    driver.then([](QDialog* d) {
+        if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
+            d->grab().save(QString::fromLocal8Bit(dir) + "/overwrite.png");
+        }
+        qobject_cast<QMessageBox*>(d)->button(QMessageBox::Cancel)->click();
+    });
+    save();
+    ASSERT_EQ(driver.seen().size(), 2u);
+    const auto& ask = driver.seen()[1];
+    EXPECT_EQ(ask.text, QStringLiteral("ファイルが存在します。上書きしますか？"));
+    EXPECT_EQ(ask.title, QStringLiteral("上書き保存"));
+    EXPECT_EQ(ask.icon, QMessageBox::Question);
+    EXPECT_EQ(ask.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(readText(target), "keep me\r\n");
+    EXPECT_EQ(panel1(), "ファイル保存をキャンセルしました。");
+    EXPECT_EQ(w->windowTitle(), captionBefore);
+    EXPECT_EQ(setting("SAVE_DIR"), "-");
+}
+
+TEST_F(FileCommands, OverwriteQuestionAcceptedReplacesTheWholeFile) {
+    const QString target = file("old.hex");
+    writeText(target, std::string(20000, 'x'));  // longer than the new file
+    testing::ModalDriver driver;
+    type(driver, target);
+    driver.thenAnswer(QMessageBox::Ok);
+    save();
+    EXPECT_EQ(driver.seen().size(), 2u);
+    EXPECT_EQ(readText(target), expectedHex(state().DataBuf));
+    EXPECT_EQ(panel1(), "ファイルに保存終了。 ");
+}
+
+TEST_F(FileCommands, CancelledSaveWritesNothing) {
+    const QString captionBefore = w->windowTitle();
+    testing::ModalDriver driver;
+    cancelDialog(driver);
+    save();
+    EXPECT_EQ(panel1(), "ファイル保存をキャンセルしました。");
+    EXPECT_EQ(w->windowTitle(), captionBefore);
+    EXPECT_EQ(setting("SAVE_DIR"), "-");
+    EXPECT_TRUE(QDir(m_tmp.filePath("files")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(FileCommands, FailedSaveIsReportedAndNotShownAsTheWindowsFile) {
+    const QString captionBefore = w->windowTitle();
+    testing::ModalDriver driver;
+    // A folder nobody may create files in, not even the superuser.
+    type(driver, "/proc/zanto-test.HEX");
+    save();
+    EXPECT_EQ(panel1().rfind("ファイルを保存できませんでした: ", 0), 0u) << panel1();
+    EXPECT_EQ(w->windowTitle(), captionBefore);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
+    const QString source = file("sub/image.hex");
+    Bytes data(256, 0xFF);
+    for (std::size_t i = 0; i < 32; ++i)
+        data[i] = static_cast<std::uint8_t>(0xA0 + i);
+    std::string text = expectedHex(data);
+    writeText(source, text.substr(0, text.find(":10002000")) + ":00000001FF\r\n");
+
+    testing::ModalDriver driver;
+    type(driver, source, [](QFileDialog* fd) {
+        EXPECT_EQ(fd->objectName(), kHexOpenDialogName);
+        EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(fd->nameFilters(), QStringList({QStringLiteral("Hexファイル (*.HEX)"),
+                                                  QStringLiteral("全てのファイル (*.*)")}));
+        EXPECT_EQ(fd->defaultSuffix(), "HEX");
+        EXPECT_EQ(fd->findChild<QLineEdit*>("fileNameEdit")->text(), "*.HEX");
+    });
+    open();
+    EXPECT_EQ(panel1(), "ファイルオープン完了");
+    // Bytes the file does not hold are 0xFF again, not what the buffer had before.
+    EXPECT_EQ(state().DataBuf, data);
+    EXPECT_EQ(w->gridCellText(1, 1), "0xA0");
+    EXPECT_EQ(w->gridCellText(3, 1), "0xFF");
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + source.toStdString());
+    EXPECT_EQ(setting("OPEN_DIR0"), file("sub").toStdString());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    testing::ModalDriver next;
+    QString openFolder;
+    next.then([&](QDialog* d) {
+        openFolder = qobject_cast<QFileDialog*>(d)->directory().absolutePath();
+        d->reject();
+    });
+    open();
+    EXPECT_EQ(openFolder, file("sub"));
+
+    testing::ModalDriver saving;
+    QStringList preset;
+    saving.then([&](QDialog* d) {
+        preset = qobject_cast<QFileDialog*>(d)->selectedFiles();
+        d->reject();
+    });
+    save();
+    EXPECT_EQ(preset, QStringList({source}));
+}
+
+TEST_F(FileCommands, CancelledOrUnreadableLoadChangesNothing) {
+    const Bytes before = state().DataBuf;
+    const QString captionBefore = w->windowTitle();
+    {
+        testing::ModalDriver driver;
+        cancelDialog(driver);
+        open();
+    }
+    EXPECT_EQ(panel1(), "ファイルをオープンできませんでした。");
+    EXPECT_EQ(state().DataBuf, before);
+    EXPECT_EQ(w->windowTitle(), captionBefore);
+    EXPECT_EQ(setting("OPEN_DIR0"), "-");
+    EXPECT_EQ(w->gridCellText(1, 2), "0x01");
+}
+
+TEST_F(FileCommands, LoadReportsDataBeyondTheDevice) {
+    const QString source = file("big.hex");
+    Bytes big(512, 0x11);
+    writeText(source, expectedHex(big));
+    testing::ModalDriver driver;
+    type(driver, source);
+    open();
+    EXPECT_EQ(panel1().rfind("ファイルオープン完了", 0), 0u) << panel1();
+    EXPECT_NE(panel1().find("256"), std::string::npos) << "says how much was left out";
+    EXPECT_EQ(state().DataBuf, Bytes(256, 0x11));
+}
+
+// --- Help
+
+TEST_F(FileCommands, HelpShowsTheManualAtItsContents) {
+    testing::ModalDriver driver;
+    w->mnuHelpContents_Click();
+    EXPECT_TRUE(driver.seen().empty());
+    auto* help = w->findChild<HelpWindow*>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->isWindow());
+    EXPECT_EQ(help->shownFile(), QStringLiteral(ZANTO_BIN_DIR "/zanto.html"));
+    EXPECT_EQ(help->browser()->verticalScrollBar()->value(), 0) << "opened at the contents";
+    const QString text = help->browser()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("目次")));
+    // The manual explains what the window says.
+    for (const char* message :
+         {"指定した通信ポートは使用できませんでした。", "プログラマ接続確認エラー。",
+          "ライター未接続", "24Cxx ACK error", "読み出し終了。", "書き込み終了。", "Finsh",
+          "ファイル保存をキャンセルしました。", "ファイルをオープンできませんでした。",
+          "ＰＣのバッファをクリアしました。", "dialout", "zanto-board-sim"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(message))) << message;
+    }
+    if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
+        help->grab().save(QString::fromLocal8Bit(dir) + "/help.png");
+    }
+    // Asked again, the same window comes back.
+    w->mnuHelpContents_Click();
+    EXPECT_EQ(w->findChildren<HelpWindow*>().size(), 1);
+}
+
+TEST_F(FileCommands, HelpWithoutAFileNameSaysSo) {
+    m_settings->save("Settings", kHelpFileKey, "");
+    testing::ModalDriver driver;
+    driver.thenAnswer(QMessageBox::Ok);
+    w->mnuHelpContents_Click();
+    ASSERT_EQ(driver.seen().size(), 1u);
+    EXPECT_EQ(driver.seen()[0].text,
+              QStringLiteral("ﾍﾙﾌﾟの目次を表示できません。 "
+                             "このﾌﾟﾛｼﾞｪｸﾄに関連付けられたﾍﾙﾌﾟが存在しません。"));
+    EXPECT_EQ(driver.seen()[0].title, w->windowTitle());
+    EXPECT_EQ(driver.seen()[0].icon, QMessageBox::Information);
+    EXPECT_EQ(w->findChild<HelpWindow*>(), nullptr);
+}
+
+TEST_F(FileCommands, HelpFileThatCannotBeReadIsReportedWithoutATitle) {
+    m_settings->save("Settings", kHelpFileKey, "no-such-manual.html");
+    testing::ModalDriver driver;
+    driver.thenAnswer(QMessageBox::Ok);
+    w->mnuHelpContents_Click();
+    ASSERT_EQ(driver.seen().size(), 1u);
+    EXPECT_TRUE(driver.seen()[0].text.contains("no-such-manual.html"));
+    EXPECT_TRUE(driver.seen()[0].title.isEmpty());
+    EXPECT_EQ(driver.seen()[0].buttons, QMessageBox::Ok);
+    HelpWindow* help = w->findChild<HelpWindow*>();
+    EXPECT_TRUE(help == nullptr || !help->isVisible());
+}
+
+}  // namespace
+}  // namespace zanto

@@ -1,0 +1,96 @@
+// Captions, menus and controls of the main window.
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "UiTestSupport.h"
+
+namespace zanto::test {
+namespace {
+
+QStringList entries(QMenu* menu) {
+    QStringList list;
+    for (QAction* a : menu->actions())
+        list << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return list;
+}
+
+TEST(MainWindowLayout, MenusInOrderWithTheirExactCaptions) {
+    MainWindowRig rig(testTable(), false);
+    const QList<QAction*> menus = rig.window->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 3);
+    EXPECT_EQ(menus[0]->text(), "ファイル(&F)");
+    EXPECT_EQ(menus[1]->text(), "オプション(&T)");
+    EXPECT_EQ(menus[2]->text(), QString::fromUtf8("ヘルプ\uFF9F(&H)"));  // half-width sound mark
+    EXPECT_EQ(entries(menus[0]->menu()),
+              QStringList({"ファイルをロード(&O)...", "名前を付けて保存(&A)...", "-", "終了(&X)"}));
+    EXPECT_EQ(entries(menus[1]->menu()),
+              QStringList({"バッファをクリア(&B)", "-", "COMポート設定(&O)..."}));
+    EXPECT_EQ(entries(menus[2]->menu()), QStringList({"目次(&C)", "-", "ﾊﾞｰｼﾞｮﾝ情報(&A)"}));
+}
+
+TEST(MainWindowLayout, ButtonsFramesAndLabels) {
+    MainWindowRig rig(testTable(), false);
+    frmMain& w = *rig.window;
+    const std::pair<const char*, const char*> buttons[] = {{"Cmd_READ_single", "Byte Read"},
+                                                           {"Cmd_WRITE_single", "Byte Write"},
+                                                           {"Cmd_READ_all", "Block Read"},
+                                                           {"Cmd_WRITE_all", "Block Write"},
+                                                           {"Cmd_Open", "開く"},
+                                                           {"Cmd_SaveAs", "保存"},
+                                                           {"Cmd_Port", "通信ポート"}};
+    for (const auto& [name, caption] : buttons) {
+        auto* b = w.findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->text(), QString::fromUtf8(caption));
+        EXPECT_FALSE(b->icon().isNull()) << name;
+    }
+    const std::pair<const char*, const char*> frames[] = {
+        {"Frame1", "データ変更"}, {"Frame2", "ブロック アクセス"}, {"Frame3", "バイト アクセス"}};
+    for (const auto& [name, caption] : frames) {
+        auto* f = w.findChild<QGroupBox*>(QLatin1String(name));
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_EQ(f->title(), QString::fromUtf8(caption));
+    }
+    EXPECT_EQ(w.findChild<QLabel*>("Label4")->text(), "１Byteのリードとライト");
+    EXPECT_EQ(w.findChild<QLabel*>("Label3")->text(), "サイズ(Byte)");
+    const char* panelLabels[] = {"Hex", "Dec", "Bin", "Ascii"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label2_%1").arg(i))->text(),
+                  QLatin1String(panelLabels[i]));
+    }
+    EXPECT_EQ(w.Text_modify_hex()->maxLength(), 2);
+    EXPECT_EQ(w.Text_modify_dec()->maxLength(), 3);
+    EXPECT_EQ(w.Text_modify_asc()->maxLength(), 1);
+}
+
+TEST(MainWindowLayout, BitBoxesReadMostSignificantFirst) {
+    MainWindowRig rig;
+    frmMain& w = *rig.window;
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_LT(w.ChkBin(i + 1)->mapTo(&w, QPoint()).x(), w.ChkBin(i)->mapTo(&w, QPoint()).x());
+        EXPECT_TRUE(w.ChkBin(i)->text().isEmpty());
+    }
+}
+
+TEST(MainWindowLayout, StatusBarHasFourPanels) {
+    MainWindowRig rig(testTable(), false);
+    frmMain& w = *rig.window;
+    for (int p = 1; p <= 4; ++p)
+        w.setPanel(p, "panel " + std::to_string(p));
+    for (int p = 1; p <= 4; ++p)
+        EXPECT_EQ(w.panelText(p), "panel " + std::to_string(p));
+    EXPECT_EQ(w.statusBar()->findChildren<QLabel*>().size(), 4);
+    w.setMemo("memo");
+    EXPECT_EQ(w.memoText(), "memo");
+    EXPECT_EQ(w.Lbl_memo()->text(), "memo");
+}
+
+}  // namespace
+}  // namespace zanto::test
