@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include <QStandardPaths>
-#include <QString>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QDir>
 
 #include "app/SettingsStore.h"
 
@@ -17,9 +19,11 @@ std::string comLinkDir() {
         return (std::filesystem::path(runtime) / "zanto").string();
     // Without a session's runtime folder (a root shell, a plain ssh login) Qt's own fallback,
     // ${TMPDIR:-/tmp}/runtime-<user>, is the place zanto-board-sim uses as well.
-    QString fallback = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (fallback.isEmpty()) return {};
-    return (std::filesystem::path(fallback.toStdString()) / "zanto").string();
+    // Worked out here rather than through QStandardPaths, which warns on every call.
+    const passwd* pw = ::getpwuid(::getuid());
+    const std::string user = pw ? pw->pw_name : std::to_string(::getuid());
+    const std::filesystem::path tmp = QDir::tempPath().toStdString();
+    return (tmp / ("runtime-" + user) / "zanto").string();
 }
 
 std::string resolveComPort(int n, const SettingsStore& settings) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -307,9 +308,19 @@ bool Server::openPty() {
 bool Server::makeLinks() {
     std::string error;
     if (m_opt.com > 0) {
+        const std::string runtime = runtimeFolder();
         const std::string folder = comLinkFolder();
-        if (folder.empty()) {
-            m_err << "zanto-board-sim: XDG_RUNTIME_DIR is not set; --com needs it (or use "
+        if (::mkdir(runtime.c_str(), 0700) != 0 && errno != EEXIST) {
+            m_err << "zanto-board-sim: " << osError(runtime) << "\n";
+            return false;
+        }
+        // The links say which device the program opens: never put them in a folder that
+        // somebody else owns or can write to.
+        struct stat st {};
+        if (::lstat(runtime.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+            (st.st_mode & 0022) != 0) {
+            m_err << "zanto-board-sim: " << runtime
+                  << " is not a private folder of this user; --com refuses to use it (or use "
                      "--link PATH)\n";
             return false;
         }
@@ -493,10 +504,22 @@ int Server::run() {
 
 }  // namespace
 
-std::string comLinkFolder() {
+std::string runtimeFolder() {
     const char* x = std::getenv("XDG_RUNTIME_DIR");
-    if (!x || !*x) return {};
-    return std::string(x) + "/zanto";
+    if (x && *x) return x;
+    // No session runtime folder (a root shell, a plain ssh login): the same fallback Qt takes,
+    // so the program finds the link where this board puts it.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = (tmp && *tmp) ? tmp : "/tmp";
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    const passwd* pw = ::getpwuid(::getuid());
+    const std::string user = pw ? pw->pw_name : std::to_string(::getuid());
+    return base + "/runtime-" + user;
+}
+
+std::string comLinkFolder() {
+    return runtimeFolder() + "/zanto";
 }
 
 std::string serverUsage() {
@@ -514,6 +537,7 @@ std::string serverUsage() {
            "                       below 5.0 the bus-step commands are ignored)\n"
            "  --token TEXT         identification token (default MOXTEL)\n"
            "  --com N              create the link COM<N> in $XDG_RUNTIME_DIR/zanto/\n"
+           "                       (without XDG_RUNTIME_DIR: ${TMPDIR:-/tmp}/runtime-USER/zanto/)\n"
            "  --link PATH          create a link to the terminal at PATH (repeatable)\n"
            "  --image FILE         chip contents at start (binary; missing file: all 0xFF)\n"
            "  --save FILE          write the chip contents to FILE at exit\n"

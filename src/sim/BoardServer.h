@@ -34,8 +34,11 @@ ParseOutcome parseServerOptions(const std::vector<std::string>& args, ServerOpti
                                 std::string& message);
 std::string serverUsage();
 
-// Where the COM<n> link lives: $XDG_RUNTIME_DIR/zanto. Empty when XDG_RUNTIME_DIR is unset.
+// Where the COM<n> link lives: $XDG_RUNTIME_DIR/zanto, or ${TMPDIR:-/tmp}/runtime-<user>/zanto
+// when XDG_RUNTIME_DIR is unset (the folder Qt falls back to as well).
 std::string comLinkFolder();
+// The per-user runtime folder that holds it.
+std::string runtimeFolder();
 
 // Serves the board on a new pty until SIGINT, SIGTERM or SIGHUP. The pty slave path is the
 // first line on `out`; errors go to `err`. Returns the process exit status.

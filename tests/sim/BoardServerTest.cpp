@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -185,12 +186,29 @@ TEST(BoardServerProgram, ComLinkLivesAsLongAsTheBoardAndIsNotTakenTwice) {
         EXPECT_EQ(fs::read_symlink(link).string(), p.slave());
         EXPECT_EQ(p.stop(), 0);
     }
+    // Without XDG_RUNTIME_DIR the link goes into the user's private folder under TMPDIR.
     unsetenv("XDG_RUNTIME_DIR");
+    const fs::path tmp = dir.path / "tmp";
+    fs::create_directories(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const passwd* pw = ::getpwuid(::getuid());
+    ASSERT_NE(pw, nullptr);
+    const fs::path runtime = tmp / ("runtime-" + std::string(pw->pw_name));
+    {
+        SimProcess p({"--com", "7"});
+        ASSERT_FALSE(p.slave().empty()) << p.errText();
+        EXPECT_EQ(fs::read_symlink(runtime / "zanto" / "COM7").string(), p.slave());
+        EXPECT_EQ(fs::status(runtime).permissions() & fs::perms::all, fs::perms::owner_all);
+        EXPECT_EQ(p.stop(), 0);
+    }
+    // A folder others may write to could redirect the program to another device: refused.
+    fs::permissions(runtime, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
     {
         SimProcess p({"--com", "7"});
         EXPECT_EQ(p.wait(), 1);
-        EXPECT_NE(p.errText().find("XDG_RUNTIME_DIR"), std::string::npos);
+        EXPECT_NE(p.errText().find("not a private folder"), std::string::npos) << p.errText();
     }
+    unsetenv("TMPDIR");
 }
 
 TEST(BoardServerProgram, LinkAtAPathAndNoClobberingOfFiles) {
