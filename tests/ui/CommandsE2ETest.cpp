@@ -421,6 +421,8 @@ TEST_F(CommandsE2E, TransferLocksTheWindowAndASecondClickDoesNothing) {
 
 TEST_F(CommandsE2E, ComWindowStoresAPortThatCannotBeOpened) {
     startSim({"--chip", "24C02"});
+    // COM6 names a device that is not there, whatever this machine has plugged in.
+    m_settings->save("Ports", "COM6", m_tmp.filePath("no-such-tty").toStdString());
     startProgram("24C02");
     testing::ModalDriver driver;
     driver.then([](QDialog* d) {
@@ -429,9 +431,10 @@ TEST_F(CommandsE2E, ComWindowStoresAPortThatCannotBeOpened) {
         EXPECT_EQ(com->Cmb_com->currentText(), "1");
         EXPECT_TRUE(com->LabelPath->toolTip().endsWith("/zanto/COM1"))
             << com->LabelPath->toolTip().toStdString();
-        // COM6 has no board and no device behind it.
+        // COM6 has no board behind it.
         com->Cmb_com->setCurrentIndex(5);
         emit com->Cmb_com->activated(5);
+        EXPECT_TRUE(com->LabelPath->toolTip().endsWith("no-such-tty"));
         com->Cmd_Close->click();
     });
     driver.thenAnswer(QMessageBox::Ok);
@@ -459,6 +462,9 @@ TEST_F(CommandsE2E, ComWindowOnTheBoardHoldsThePortWhileShown) {
     bool freeWhileShown = true;
     driver.then([&](QDialog* d) {
         freeWhileShown = portFree();
+        if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
+            d->grab().save(QString::fromLocal8Bit(dir) + "/frmCom-on-board.png");
+        }
         d->reject();
     });
     w->mnuToolsOptions_Click();
