@@ -378,7 +378,10 @@ TEST_F(CommandsE2E, TransferLocksTheWindowAndASecondClickDoesNothing) {
     } seen;
     int readsStarted = 0;
     QObject::connect(w->Cmd_READ_all(), &QPushButton::pressed, [&] { ++readsStarted; });
-    QTimer::singleShot(300, w, [&] {
+    // Looked at once the transfer is under way: the board has answered the connection check.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, w, [&] {
+        if (seen.sampled || panel(2).rfind("COM1 : MOXTEL", 0) != 0) return;
         seen.sampled = true;
         seen.busy = w->isBusy();
         seen.readEnabled = w->Cmd_READ_all()->isEnabled();
@@ -398,7 +401,9 @@ TEST_F(CommandsE2E, TransferLocksTheWindowAndASecondClickDoesNothing) {
         seen.stillBusy = w->isBusy();
         seen.panelAfter = panel(1);
     });
+    look.start(10);
     QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+    look.stop();
 
     ASSERT_TRUE(seen.sampled) << "the transfer ended before the window was looked at";
     EXPECT_TRUE(seen.busy);
