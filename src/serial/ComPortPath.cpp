@@ -4,14 +4,22 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QStandardPaths>
+#include <QString>
+
 #include "app/SettingsStore.h"
 
 namespace zanto {
 
 std::string comLinkDir() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || *runtime == '\0') return {};
-    return (std::filesystem::path(runtime) / "zanto").string();
+    if (runtime != nullptr && *runtime != '\0')
+        return (std::filesystem::path(runtime) / "zanto").string();
+    // Without a session's runtime folder (a root shell, a plain ssh login) Qt's own fallback,
+    // ${TMPDIR:-/tmp}/runtime-<user>, is the place zanto-board-sim uses as well.
+    QString fallback = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (fallback.isEmpty()) return {};
+    return (std::filesystem::path(fallback.toStdString()) / "zanto").string();
 }
 
 std::string resolveComPort(int n, const SettingsStore& settings) {

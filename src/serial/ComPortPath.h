@@ -7,7 +7,7 @@ namespace zanto {
 class SettingsStore;
 
 // The folder where zanto-board-sim (and anything else) may put COM<n> links: the per-user
-// runtime folder + "/zanto". Empty when $XDG_RUNTIME_DIR is not set.
+// runtime folder ($XDG_RUNTIME_DIR, else ${TMPDIR:-/tmp}/runtime-<user>) + "/zanto".
 std::string comLinkDir();
 
 // The device path of COM port n, first match wins: the setting COM<n> in section "Ports", the

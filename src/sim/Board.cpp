@@ -370,21 +370,19 @@ std::uint8_t Board::readPins(PortId p) {
     return pinsOf(idx(p));
 }
 
-void Board::setPort(int p, std::uint8_t latch, std::uint8_t dir) {
-    const std::uint8_t oldLatch = m_latch[p];
-    const std::uint8_t oldDir = m_dir[p];
+template <int P>
+inline void Board::setPortOf(std::uint8_t latch, std::uint8_t dir) {
+    const std::uint8_t oldLatch = m_latch[P];
+    const std::uint8_t oldDir = m_dir[P];
     if (latch == oldLatch && dir == oldDir) return;
     // What a pin puts on its line: port A's SCL and SDA are open drain (only a low counts), the
     // socket lines of ports B and C push-pull (only a high counts; an undriven line reads low).
-    const unsigned invert = p == kA ? 0xFFu : 0x00u;
+    constexpr unsigned invert = P == kA ? 0xFFu : 0x00u;
     const auto lineBits = static_cast<std::uint8_t>(
-        ((~oldDir & (oldLatch ^ invert)) ^ (~dir & (latch ^ invert))) & kLineMask[p]);
-    // Bits that change nothing on a line take their new values at once.
-    m_latch[p] = static_cast<std::uint8_t>((latch & ~lineBits) | (oldLatch & lineBits));
-    m_dir[p] = static_cast<std::uint8_t>((dir & ~lineBits) | (oldDir & lineBits));
+        ((~oldDir & (oldLatch ^ invert)) ^ (~dir & (latch ^ invert))) & kLineMask[P]);
     if (!(lineBits & (lineBits - 1))) {
-        m_latch[p] = latch;
-        m_dir[p] = dir;
+        m_latch[P] = latch;
+        m_dir[P] = dir;
         if (lineBits) {
             refresh();
         } else {
@@ -392,7 +390,21 @@ void Board::setPort(int p, std::uint8_t latch, std::uint8_t dir) {
         }
         return;
     }
-    setLinesInOrder(p, latch, dir, lineBits);
+    // Bits that change nothing on a line take their new values at once.
+    m_latch[P] = static_cast<std::uint8_t>((latch & ~lineBits) | (oldLatch & lineBits));
+    m_dir[P] = static_cast<std::uint8_t>((dir & ~lineBits) | (oldDir & lineBits));
+    setLinesInOrder(P, latch, dir, lineBits);
+}
+
+void Board::setPort(int p, std::uint8_t latch, std::uint8_t dir) {
+    switch (p) {
+        case kA:
+            return setPortOf<kA>(latch, dir);
+        case kB:
+            return setPortOf<kB>(latch, dir);
+        default:
+            return setPortOf<kC>(latch, dir);
+    }
 }
 
 void Board::setLinesInOrder(int p, std::uint8_t latch, std::uint8_t dir, std::uint8_t lineBits) {
@@ -431,22 +443,23 @@ void Board::notePull() {
     m_chipPull = m_powered && m_chip && m_chip->pullsSdaLow();
 }
 
-void Board::refresh() {
-    const bool powered = (~m_dir[kB] & m_latch[kB] & kSupply) != 0;
-    if (powered != m_powered) {
-        m_powered = powered;
-        if (m_chip) {
-            if (powered) {
-                m_chip->powerUp(toLines(boardLineBits()), m_time);
-            } else {
-                m_chip->powerDown();
-            }
+void Board::powerChanged(bool powered) {
+    m_powered = powered;
+    if (m_chip) {
+        if (powered) {
+            m_chip->powerUp(toLines(boardLineBits()), m_time);
+        } else {
+            m_chip->powerDown();
         }
-        notePull();
-        m_lines.bits = computeLineBits();
-        notifyPins();
-        return;
     }
+    notePull();
+    m_lines.bits = computeLineBits();
+    notifyPins();
+}
+
+inline void Board::refresh() {
+    const bool powered = (~m_dir[kB] & m_latch[kB] & kSupply) != 0;
+    if (powered != m_powered) return powerChanged(powered);
     const std::uint8_t board = boardLineBits();
     // The chip may answer a line change by driving SDA; it sees that change too.
     for (int i = 0; i < 4; ++i) {
@@ -495,32 +508,32 @@ void Board::notifyPinsSlow() {
 
 void Board::i2cBit(bool one) {
     const std::uint8_t sda = one ? kSda : 0;
-    writeLatch(PortId::A, sda);
-    writeLatch(PortId::A, static_cast<std::uint8_t>(sda | kScl));
-    writeLatch(PortId::A, sda);
+    setPortOf<kA>(sda, m_dir[kA]);
+    setPortOf<kA>(static_cast<std::uint8_t>(sda | kScl), m_dir[kA]);
+    setPortOf<kA>(sda, m_dir[kA]);
 }
 
 bool Board::i2cReadBit() {
-    writeLatch(PortId::A, kSda);  // release SDA, SCL low
-    writeDir(PortId::A, 0xFD);    // only SCL is an output
-    writeLatch(PortId::A, kScl);  // SCL high
+    setPortOf<kA>(kSda, m_dir[kA]);    // release SDA, SCL low
+    setPortOf<kA>(m_latch[kA], 0xFD);  // only SCL is an output
+    setPortOf<kA>(kScl, m_dir[kA]);    // SCL high
     const bool bit = readPins(PortId::A) & kSda;
-    writeLatch(PortId::A, 0x00);
-    writeDir(PortId::A, 0xF9);
+    setPortOf<kA>(0x00, m_dir[kA]);
+    setPortOf<kA>(m_latch[kA], 0xF9);
     return bit;
 }
 
 void Board::mwBit(bool one) {
     const std::uint8_t di = one ? 0x08 : 0x00;
-    writeLatch(PortId::B, static_cast<std::uint8_t>(0x40 | di));
-    writeLatch(PortId::B, static_cast<std::uint8_t>(0x50 | di));
-    writeLatch(PortId::B, static_cast<std::uint8_t>(0x40 | di));
+    setPortOf<kB>(static_cast<std::uint8_t>(0x40 | di), m_dir[kB]);
+    setPortOf<kB>(static_cast<std::uint8_t>(0x50 | di), m_dir[kB]);
+    setPortOf<kB>(static_cast<std::uint8_t>(0x40 | di), m_dir[kB]);
 }
 
 bool Board::mwReadBit() {
-    writeLatch(PortId::B, 0x50);  // SK high, DI low
+    setPortOf<kB>(0x50, m_dir[kB]);  // SK high, DI low
     const bool bit = readPins(PortId::B) & kDo;
-    writeLatch(PortId::B, 0x40);
+    setPortOf<kB>(0x40, m_dir[kB]);
     return bit;
 }
 

@@ -156,6 +156,9 @@ private:
     void replyText(const std::string& s);
 
     void setPort(int p, std::uint8_t latch, std::uint8_t dir);
+    template <int P>
+    void setPortOf(std::uint8_t latch, std::uint8_t dir);
+    void powerChanged(bool powered);
     [[gnu::noinline]] void setLinesInOrder(int p, std::uint8_t latch, std::uint8_t dir,
                                            std::uint8_t lineBits);
     void refresh();

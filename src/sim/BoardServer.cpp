@@ -142,7 +142,18 @@ public:
                 error = m_path + ": exists and is not a link; not replaced";
                 return false;
             }
-            ::unlink(m_path.c_str());  // a link left by an earlier run
+            // Only a link left by an earlier board is replaced: one to a pty, or to nothing.
+            // A link to a real serial device belongs to the user.
+            char buf[4096];
+            const ssize_t n = ::readlink(m_path.c_str(), buf, sizeof buf - 1);
+            const std::string old = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : "";
+            struct stat target {};
+            const bool dangling = ::stat(m_path.c_str(), &target) != 0;
+            if (!dangling && old.rfind("/dev/pts/", 0) != 0) {
+                error = m_path + ": links to " + old + "; not replaced";
+                return false;
+            }
+            ::unlink(m_path.c_str());
         }
         if (::symlink(m_target.c_str(), m_path.c_str()) != 0) {
             error = osError(m_path);

@@ -47,7 +47,7 @@ public:
     virtual void tick(double now) = 0;
 
     // Open-drain SDA output.
-    virtual bool pullsSdaLow() const { return false; }
+    bool pullsSdaLow() const { return m_sdaLow; }
     // DO output: -1 high impedance, else the level driven.
     virtual int drivesDo() const { return -1; }
     // True while a self-timed write cycle runs.
@@ -61,6 +61,7 @@ public:
 
 protected:
     std::vector<std::uint8_t> m_mem;
+    bool m_sdaLow = false;
     bool m_writeProtect = false;
     double m_timeScale = 1.0;
 

@@ -15,7 +15,7 @@ void Chip24::powerUp(Lines lines, double now) {
     (void)now;
     m_prev = lines;
     m_state = State::Idle;
-    m_pull = false;
+    m_sdaLow = false;
     m_busy = false;
     m_samplePending = false;
     m_ackPhase = false;
@@ -27,7 +27,7 @@ void Chip24::powerUp(Lines lines, double now) {
 void Chip24::powerDown() {
     // The memory was updated when the cycle began, so a cycle in progress counts as completed.
     m_busy = false;
-    m_pull = false;
+    m_sdaLow = false;
     m_state = State::Idle;
     discardPage();
 }
@@ -70,7 +70,7 @@ void Chip24::discardPage() {
 void Chip24::onStart() {
     discardPage();
     m_state = State::Select;
-    m_pull = false;
+    m_sdaLow = false;
     m_samplePending = false;
     m_ackPhase = false;
     m_readAfterAck = false;
@@ -91,7 +91,7 @@ void Chip24::onStop(double now) {
     // A STOP in the middle of a byte drops the page buffer unwritten.
     discardPage();
     m_state = State::Idle;
-    m_pull = false;
+    m_sdaLow = false;
     m_samplePending = false;
     m_ackPhase = false;
     m_bits = 0;
@@ -101,7 +101,7 @@ void Chip24::loadNextByte() {
     m_tx = m_mem[m_pointer];
     m_pointer = (m_pointer + 1) & m_mask;
     m_bits = 0;
-    m_pull = (m_tx & 0x80) == 0;
+    m_sdaLow = (m_tx & 0x80) == 0;
 }
 
 void Chip24::onClock(bool bit) {
@@ -113,12 +113,12 @@ void Chip24::onClock(bool bit) {
             if (!bit) {
                 loadNextByte();
             } else {
-                m_pull = false;
+                m_sdaLow = false;
                 m_state = State::WaitStop;
             }
             return;
         }
-        m_pull = false;
+        m_sdaLow = false;
         if (m_readAfterAck) {
             m_readAfterAck = false;
             m_state = State::Transmit;
@@ -133,9 +133,9 @@ void Chip24::onClock(bool bit) {
         case State::Transmit:
             ++m_bits;
             if (m_bits < 8) {
-                m_pull = ((m_tx >> (7 - m_bits)) & 1) == 0;
+                m_sdaLow = ((m_tx >> (7 - m_bits)) & 1) == 0;
             } else {
-                m_pull = false;  // the master acknowledges
+                m_sdaLow = false;  // the master acknowledges
                 m_ackPhase = true;
             }
             return;
@@ -156,10 +156,10 @@ void Chip24::byteReceived(std::uint8_t b) {
             const std::uint8_t pinBits = bBits & static_cast<std::uint8_t>(~m_geo.blockBitsMask);
             if ((b & 0xF0) != 0xA0 || pinBits != 0) {
                 m_state = State::Idle;  // not addressed: stay off the bus until the next START
-                m_pull = false;
+                m_sdaLow = false;
                 return;
             }
-            m_pull = true;
+            m_sdaLow = true;
             m_ackPhase = true;
             if (b & 1) {
                 // Current-address read: the select byte's address bits are not used.
@@ -173,7 +173,7 @@ void Chip24::byteReceived(std::uint8_t b) {
         case State::WordHi:
             m_addrHi = b;
             m_state = State::WordLo;
-            m_pull = true;
+            m_sdaLow = true;
             m_ackPhase = true;
             return;
         case State::WordLo: {
@@ -190,21 +190,21 @@ void Chip24::byteReceived(std::uint8_t b) {
             m_pageOff = addr & pageMask;
             discardPage();
             m_state = State::WriteData;
-            m_pull = true;
+            m_sdaLow = true;
             m_ackPhase = true;
             return;
         }
         case State::WriteData:
             m_ackPhase = true;
             if (m_writeProtect) {
-                m_pull = false;
+                m_sdaLow = false;
                 return;
             }
             m_page[m_pageOff] = b;
             m_pageWritten[m_pageOff] = true;
             ++m_pageCount;
             m_pageOff = (m_pageOff + 1) & static_cast<std::uint32_t>(m_geo.page - 1);
-            m_pull = true;
+            m_sdaLow = true;
             return;
         default:
             return;

@@ -26,7 +26,6 @@ public:
     void powerDown() override;
     void update(Lines lines, double now) override;
     void tick(double now) override;
-    bool pullsSdaLow() const override { return m_pull; }
     bool busy() const override { return m_busy; }
 
     const Geometry24& geometry() const { return m_geo; }
@@ -46,7 +45,6 @@ private:
     std::uint32_t m_mask;
     Lines m_prev;
     State m_state = State::Idle;
-    bool m_pull = false;
     bool m_busy = false;
     double m_busyUntil = 0;
 

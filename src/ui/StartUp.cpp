@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 
 #include "AppInfo.h"
 #include "app/DeviceFile.h"
@@ -64,6 +66,9 @@ void Application::SetAboutCaptions() {
 
 bool Application::start() {
     m_splash = std::make_unique<frmSplash>();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        m_splash->move(screen->availableGeometry().center() - m_splash->rect().center());
+    }
     m_splash->show();
 
     QDir().mkpath(m_options.lockDir);

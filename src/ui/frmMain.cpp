@@ -90,11 +90,20 @@ frmMain::~frmMain() {
     delete takeCentralWidget();
 }
 
+namespace {
+
+// A stored position can be any single-precision number; keep it inside what a pixel int holds.
+int twipsAt(double twips, int dpi) {
+    return qRound(std::clamp(twips * dpi / 1440.0, -1e7, 1e7));
+}
+
+}  // namespace
+
 int frmMain::twipsToPixelsX(double twips) const {
-    return qRound(twips * logicalDpiX() / 1440.0);
+    return twipsAt(twips, logicalDpiX());
 }
 int frmMain::twipsToPixelsY(double twips) const {
-    return qRound(twips * logicalDpiY() / 1440.0);
+    return twipsAt(twips, logicalDpiY());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -469,7 +478,11 @@ void frmMain::mnuFileExit_Click() {
 }
 
 void frmMain::mnuHelpAbout_Click() {
-    if (m_about) m_about->exec();
+    if (!m_about) return;
+    // Over the main window, which it was not created as a child of.
+    m_about->adjustSize();
+    m_about->move(frameGeometry().center() - m_about->rect().center());
+    m_about->exec();
 }
 
 void frmMain::setCaption(const std::string& suffix) {
@@ -544,13 +557,14 @@ void frmMain::Combo_device_Click() {
     }
     m_lblPageSize->setText(pageText);
 
-    QString spec;
+    QString specLine;
     if (m_state.DevFamily == 2 || m_state.DevFamily == 3) {
-        spec = QStringLiteral("VDD:") + qs(row[8]) + QStringLiteral(" Endurance:") + qs(row[9]) +
-               QStringLiteral(" Density:") + qs(row[10]) + QStringLiteral(" WriteSpeed:") +
-               qs(row[11]) + QStringLiteral(" ClockSpeed:") + qs(row[12]) + QStringLiteral(" ");
+        specLine = QStringLiteral("VDD:") + qs(row[8]) + QStringLiteral(" Endurance:") +
+                   qs(row[9]) + QStringLiteral(" Density:") + qs(row[10]) +
+                   QStringLiteral(" WriteSpeed:") + qs(row[11]) + QStringLiteral(" ClockSpeed:") +
+                   qs(row[12]) + QStringLiteral(" ");
     }
-    m_lblSpec->setText(spec);
+    m_lblSpec->setText(specLine);
 
     setPanel(1, kWaitText);
     GridReset();

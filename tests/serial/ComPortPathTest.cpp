@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -65,11 +67,22 @@ TEST_F(ComPortPathTest, SettingWinsOverEverything) {
     EXPECT_EQ(resolveComPort(2, settings), "/dev/ttyUSB1");
 }
 
-TEST_F(ComPortPathTest, NoRuntimeFolderSkipsTheLinkStep) {
+TEST_F(ComPortPathTest, WithoutXdgRuntimeDirTheUsersTempRuntimeFolderIsUsed) {
+    // The link in the (now unset) XDG folder must not be found any more.
     fs::create_symlink("/dev/null", m_dir / "zanto" / "COM1");
+    const fs::path tmp = m_dir / "tmp";
+    fs::create_directories(tmp);
     ::unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(comLinkDir(), "");
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    const passwd* pw = ::getpwuid(::getuid());
+    ASSERT_NE(pw, nullptr);
+    const fs::path expected = tmp / ("runtime-" + std::string(pw->pw_name)) / "zanto";
+    EXPECT_EQ(comLinkDir(), expected.string());
     EXPECT_EQ(resolveComPort(1, settings), "/dev/ttyUSB0");
+    fs::create_directories(expected);
+    fs::create_symlink("/dev/null", expected / "COM1");
+    EXPECT_EQ(resolveComPort(1, settings), (expected / "COM1").string());
+    ::unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -209,6 +209,15 @@ TEST(BoardServerProgram, LinkAtAPathAndNoClobberingOfFiles) {
         EXPECT_EQ(p.wait(), 1);
     }
     EXPECT_EQ(readFile(link), "precious");
+    // A link to a real device is the user's, a dangling one is left over from a killed board.
+    const fs::path other = dir.path / "other";
+    fs::create_symlink("/dev/null", other);
+    {
+        SimProcess p({"--link", other.string()});
+        EXPECT_EQ(p.wait(), 1);
+        EXPECT_NE(p.errText().find("links to /dev/null"), std::string::npos);
+    }
+    EXPECT_EQ(fs::read_symlink(other), "/dev/null");
 }
 
 TEST(BoardServerProgram, ImageLoadsAtStartAndIsSavedOnSignals) {

@@ -224,12 +224,14 @@ TEST(DeviceSelection, PositionOffEveryScreenMovesOntoOne) {
     const QPoint neg = frmMain::placeOnScreen(QPoint(-50000, 40), size);
     EXPECT_EQ(neg, QPoint(screen.left(), std::max(40, screen.top())));
 
-    RecordingSettings settings;
-    settings.set("MainLeft", "99999999");
-    settings.set("MainTop", "-99999999");
-    DeviceState state;
-    frmMain w(state, settings);
-    EXPECT_TRUE(screen.contains(w.pos()));
+    for (const char* value : {"99999999", "-99999999", "1e30", "-3e38"}) {
+        RecordingSettings settings;
+        settings.set("MainLeft", value);
+        settings.set("MainTop", value);
+        DeviceState state;
+        frmMain w(state, settings);
+        EXPECT_TRUE(screen.contains(w.pos())) << value << " " << w.pos().x() << "," << w.pos().y();
+    }
 }
 
 }  // namespace
