@@ -378,7 +378,10 @@ TEST_F(CommandsE2E, TransferLocksTheWindowAndASecondClickDoesNothing) {
     } seen;
     int readsStarted = 0;
     QObject::connect(w->Cmd_READ_all(), &QPushButton::pressed, [&] { ++readsStarted; });
-    QTimer::singleShot(300, w, [&] {
+    // Looked at once the transfer is under way: the board has answered the connection check.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, w, [&] {
+        if (seen.sampled || panel(2).rfind("COM1 : MOXTEL", 0) != 0) return;
         seen.sampled = true;
         seen.busy = w->isBusy();
         seen.readEnabled = w->Cmd_READ_all()->isEnabled();
@@ -398,7 +401,9 @@ TEST_F(CommandsE2E, TransferLocksTheWindowAndASecondClickDoesNothing) {
         seen.stillBusy = w->isBusy();
         seen.panelAfter = panel(1);
     });
+    look.start(10);
     QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+    look.stop();
 
     ASSERT_TRUE(seen.sampled) << "the transfer ended before the window was looked at";
     EXPECT_TRUE(seen.busy);
@@ -421,6 +426,8 @@ TEST_F(CommandsE2E, TransferLocksTheWindowAndASecondClickDoesNothing) {
 
 TEST_F(CommandsE2E, ComWindowStoresAPortThatCannotBeOpened) {
     startSim({"--chip", "24C02"});
+    // COM6 names a device that is not there, whatever this machine has plugged in.
+    m_settings->save("Ports", "COM6", m_tmp.filePath("no-such-tty").toStdString());
     startProgram("24C02");
     testing::ModalDriver driver;
     driver.then([](QDialog* d) {
@@ -429,9 +436,10 @@ TEST_F(CommandsE2E, ComWindowStoresAPortThatCannotBeOpened) {
         EXPECT_EQ(com->Cmb_com->currentText(), "1");
         EXPECT_TRUE(com->LabelPath->toolTip().endsWith("/zanto/COM1"))
             << com->LabelPath->toolTip().toStdString();
-        // COM6 has no board and no device behind it.
+        // COM6 has no board behind it.
         com->Cmb_com->setCurrentIndex(5);
         emit com->Cmb_com->activated(5);
+        EXPECT_TRUE(com->LabelPath->toolTip().endsWith("no-such-tty"));
         com->Cmd_Close->click();
     });
     driver.thenAnswer(QMessageBox::Ok);
@@ -459,6 +467,9 @@ TEST_F(CommandsE2E, ComWindowOnTheBoardHoldsThePortWhileShown) {
     bool freeWhileShown = true;
     driver.then([&](QDialog* d) {
         freeWhileShown = portFree();
+        if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
+            d->grab().save(QString::fromLocal8Bit(dir) + "/frmCom-on-board.png");
+        }
         d->reject();
     });
     w->mnuToolsOptions_Click();

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# scripts/run against the built programs: the simulated board comes up as COM1 with the first-run
+# settings, a second board on the same number is refused, and stopping the script stops the
+# board and the window and removes the link. Usage: scripts_run_test.sh BUILD_DIR
+set -uo pipefail
+build=$1
+root=$(cd "$(dirname "$0")/../.." && pwd)
+tmp=$(mktemp -d)
+export XDG_RUNTIME_DIR=$tmp/run XDG_CONFIG_HOME=$tmp/config QT_QPA_PLATFORM=offscreen
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export ZANTO_BUILD_DIR=$build
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+run_pid=
+finish() {
+  [ -n "$run_pid" ] && kill "$run_pid" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap finish EXIT
+
+children() { ps -o pid= --ppid "$1" 2>/dev/null | tr -d ' '; }
+wait_for() {  # wait_for SECONDS COMMAND...
+  local n=$(($1 * 20)); shift
+  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+two_children() { [ "$(children "$run_pid" | wc -l)" -ge 2 ]; }
+
+# Bad arguments are refused before anything starts.
+"$root/scripts/run" --no-build --com 99 >/dev/null 2>&1; [ $? -eq 2 ] || fail "--com 99 accepted"
+"$root/scripts/run" --no-build --port ttyUSB0 >/dev/null 2>&1; [ $? -eq 2 ] || fail "relative --port accepted"
+"$root/scripts/run" --no-build --bogus >/dev/null 2>&1; [ $? -eq 2 ] || fail "unknown option accepted"
+[ ! -e "$XDG_CONFIG_HOME/zanto/zanto.conf" ] || fail "a refused start wrote settings"
+
+"$root/scripts/run" --no-build >"$tmp/run.log" 2>&1 &
+run_pid=$!
+wait_for 10 test -e "$XDG_RUNTIME_DIR/zanto/COM1" || fail "no COM1 link"
+wait_for 10 two_children || fail "board and window not both running"
+kids=$(children "$run_pid")
+conf=$XDG_CONFIG_HOME/zanto/zanto.conf
+grep -qx 'DUT=1' "$conf" || fail "first run did not preselect the 24C02 (line 1 of the list)"
+grep -qx 'AccessSize=4' "$conf" || fail "first run did not preselect 256-byte blocks"
+
+# The board answers on the link: the command-line twin identifies it.
+"$build/bin/zanto-cli" --port 1 identify >"$tmp/id.txt" 2>/dev/null || fail "identify failed"
+grep -q '^MOXTEL' "$tmp/id.txt" || fail "no MOXTEL identification: $(cat "$tmp/id.txt")"
+
+# A second run on the same number is refused and leaves the first alone.
+"$root/scripts/run" --no-build >"$tmp/second.log" 2>&1
+[ $? -eq 2 ] || fail "second board on COM1 not refused"
+grep -q 'already taken' "$tmp/second.log" || fail "second run did not say why"
+test -e "$XDG_RUNTIME_DIR/zanto/COM1" || fail "second run removed the first board's link"
+
+kill -TERM "$run_pid"
+wait "$run_pid" 2>/dev/null
+run_pid=
+for k in $kids; do
+  if kill -0 "$k" 2>/dev/null; then fail "process $k still running after the script ended"; kill "$k"; fi
+done
+[ ! -e "$XDG_RUNTIME_DIR/zanto/COM1" ] && [ ! -L "$XDG_RUNTIME_DIR/zanto/COM1" ] ||
+  fail "COM1 link left behind"
+
+# A real device is linked for the session only, and settings already there are kept.
+echo 'ComNo=2' >>"$conf"
+"$root/scripts/run" --no-build --port /dev/null >"$tmp/real.log" 2>&1 &
+run_pid=$!
+wait_for 10 test -L "$XDG_RUNTIME_DIR/zanto/COM3" || fail "no COM3 link for --port /dev/null"
+[ "$(readlink "$XDG_RUNTIME_DIR/zanto/COM3")" = /dev/null ] || fail "COM3 does not point at the device"
+wait_for 10 test -n "$(children "$run_pid")" || fail "window not started"
+kill -TERM "$run_pid"
+wait "$run_pid" 2>/dev/null
+run_pid=
+[ ! -L "$XDG_RUNTIME_DIR/zanto/COM3" ] || fail "session link left behind"
+grep -qx 'DUT=1' "$conf" || fail "existing settings were changed"
+
+[ "$failures" -eq 0 ] && echo "scripts/run: all checks passed"
+exit $((failures > 0))
