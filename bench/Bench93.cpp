@@ -6,7 +6,6 @@
 #include <chrono>
 #include <string>
 
-#include "app/Host.h"
 #include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
 #include "commands/ChipCommands.h"
@@ -15,32 +14,11 @@
 #include "microwire/Access93.h"
 #include "sim/Board.h"
 #include "sim/InProcessPort.h"
+#include "support/RecordingHost.h"
 
 namespace {
 
 using namespace zanto;
-
-class QuietHost : public Host {
-public:
-    explicit QuietHost(DeviceState& state) : m_state(state) {}
-    void setPanel(int panel, const std::string& text) override { m_panels[panel] = text; }
-    std::string panelText(int panel) const override { return m_panels[panel]; }
-    void setMemo(const std::string&) override {}
-    std::string memoText() const override { return {}; }
-    void processEvents() override {}
-    void selectSizeIndex(int index) override { m_state.AccessSize = index + 4; }
-    int gridRow() const override { return 1; }
-    int gridCol() const override { return 1; }
-    void setCurrentCellText(const std::string&) override {}
-    void gridFill() override {}
-    void refreshModifyPanel() override {}
-    void setBusy(bool) override {}
-    std::string portListText(int index) const override { return std::to_string(index + 1); }
-
-private:
-    DeviceState& m_state;
-    std::string m_panels[5];
-};
 
 // Time as the line sees it; the connection check's pause costs nothing here.
 class LineClock : public Clock {
@@ -75,7 +53,8 @@ void BM_Block93(benchmark::State& st) {
         state.DataBuf[i] = static_cast<std::uint8_t>(i * 37 + 11);
     const auto range = static_cast<double>(state.DataBuf.size());
     MemorySettings settings;
-    QuietHost host(state);
+    test::RecordingHost host(state);
+    host.record = false;
     Link link(port, clock, host);
     Access93 access(link, state, host, settings);
     ChipCommands commands(link, state, host, nullptr, &access);

@@ -18,43 +18,19 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/Host.h"
 #include "app/SettingsStore.h"
 #include "link/Clock.h"
 #include "link/Link.h"
 #include "serial/RealSerialPort.h"
+#include "support/RecordingHost.h"
 
 namespace {
 
 using namespace zanto;
-
-class QuietHost final : public Host {
-public:
-    void setPanel(int panel, const std::string& text) override { m_panels[panel] = text; }
-    std::string panelText(int panel) const override {
-        auto it = m_panels.find(panel);
-        return it == m_panels.end() ? std::string() : it->second;
-    }
-    void setMemo(const std::string&) override {}
-    std::string memoText() const override { return {}; }
-    void processEvents() override {}
-    void selectSizeIndex(int) override {}
-    int gridRow() const override { return 1; }
-    int gridCol() const override { return 1; }
-    void setCurrentCellText(const std::string&) override {}
-    void gridFill() override {}
-    void refreshModifyPanel() override {}
-    void setBusy(bool) override {}
-    std::string portListText(int index) const override { return std::to_string(index + 1); }
-
-private:
-    std::map<int, std::string> m_panels;
-};
 
 // zanto-board-sim on a pty of its own; its first output line is the device path.
 class BoardSimProcess {
@@ -179,7 +155,8 @@ void BM_PortReadExchange(benchmark::State& state) {
     settings.save("Ports", "COM1", path);
     RealSerialPort port(settings);
     SteadyClock clock;
-    QuietHost host;
+    test::RecordingHost host;
+    host.record = false;
     Link link(port, clock, host);
     port.setPortNumber(1);
     if (!port.open()) {
@@ -216,7 +193,8 @@ void BM_TimeoutCpu(benchmark::State& state) {
     settings.save("Ports", "COM1", name);
     RealSerialPort port(settings);
     SteadyClock clock;
-    QuietHost host;
+    test::RecordingHost host;
+    host.record = false;
     Link link(port, clock, host);
     port.setPortNumber(1);
     if (!port.open()) {

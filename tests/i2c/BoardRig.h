@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "Chips24.h"
-#include "RecordingHost.h"
 #include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
 #include "commands/ChipCommands.h"
 #include "i2c/Access24.h"
+#include "link/Clock.h"
 #include "link/Link.h"
 #include "sim/Board.h"
 #include "sim/InProcessPort.h"
+#include "support/RecordingHost.h"
 
 namespace zanto::test {
 

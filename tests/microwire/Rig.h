@@ -91,7 +91,7 @@ struct Rig {
 
     std::size_t size() const { return state.DataBuf.size(); }
 
-    FakeClock clock;
+    FakeClock clock{1000.0};
     MemorySettings settings;
     DeviceState state;
     sim::Board board;

@@ -3,16 +3,15 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "BoardSimProcess.h"
 #include "RunProcess.h"
-#include "app/Host.h"
 #include "app/SettingsStore.h"
 #include "link/Clock.h"
 #include "link/Link.h"
 #include "serial/RealSerialPort.h"
+#include "support/RecordingHost.h"
 
 namespace zanto {
 namespace {
@@ -20,29 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kCli = std::string(ZANTO_BIN_DIR) + "/zanto-cli";
-
-class NullHost final : public Host {
-public:
-    void setPanel(int panel, const std::string& text) override { panels[panel] = text; }
-    std::string panelText(int panel) const override {
-        auto it = panels.find(panel);
-        return it == panels.end() ? std::string() : it->second;
-    }
-    void setMemo(const std::string& text) override { memo = text; }
-    std::string memoText() const override { return memo; }
-    void processEvents() override {}
-    void selectSizeIndex(int) override {}
-    int gridRow() const override { return 1; }
-    int gridCol() const override { return 1; }
-    void setCurrentCellText(const std::string&) override {}
-    void gridFill() override {}
-    void refreshModifyPanel() override {}
-    void setBusy(bool) override {}
-    std::string portListText(int index) const override { return std::to_string(index + 1); }
-
-    std::map<int, std::string> panels;
-    std::string memo;
-};
 
 // A runtime folder of the test's own, so "--com N" links never meet a user's.
 class BoardSim : public ::testing::Test {
@@ -124,7 +100,7 @@ TEST_F(BoardSim, LinkDrivesTheBoardsPortsAndBusSteps) {
     MemorySettings settings;
     RealSerialPort port(settings);
     SteadyClock clock;
-    NullHost host;
+    test::RecordingHost host;
     Link link(port, clock, host);
     Read_Version(link, settings);
     ASSERT_EQ(link.ErrFlag, 0) << host.panels[1];
