@@ -26,49 +26,12 @@
 #include "link/Clock.h"
 #include "link/Link.h"
 #include "serial/RealSerialPort.h"
+#include "support/BoardSimProcess.h"
 #include "support/RecordingHost.h"
 
 namespace {
 
 using namespace zanto;
-
-// zanto-board-sim on a pty of its own; its first output line is the device path.
-class BoardSimProcess {
-public:
-    explicit BoardSimProcess(const std::string& exe) {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
-            ::execl(exe.c_str(), exe.c_str(), "--chip", "24C02", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        char c;
-        pollfd p{out[0], POLLIN, 0};
-        while (::poll(&p, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        m_out = out[0];
-        m_path = line;
-    }
-    ~BoardSimProcess() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out >= 0) ::close(m_out);
-    }
-    const std::string& path() const { return m_path; }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    std::string m_path;
-};
 
 // Stand-in board: answers a port read at once with one byte.
 class PtyResponder {
@@ -135,11 +98,12 @@ double threadCpuSeconds() {
 
 void BM_PortReadExchange(benchmark::State& state) {
     const std::string sim = boardSimExe();
-    std::unique_ptr<BoardSimProcess> board;
+    std::unique_ptr<test::BoardSimProcess> board;
     std::unique_ptr<PtyResponder> responder;
     std::string path;
     if (!sim.empty()) {
-        board = std::make_unique<BoardSimProcess>(sim);
+        board = std::make_unique<test::BoardSimProcess>(std::vector<std::string>{"--chip", "24C02"},
+                                                        std::filesystem::path(), sim);
         path = board->path();
         state.SetLabel("zanto-board-sim");
     } else {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "link/Link.h"
 #include "sim/Board.h"
 #include "sim/InProcessPort.h"
+#include "support/Files.h"
 #include "support/RecordingHost.h"
 
 namespace zanto::test {
@@ -65,14 +65,6 @@ struct BoardRig {
     Access24 access{link, state, host, settings};
     ChipCommands commands{link, state, host, &access, nullptr};
 };
-
-inline std::vector<std::uint8_t> randomImage(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::vector<std::uint8_t> v(n);
-    for (auto& b : v)
-        b = static_cast<std::uint8_t>(gen());
-    return v;
-}
 
 // Consecutive repeats folded into one: the sequence of texts a user saw change.
 inline std::vector<std::string> changes(const std::vector<std::string>& texts) {

@@ -1,16 +1,16 @@
 // The link, the connection check and zanto-cli identify against zanto-board-sim over its pty.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "BoardSimProcess.h"
 #include "RunProcess.h"
 #include "app/SettingsStore.h"
 #include "link/Clock.h"
 #include "link/Link.h"
 #include "serial/RealSerialPort.h"
+#include "support/BoardSimProcess.h"
+#include "support/Files.h"
 #include "support/RecordingHost.h"
 
 namespace zanto {
@@ -23,27 +23,8 @@ const std::string kCli = std::string(ZANTO_BIN_DIR) + "/zanto-cli";
 // A runtime folder of the test's own, so "--com N" links never meet a user's.
 class BoardSim : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) m_old = old;
-        m_dir = fs::temp_directory_path() /
-                ("zanto-sim-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        fs::permissions(m_dir, fs::perms::owner_all);
-        ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_old.empty()) {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        } else {
-            ::setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
-        }
-        fs::remove_all(m_dir);
-    }
-
-    fs::path m_dir;
-    std::string m_old;
+    test::RuntimeDir m_runtime{"zanto-sim-test"};
+    fs::path m_dir = m_runtime.path();
 };
 
 TEST_F(BoardSim, IdentifyOnComOneFindsTheBoardThroughItsRuntimeLink) {
