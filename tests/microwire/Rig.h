@@ -12,6 +12,7 @@
 #include "microwire/Access93.h"
 #include "sim/Board.h"
 #include "sim/InProcessPort.h"
+#include "support/Chips93.h"
 
 namespace zanto::test {
 
@@ -36,23 +37,6 @@ public:
 private:
     static bool bit(std::uint32_t word, int n) { return ((word >> n) & 1u) != 0; }
 };
-
-struct ChipGeometry {
-    const char* name;
-    int memSize;
-    int addrBits;
-};
-
-inline constexpr ChipGeometry kChips93[] = {
-    {"93C46", 7, 7}, {"93C56", 8, 9}, {"93C66", 9, 9}, {"93C76", 10, 11}, {"93C86", 11, 11},
-};
-
-inline ChipGeometry geometryOf(const std::string& name) {
-    for (const auto& g : kChips93) {
-        if (name == g.name) return g;
-    }
-    return {"none", 7, 7};
-}
 
 inline constexpr const char* kPortFirmware = "4.10";
 inline constexpr const char* kBusFirmware = "5.00";
