@@ -3,23 +3,15 @@
 // burns. With zanto-board-sim built beside this program it is the board; otherwise a minimal
 // in-process responder on the pty's other end stands in.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/SettingsStore.h"
@@ -27,6 +19,7 @@
 #include "link/Link.h"
 #include "serial/RealSerialPort.h"
 #include "support/BoardSimProcess.h"
+#include "support/PtyPeer.h"
 #include "support/RecordingHost.h"
 
 namespace {
@@ -34,51 +27,29 @@ namespace {
 using namespace zanto;
 
 // Stand-in board: answers a port read at once with one byte.
-class PtyResponder {
-public:
-    PtyResponder() {
-        int slave;
-        if (::openpty(&m_master, &slave, nullptr, nullptr, nullptr) != 0) return;
-        char name[128] = {};
-        ::ttyname_r(slave, name, sizeof name);
-        m_path = name;
-        termios t{};
-        ::tcgetattr(slave, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(slave, TCSANOW, &t);
-        ::close(slave);
-        m_thread = std::thread([this] {
-            std::string pending;
-            pollfd p{m_master, POLLIN, 0};
-            while (m_running) {
-                if (::poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN)) continue;
-                char buf[64];
-                ssize_t n = ::read(m_master, buf, sizeof buf);
-                for (ssize_t i = 0; i < n; ++i) {
-                    pending += buf[i];
-                    if (pending.size() == 3 && pending[0] == 'm' && pending[1] == 'r') {
-                        const char reply = 0x5A;
-                        if (::write(m_master, &reply, 1) != 1) return;
-                        pending.clear();
-                    } else if (pending[0] != 'm' || pending.size() >= 4) {
-                        pending.clear();
-                    }
-                }
-            }
-        });
+std::vector<std::uint8_t> answerPortRead(std::uint8_t byte, std::string& pending) {
+    pending += static_cast<char>(byte);
+    if (pending.size() == 3 && pending[0] == 'm' && pending[1] == 'r') {
+        pending.clear();
+        return {0x5A};
     }
-    ~PtyResponder() {
-        m_running = false;
-        if (m_thread.joinable()) m_thread.join();
-        if (m_master >= 0) ::close(m_master);
-    }
-    const std::string& path() const { return m_path; }
+    if (pending[0] != 'm' || pending.size() >= 4) pending.clear();
+    return {};
+}
 
-private:
-    int m_master = -1;
-    std::string m_path;
-    std::atomic<bool> m_running{true};
-    std::thread m_thread;
+// The link through the real port to the terminal at `path`, opened as COM1.
+struct PortLink {
+    explicit PortLink(const std::string& path) {
+        settings.save("Ports", "COM1", path);
+        host.record = false;
+        port.setPortNumber(1);
+    }
+
+    MemorySettings settings;
+    RealSerialPort port{settings};
+    SteadyClock clock;
+    test::RecordingHost host;
+    Link link{port, clock, host};
 };
 
 std::string boardSimExe() {
@@ -98,8 +69,9 @@ double threadCpuSeconds() {
 
 void BM_PortReadExchange(benchmark::State& state) {
     const std::string sim = boardSimExe();
+    std::string pending;  // outlives the responder's thread
     std::unique_ptr<test::BoardSimProcess> board;
-    std::unique_ptr<PtyResponder> responder;
+    std::unique_ptr<test::PtyPeer> responder;
     std::string path;
     if (!sim.empty()) {
         board = std::make_unique<test::BoardSimProcess>(std::vector<std::string>{"--chip", "24C02"},
@@ -107,7 +79,9 @@ void BM_PortReadExchange(benchmark::State& state) {
         path = board->path();
         state.SetLabel("zanto-board-sim");
     } else {
-        responder = std::make_unique<PtyResponder>();
+        responder = std::make_unique<test::PtyPeer>();
+        if (responder->ok())
+            responder->serve([&pending](std::uint8_t b) { return answerPortRead(b, pending); });
         path = responder->path();
         state.SetLabel("pty responder (no zanto-board-sim)");
     }
@@ -115,16 +89,10 @@ void BM_PortReadExchange(benchmark::State& state) {
         state.SkipWithError("no pty");
         return;
     }
-    MemorySettings settings;
-    settings.save("Ports", "COM1", path);
-    RealSerialPort port(settings);
-    SteadyClock clock;
-    test::RecordingHost host;
-    host.record = false;
-    Link link(port, clock, host);
-    port.setPortNumber(1);
-    if (!port.open()) {
-        state.SkipWithError(port.errorText().c_str());
+    PortLink pl(path);
+    Link& link = pl.link;
+    if (!pl.port.open()) {
+        state.SkipWithError(pl.port.errorText().c_str());
         return;
     }
     std::vector<double> times;
@@ -146,23 +114,15 @@ BENCHMARK(BM_PortReadExchange)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_TimeoutCpu(benchmark::State& state) {
     // A board that never answers: a pty nobody serves.
-    int master, slave;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    test::PtyPeer silent;
+    if (!silent.ok()) {
         state.SkipWithError("no pty");
         return;
     }
-    char name[128] = {};
-    ::ttyname_r(slave, name, sizeof name);
-    MemorySettings settings;
-    settings.save("Ports", "COM1", name);
-    RealSerialPort port(settings);
-    SteadyClock clock;
-    test::RecordingHost host;
-    host.record = false;
-    Link link(port, clock, host);
-    port.setPortNumber(1);
-    if (!port.open()) {
-        state.SkipWithError(port.errorText().c_str());
+    PortLink pl(silent.path());
+    Link& link = pl.link;
+    if (!pl.port.open()) {
+        state.SkipWithError(pl.port.errorText().c_str());
         return;
     }
     double cpu = 0, wall = 0;
@@ -175,9 +135,7 @@ void BM_TimeoutCpu(benchmark::State& state) {
     }
     state.counters["wait_s"] = wall / static_cast<double>(state.iterations());
     state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0;
-    port.close();
-    ::close(slave);
-    ::close(master);
+    pl.port.close();
 }
 BENCHMARK(BM_TimeoutCpu)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -16,31 +16,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBin = ZANTO_BIN_DIR;
-
 using test::BoardSimProcess;
 using test::CliRun;
 using test::randomBytes;
 using test::readFile;
 
-class CliEndToEnd : public ::testing::Test {
+class CliEndToEnd : public test::CliBoardTest {
 protected:
-    void SetUp() override {
-        if (!fs::exists(kBin / "zanto-cli") || !fs::exists(kBin / "zanto-board-sim"))
-            GTEST_SKIP() << "zanto-cli or zanto-board-sim not built";
-        ASSERT_TRUE(m_tmp.ok());
-        dir = m_tmp.path();
-    }
+    CliEndToEnd() : CliBoardTest("zanto-e2e") {}
 
     CliRun cli(const std::string& args) {
-        m_last = test::runCli(args, dir);
+        m_last = CliBoardTest::cli(args);
         return m_last;
     }
     // The stderr of the last run.
     std::string stderrText() { return m_last.err; }
 
-    test::TempDir m_tmp{"zanto-e2e"};
-    fs::path dir;
     CliRun m_last;
 };
 

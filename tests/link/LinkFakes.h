@@ -13,6 +13,18 @@
 
 namespace zanto::test {
 
+// The memo texts of the connection check: the block range limit with bus commands (A: 4096
+// bytes) and without (B: 256 bytes), and the note that byte access has none.
+inline const std::string kNoticeA =
+    "パフォーマンスの関係で、アクセスサイズを[AllRead]=４０９６バイト,[AllWrite]="
+    "４０９６バイトに制限"
+    "しています。";
+inline const std::string kNoticeB =
+    "パフォーマンスの関係で、アクセスサイズを[AllRead]=２５６バイト,[AllWrite]="
+    "２５６バイトに制限して"
+    "います。";
+inline const std::string kNoticeC = "[ByteRead],[ByteWrite]は制限がありません。";
+
 // A port whose board is a script: `respond` sees every write and may queue reply bytes.
 class ScriptedPort final : public SerialPort {
 public:

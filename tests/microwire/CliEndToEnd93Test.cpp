@@ -19,23 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBin = ZANTO_BIN_DIR;
-
-class CliEndToEnd93 : public ::testing::Test {
+class CliEndToEnd93 : public CliBoardTest {
 protected:
-    void SetUp() override {
-        if (!fs::exists(kBin / "zanto-cli") || !fs::exists(kBin / "zanto-board-sim"))
-            GTEST_SKIP() << "zanto-cli or zanto-board-sim not built";
-        ASSERT_TRUE(m_tmp.ok());
-        dir = m_tmp.path();
-    }
+    CliEndToEnd93() : CliBoardTest("zanto-e2e93") {}
 
     using Run = CliRun;
-    Run cli(const std::string& args) { return runCli(args, dir); }
     std::string path(const char* name) const { return "'" + (dir / name).string() + "'"; }
-
-    TempDir m_tmp{"zanto-e2e93"};
-    fs::path dir;
 };
 
 TEST_F(CliEndToEnd93, WriteThenReadRoundTripsA93C66AtBothFirmwareGenerations) {

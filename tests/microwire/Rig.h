@@ -54,12 +54,7 @@ struct Rig {
         board.setFirmware(firmware);
         port.setWaitHook([this](int ms) { clock.t += ms / 1000.0; });
         board.setPinObserver(&pins);
-        const ChipGeometry g = geometryOf(chip);
-        state.DevFamily = 3;
-        state.MemSize = g.memSize;
-        state.AddrBits93 = g.addrBits;
-        state.AccessSize = g.memSize;
-        state.resetBuffer();
+        selectDevice93(state, chip);
     }
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "PtyPeer.h"
 #include "app/SettingsStore.h"
 #include "link/Clock.h"
 #include "link/Link.h"
 #include "serial/RealSerialPort.h"
+#include "support/PtyPeer.h"
 #include "support/RecordingHost.h"
 
 namespace zanto {

@@ -69,13 +69,7 @@ struct SimBoardLink {
 struct BoardRig24 : SimBoardLink {
     BoardRig24(const std::string& chip, const std::string& firmware)
         : SimBoardLink(chip, firmware) {
-        const Chip24& c = chip24(chip == "none" ? "24C02" : chip);
-        state.DevFamily = 2;
-        state.MemSize = c.memSize;
-        state.PageSize = c.pageSize;
-        state.AddrMode24 = c.addrMode24;
-        state.AccessSize = c.memSize;
-        state.resetBuffer();
+        selectDevice24(state, chip24(chip == "none" ? "24C02" : chip));
     }
 
     Access24 access{link, state, host, settings};
@@ -86,12 +80,7 @@ struct BoardRig24 : SimBoardLink {
 struct BoardRig93 : SimBoardLink {
     BoardRig93(const std::string& chip, const std::string& firmware)
         : SimBoardLink(chip, firmware) {
-        const ChipGeometry g = geometryOf(chip);
-        state.DevFamily = 3;
-        state.MemSize = g.memSize;
-        state.AddrBits93 = g.addrBits;
-        state.AccessSize = g.memSize;
-        state.resetBuffer();
+        selectDevice93(state, chip);
     }
 
     Access93 access{link, state, host, settings};

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "buffer/DeviceState.h"
+
 namespace zanto::test {
 
 // Geometry of the 93Cxx parts (8-bit organisation) as a device definition gives it.
@@ -21,6 +23,16 @@ inline ChipGeometry geometryOf(const std::string& name) {
         if (name == g.name) return g;
     }
     return {"none", 7, 7};
+}
+
+// The device state as selecting the chip's definition leaves it: whole chip, blank buffer.
+inline void selectDevice93(DeviceState& state, const std::string& chip) {
+    const ChipGeometry g = geometryOf(chip);
+    state.DevFamily = 3;
+    state.MemSize = g.memSize;
+    state.AddrBits93 = g.addrBits;
+    state.AccessSize = g.memSize;
+    state.resetBuffer();
 }
 
 }  // namespace zanto::test

@@ -51,4 +51,24 @@ inline CliRun runCli(const std::string& args, const std::filesystem::path& runti
     return r;
 }
 
+// Runs the built zanto-cli against zanto-board-sim boards, with a temporary folder of its own
+// that is also their runtime folder (so "--com N" links never meet a user's). Skipped where the
+// programs were not built.
+class CliBoardTest : public ::testing::Test {
+protected:
+    explicit CliBoardTest(const std::string& prefix) : m_tmp(prefix), dir(m_tmp.path()) {}
+    void SetUp() override {
+        const std::filesystem::path bin = ZANTO_BIN_DIR;
+        if (!std::filesystem::exists(bin / "zanto-cli") ||
+            !std::filesystem::exists(bin / "zanto-board-sim"))
+            GTEST_SKIP() << "zanto-cli or zanto-board-sim not built";
+        ASSERT_TRUE(m_tmp.ok());
+    }
+
+    CliRun cli(const std::string& args) { return runCli(args, dir); }
+
+    TempDir m_tmp;
+    const std::filesystem::path dir;
+};
+
 }  // namespace zanto::test
