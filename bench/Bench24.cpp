@@ -3,56 +3,14 @@
 // work. The ratio host/line shows how little of a transfer the PC side costs.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <string>
+#include <cstdint>
 
-#include "app/Host.h"
-#include "app/SettingsStore.h"
-#include "buffer/DeviceState.h"
-#include "commands/ChipCommands.h"
-#include "i2c/Access24.h"
-#include "link/Clock.h"
-#include "link/Link.h"
-#include "sim/Board.h"
-#include "sim/InProcessPort.h"
+#include "support/BlockBench.h"
+#include "support/BoardRig.h"
 
 namespace {
 
 using namespace zanto;
-
-class QuietHost : public Host {
-public:
-    explicit QuietHost(DeviceState& state) : m_state(state) {}
-    void setPanel(int panel, const std::string& text) override { m_panels[panel] = text; }
-    std::string panelText(int panel) const override { return m_panels[panel]; }
-    void setMemo(const std::string&) override {}
-    std::string memoText() const override { return {}; }
-    void processEvents() override {}
-    void selectSizeIndex(int index) override { m_state.AccessSize = index + 4; }
-    int gridRow() const override { return 1; }
-    int gridCol() const override { return 1; }
-    void setCurrentCellText(const std::string&) override {}
-    void gridFill() override {}
-    void refreshModifyPanel() override {}
-    void setBusy(bool) override {}
-    std::string portListText(int index) const override { return std::to_string(index + 1); }
-
-private:
-    DeviceState& m_state;
-    std::string m_panels[5];
-};
-
-// Time as the line sees it; the connection check's pause costs nothing here.
-class LineClock : public Clock {
-public:
-    explicit LineClock(const sim::Board& board) : m_board(board) {}
-    double now() override { return m_board.lineSeconds() + m_slept; }
-    void sleepMs(int ms) override { m_slept += ms / 1000.0; }
-
-private:
-    const sim::Board& m_board;
-    double m_slept = 0;
-};
 
 // args: range bytes, firmware (0 = port level 4.10, 1 = bus commands 5.00), write (0/1)
 void BM_Block24(benchmark::State& st) {
@@ -60,51 +18,12 @@ void BM_Block24(benchmark::State& st) {
     const bool busCommands = st.range(1) != 0;
     const bool write = st.range(2) != 0;
 
-    sim::Board board("24C32");
-    board.setFirmware(busCommands ? "5.00" : "4.10");
-    sim::InProcessPort port(board);
-    LineClock clock(board);
-    DeviceState state;
-    state.DevFamily = 2;
-    state.MemSize = 12;
-    state.PageSize = 32;
-    state.AddrMode24 = 2;
-    state.AccessSize = range == 4096 ? 12 : 8;
-    state.resetBuffer();
-    for (std::size_t i = 0; i < state.DataBuf.size(); ++i)
-        state.DataBuf[i] = static_cast<std::uint8_t>(i * 37 + 11);
-    MemorySettings settings;
-    QuietHost host(state);
-    Link link(port, clock, host);
-    Access24 access(link, state, host, settings);
-    ChipCommands commands(link, state, host, &access, nullptr);
-
-    double lineSeconds = 0;
-    double hostSeconds = 0;
-    std::uint64_t lineBytes = 0;
-    for (auto _ : st) {
-        board.resetStats();
-        const double line0 = board.lineSeconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        if (write)
-            commands.blockWrite();
-        else
-            commands.blockRead();
-        hostSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        lineSeconds += board.lineSeconds() - line0;
-        lineBytes += board.stats().bytesIn + board.stats().bytesOut;
-        if (link.ErrFlag != 0) {
-            st.SkipWithError(("transfer failed: " + host.panelText(1)).c_str());
-            break;
-        }
-        board.advance(0.01);  // let the last page's write cycle end
-    }
-    const double n = static_cast<double>(st.iterations());
-    st.counters["line_bytes_per_chip_byte"] = static_cast<double>(lineBytes) / n / range;
-    st.counters["line_s"] = lineSeconds / n;
-    st.counters["host_s"] = hostSeconds / n;
-    st.counters["host_over_line_pct"] = 100.0 * hostSeconds / lineSeconds;
-    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * range);
+    test::BoardRig24 rig("24C32", busCommands ? "5.00" : "4.10");
+    rig.setAccessBytes(range);
+    for (std::size_t i = 0; i < rig.state.DataBuf.size(); ++i)
+        rig.state.DataBuf[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    // Between runs the last page's write cycle ends.
+    test::measureBlockTransfers(st, rig, rig.commands, write, 0.01);
 }
 
 BENCHMARK(BM_Block24)

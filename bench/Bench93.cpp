@@ -3,56 +3,14 @@
 // work. The ratio host/line shows how little of a transfer the PC side costs.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <string>
+#include <cstdint>
 
-#include "app/Host.h"
-#include "app/SettingsStore.h"
-#include "buffer/DeviceState.h"
-#include "commands/ChipCommands.h"
-#include "link/Clock.h"
-#include "link/Link.h"
-#include "microwire/Access93.h"
-#include "sim/Board.h"
-#include "sim/InProcessPort.h"
+#include "support/BlockBench.h"
+#include "support/BoardRig.h"
 
 namespace {
 
 using namespace zanto;
-
-class QuietHost : public Host {
-public:
-    explicit QuietHost(DeviceState& state) : m_state(state) {}
-    void setPanel(int panel, const std::string& text) override { m_panels[panel] = text; }
-    std::string panelText(int panel) const override { return m_panels[panel]; }
-    void setMemo(const std::string&) override {}
-    std::string memoText() const override { return {}; }
-    void processEvents() override {}
-    void selectSizeIndex(int index) override { m_state.AccessSize = index + 4; }
-    int gridRow() const override { return 1; }
-    int gridCol() const override { return 1; }
-    void setCurrentCellText(const std::string&) override {}
-    void gridFill() override {}
-    void refreshModifyPanel() override {}
-    void setBusy(bool) override {}
-    std::string portListText(int index) const override { return std::to_string(index + 1); }
-
-private:
-    DeviceState& m_state;
-    std::string m_panels[5];
-};
-
-// Time as the line sees it; the connection check's pause costs nothing here.
-class LineClock : public Clock {
-public:
-    explicit LineClock(const sim::Board& board) : m_board(board) {}
-    double now() override { return m_board.lineSeconds() + m_slept; }
-    void sleepMs(int ms) override { m_slept += ms / 1000.0; }
-
-private:
-    const sim::Board& m_board;
-    double m_slept = 0;
-};
 
 // args: chip (0 = 93C46, 1 = 93C86), firmware (0 = port level 4.10, 1 = bus commands 5.00),
 // write (0/1)
@@ -61,50 +19,10 @@ void BM_Block93(benchmark::State& st) {
     const bool busCommands = st.range(1) != 0;
     const bool write = st.range(2) != 0;
 
-    sim::Board board(big ? "93C86" : "93C46");
-    board.setFirmware(busCommands ? "5.00" : "4.10");
-    sim::InProcessPort port(board);
-    LineClock clock(board);
-    DeviceState state;
-    state.DevFamily = 3;
-    state.MemSize = big ? 11 : 7;
-    state.AddrBits93 = big ? 11 : 7;
-    state.AccessSize = state.MemSize;
-    state.resetBuffer();
-    for (std::size_t i = 0; i < state.DataBuf.size(); ++i)
-        state.DataBuf[i] = static_cast<std::uint8_t>(i * 37 + 11);
-    const auto range = static_cast<double>(state.DataBuf.size());
-    MemorySettings settings;
-    QuietHost host(state);
-    Link link(port, clock, host);
-    Access93 access(link, state, host, settings);
-    ChipCommands commands(link, state, host, nullptr, &access);
-
-    double lineSeconds = 0;
-    double hostSeconds = 0;
-    std::uint64_t lineBytes = 0;
-    for (auto _ : st) {
-        board.resetStats();
-        const double line0 = board.lineSeconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        if (write)
-            commands.blockWrite();
-        else
-            commands.blockRead();
-        hostSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        lineSeconds += board.lineSeconds() - line0;
-        lineBytes += board.stats().bytesIn + board.stats().bytesOut;
-        if (link.ErrFlag != 0) {
-            st.SkipWithError(("transfer failed: " + host.panelText(1)).c_str());
-            break;
-        }
-    }
-    const double n = static_cast<double>(st.iterations());
-    st.counters["line_bytes_per_chip_byte"] = static_cast<double>(lineBytes) / n / range;
-    st.counters["line_s"] = lineSeconds / n;
-    st.counters["host_s"] = hostSeconds / n;
-    st.counters["host_over_line_pct"] = 100.0 * hostSeconds / lineSeconds;
-    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * range));
+    test::BoardRig93 rig(big ? "93C86" : "93C46", busCommands ? "5.00" : "4.10");
+    for (std::size_t i = 0; i < rig.state.DataBuf.size(); ++i)
+        rig.state.DataBuf[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    test::measureBlockTransfers(st, rig, rig.commands, write);
 }
 
 BENCHMARK(BM_Block93)

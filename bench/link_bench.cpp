@@ -3,143 +3,53 @@
 // burns. With zanto-board-sim built beside this program it is the board; otherwise a minimal
 // in-process responder on the pty's other end stands in.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
-#include <map>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/Host.h"
 #include "app/SettingsStore.h"
 #include "link/Clock.h"
 #include "link/Link.h"
 #include "serial/RealSerialPort.h"
+#include "support/BoardSimProcess.h"
+#include "support/PtyPeer.h"
+#include "support/RecordingHost.h"
 
 namespace {
 
 using namespace zanto;
 
-class QuietHost final : public Host {
-public:
-    void setPanel(int panel, const std::string& text) override { m_panels[panel] = text; }
-    std::string panelText(int panel) const override {
-        auto it = m_panels.find(panel);
-        return it == m_panels.end() ? std::string() : it->second;
-    }
-    void setMemo(const std::string&) override {}
-    std::string memoText() const override { return {}; }
-    void processEvents() override {}
-    void selectSizeIndex(int) override {}
-    int gridRow() const override { return 1; }
-    int gridCol() const override { return 1; }
-    void setCurrentCellText(const std::string&) override {}
-    void gridFill() override {}
-    void refreshModifyPanel() override {}
-    void setBusy(bool) override {}
-    std::string portListText(int index) const override { return std::to_string(index + 1); }
-
-private:
-    std::map<int, std::string> m_panels;
-};
-
-// zanto-board-sim on a pty of its own; its first output line is the device path.
-class BoardSimProcess {
-public:
-    explicit BoardSimProcess(const std::string& exe) {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
-            ::execl(exe.c_str(), exe.c_str(), "--chip", "24C02", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        char c;
-        pollfd p{out[0], POLLIN, 0};
-        while (::poll(&p, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        m_out = out[0];
-        m_path = line;
-    }
-    ~BoardSimProcess() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out >= 0) ::close(m_out);
-    }
-    const std::string& path() const { return m_path; }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    std::string m_path;
-};
-
 // Stand-in board: answers a port read at once with one byte.
-class PtyResponder {
-public:
-    PtyResponder() {
-        int slave;
-        if (::openpty(&m_master, &slave, nullptr, nullptr, nullptr) != 0) return;
-        char name[128] = {};
-        ::ttyname_r(slave, name, sizeof name);
-        m_path = name;
-        termios t{};
-        ::tcgetattr(slave, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(slave, TCSANOW, &t);
-        ::close(slave);
-        m_thread = std::thread([this] {
-            std::string pending;
-            pollfd p{m_master, POLLIN, 0};
-            while (m_running) {
-                if (::poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN)) continue;
-                char buf[64];
-                ssize_t n = ::read(m_master, buf, sizeof buf);
-                for (ssize_t i = 0; i < n; ++i) {
-                    pending += buf[i];
-                    if (pending.size() == 3 && pending[0] == 'm' && pending[1] == 'r') {
-                        const char reply = 0x5A;
-                        if (::write(m_master, &reply, 1) != 1) return;
-                        pending.clear();
-                    } else if (pending[0] != 'm' || pending.size() >= 4) {
-                        pending.clear();
-                    }
-                }
-            }
-        });
+std::vector<std::uint8_t> answerPortRead(std::uint8_t byte, std::string& pending) {
+    pending += static_cast<char>(byte);
+    if (pending.size() == 3 && pending[0] == 'm' && pending[1] == 'r') {
+        pending.clear();
+        return {0x5A};
     }
-    ~PtyResponder() {
-        m_running = false;
-        if (m_thread.joinable()) m_thread.join();
-        if (m_master >= 0) ::close(m_master);
-    }
-    const std::string& path() const { return m_path; }
+    if (pending[0] != 'm' || pending.size() >= 4) pending.clear();
+    return {};
+}
 
-private:
-    int m_master = -1;
-    std::string m_path;
-    std::atomic<bool> m_running{true};
-    std::thread m_thread;
+// The link through the real port to the terminal at `path`, opened as COM1.
+struct PortLink {
+    explicit PortLink(const std::string& path) {
+        settings.save("Ports", "COM1", path);
+        host.record = false;
+        port.setPortNumber(1);
+    }
+
+    MemorySettings settings;
+    RealSerialPort port{settings};
+    SteadyClock clock;
+    test::RecordingHost host;
+    Link link{port, clock, host};
 };
 
 std::string boardSimExe() {
@@ -159,15 +69,19 @@ double threadCpuSeconds() {
 
 void BM_PortReadExchange(benchmark::State& state) {
     const std::string sim = boardSimExe();
-    std::unique_ptr<BoardSimProcess> board;
-    std::unique_ptr<PtyResponder> responder;
+    std::string pending;  // outlives the responder's thread
+    std::unique_ptr<test::BoardSimProcess> board;
+    std::unique_ptr<test::PtyPeer> responder;
     std::string path;
     if (!sim.empty()) {
-        board = std::make_unique<BoardSimProcess>(sim);
+        board = std::make_unique<test::BoardSimProcess>(std::vector<std::string>{"--chip", "24C02"},
+                                                        std::filesystem::path(), sim);
         path = board->path();
         state.SetLabel("zanto-board-sim");
     } else {
-        responder = std::make_unique<PtyResponder>();
+        responder = std::make_unique<test::PtyPeer>();
+        if (responder->ok())
+            responder->serve([&pending](std::uint8_t b) { return answerPortRead(b, pending); });
         path = responder->path();
         state.SetLabel("pty responder (no zanto-board-sim)");
     }
@@ -175,15 +89,10 @@ void BM_PortReadExchange(benchmark::State& state) {
         state.SkipWithError("no pty");
         return;
     }
-    MemorySettings settings;
-    settings.save("Ports", "COM1", path);
-    RealSerialPort port(settings);
-    SteadyClock clock;
-    QuietHost host;
-    Link link(port, clock, host);
-    port.setPortNumber(1);
-    if (!port.open()) {
-        state.SkipWithError(port.errorText().c_str());
+    PortLink pl(path);
+    Link& link = pl.link;
+    if (!pl.port.open()) {
+        state.SkipWithError(pl.port.errorText().c_str());
         return;
     }
     std::vector<double> times;
@@ -205,22 +114,15 @@ BENCHMARK(BM_PortReadExchange)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_TimeoutCpu(benchmark::State& state) {
     // A board that never answers: a pty nobody serves.
-    int master, slave;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    test::PtyPeer silent;
+    if (!silent.ok()) {
         state.SkipWithError("no pty");
         return;
     }
-    char name[128] = {};
-    ::ttyname_r(slave, name, sizeof name);
-    MemorySettings settings;
-    settings.save("Ports", "COM1", name);
-    RealSerialPort port(settings);
-    SteadyClock clock;
-    QuietHost host;
-    Link link(port, clock, host);
-    port.setPortNumber(1);
-    if (!port.open()) {
-        state.SkipWithError(port.errorText().c_str());
+    PortLink pl(silent.path());
+    Link& link = pl.link;
+    if (!pl.port.open()) {
+        state.SkipWithError(pl.port.errorText().c_str());
         return;
     }
     double cpu = 0, wall = 0;
@@ -233,9 +135,7 @@ void BM_TimeoutCpu(benchmark::State& state) {
     }
     state.counters["wait_s"] = wall / static_cast<double>(state.iterations());
     state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0;
-    port.close();
-    ::close(slave);
-    ::close(master);
+    pl.port.close();
 }
 BENCHMARK(BM_TimeoutCpu)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 

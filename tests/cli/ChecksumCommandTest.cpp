@@ -1,62 +1,31 @@
 // zanto-cli checksum, run as the built program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
+
+#include "support/CliRun.h"
+#include "support/Files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using zanto::test::CliRun;
 
 class ChecksumCommand : public testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device rd;
-        m_dir = fs::temp_directory_path() / ("zanto-cli-checksum-" + std::to_string(rd()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     std::string file(const std::string& name, const std::string& text) {
         const fs::path p = m_dir / name;
         std::ofstream(p, std::ios::binary) << text;
         return p.string();
     }
 
-    CliRun run(const std::string& args) {
-        const std::string errPath = (m_dir / "stderr.txt").string();
-        const std::string cmd =
-            std::string("'") + ZANTO_BIN_DIR + "/zanto-cli' " + args + " 2>'" + errPath + "'";
-        CliRun r{};
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) {
-            ADD_FAILURE() << "cannot run " << cmd;
-            return r;
-        }
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-            r.out.append(buf, n);
-        const int st = ::pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        std::ifstream e(errPath);
-        std::ostringstream s;
-        s << e.rdbuf();
-        r.err = s.str();
-        return r;
-    }
+    CliRun run(const std::string& args) { return zanto::test::runCli(args); }
 
-    fs::path m_dir;
+    zanto::test::TempDir m_tmp{"zanto-cli-checksum"};
+    fs::path m_dir = m_tmp.path();
 };
 
 TEST_F(ChecksumCommand, PrintsResultAndChecksum) {

@@ -1,6 +1,5 @@
 // zanto-cli devices, run as the built program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,37 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "support/CliRun.h"
+
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun runCli(const std::string& args) {
-    // Tests run in parallel processes: every run gets its own file.
-    static int counter = 0;
-    const std::string errFile = testing::TempDir() + "zanto-cli-stderr-" +
-                                std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    const std::string cmd =
-        std::string("'" ZANTO_BIN_DIR "/zanto-cli' ") + args + " 2>'" + errFile + "'";
-    CliRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream e(errFile);
-    std::ostringstream s;
-    s << e.rdbuf();
-    r.err = s.str();
-    std::remove(errFile.c_str());
-    return r;
-}
+using zanto::test::CliRun;
+using zanto::test::runCli;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> v;

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "../i2c/RecordingHost.h"
 #include "commands/ChipCommands.h"
 #include "link/Link.h"
 #include "link/SerialPort.h"
+#include "support/FakeClock.h"
+#include "support/RecordingHost.h"
 
 namespace zanto {
 namespace {
@@ -103,7 +104,7 @@ protected:
     DeviceState state;
     MemorySettings settings;
     test::RecordingHost host{state, settings};
-    test::FakeClock clock;
+    test::FakeClock clock{1000.0};
     OpenClosePort port;
     Link link{port, clock, host};
     ScriptedAccess i2c{link, state, host};

@@ -1,122 +1,39 @@
 // zanto-cli's chip commands against zanto-board-sim over a pty, as a user runs them.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "hexfile/IntelHex.h"
+#include "support/BoardSimProcess.h"
+#include "support/CliRun.h"
+#include "support/Files.h"
 
 namespace zanto {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBin = ZANTO_BIN_DIR;
+using test::BoardSimProcess;
+using test::CliRun;
+using test::randomBytes;
+using test::readFile;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-};
-
-// A simulated board behind a pty, linked as COM1 in a private runtime folder.
-class BoardProcess {
-public:
-    BoardProcess(const fs::path& runtime, const std::vector<std::string>& args) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(fds[1], 1);
-            ::close(fds[0]);
-            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-            std::vector<std::string> all = {(kBin / "zanto-board-sim").string()};
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (auto& a : all)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        // The first line is the pty's path: the board is ready once it is printed.
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            m_firstLine += c;
-        m_out = fds[0];
-    }
-    ~BoardProcess() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out >= 0) ::close(m_out);
-    }
-    bool ready() const { return m_pid > 0 && !m_firstLine.empty(); }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    std::string m_firstLine;
-};
-
-class CliEndToEnd : public ::testing::Test {
+class CliEndToEnd : public test::CliBoardTest {
 protected:
-    void SetUp() override {
-        if (!fs::exists(kBin / "zanto-cli") || !fs::exists(kBin / "zanto-board-sim"))
-            GTEST_SKIP() << "zanto-cli or zanto-board-sim not built";
-        char tmpl[] = "/tmp/zanto-e2e-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
-    }
+    CliEndToEnd() : CliBoardTest("zanto-e2e") {}
 
     CliRun cli(const std::string& args) {
-        std::string cmd = "XDG_RUNTIME_DIR='" + dir.string() + "' '" +
-                          (kBin / "zanto-cli").string() + "' " + args + " 2>'" +
-                          (dir / "stderr.txt").string() + "'";
-        CliRun r;
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (p == nullptr) return r;
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p))
-            r.out += buf;
-        int st = ::pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return r;
+        m_last = CliBoardTest::cli(args);
+        return m_last;
     }
-    std::string stderrText() { return readFile(dir / "stderr.txt"); }
+    // The stderr of the last run.
+    std::string stderrText() { return m_last.err; }
 
-    fs::path dir;
+    CliRun m_last;
 };
-
-std::vector<std::uint8_t> randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::vector<std::uint8_t> v(n);
-    for (auto& b : v)
-        b = static_cast<std::uint8_t>(gen());
-    return v;
-}
 
 TEST_F(CliEndToEnd, WriteThenReadGivesBackTheImageWithEitherFirmware) {
     struct Case {
@@ -126,8 +43,8 @@ TEST_F(CliEndToEnd, WriteThenReadGivesBackTheImageWithEitherFirmware) {
     // The whole 24C256 bit by bit takes long over a pty; its range variant is enough here.
     for (const Case& c : {Case{"5.00", ""}, Case{"4.10", "4096"}}) {
         SCOPED_TRACE(c.fw);
-        BoardProcess board(dir, {"--chip", "24C256", "--com", "1", "--fw", c.fw});
-        ASSERT_TRUE(board.ready());
+        BoardSimProcess board({"--chip", "24C256", "--com", "1", "--fw", c.fw}, dir);
+        ASSERT_TRUE(board.ok());
         const std::size_t range = c.size.empty() ? 32768 : std::stoul(c.size);
         auto image = randomBytes(32768, 41);
         { std::ofstream(dir / "img.hex", std::ios::binary) << FormatHexText(image); }
@@ -149,8 +66,8 @@ TEST_F(CliEndToEnd, WriteThenReadGivesBackTheImageWithEitherFirmware) {
 }
 
 TEST_F(CliEndToEnd, ByteCommandsAndFailures) {
-    BoardProcess board(dir, {"--chip", "24C16", "--com", "1", "--fw", "4.10"});
-    ASSERT_TRUE(board.ready());
+    BoardSimProcess board({"--chip", "24C16", "--com", "1", "--fw", "4.10"}, dir);
+    ASSERT_TRUE(board.ok());
     CliRun w = cli("--port 1 --device 24C16 write-byte 0x5A3 0x3C");
     ASSERT_EQ(w.status, 0) << stderrText();
     CliRun r = cli("--port 1 --device 24C16 read-byte 1443");
@@ -177,8 +94,8 @@ TEST_F(CliEndToEnd, ByteCommandsAndFailures) {
 }
 
 TEST_F(CliEndToEnd, EmptySocketFailsTheReadAndWritesNoFile) {
-    BoardProcess board(dir, {"--chip", "none", "--com", "1", "--fw", "5.00"});
-    ASSERT_TRUE(board.ready());
+    BoardSimProcess board({"--chip", "none", "--com", "1", "--fw", "5.00"}, dir);
+    ASSERT_TRUE(board.ok());
     CliRun r = cli("--port 1 --device 24C02 read '" + (dir / "out.hex").string() + "'");
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(fs::exists(dir / "out.hex"));

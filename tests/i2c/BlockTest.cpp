@@ -20,7 +20,7 @@ TEST(BlockRange, WholeSmallChipSelectsTheSizeListAgain) {
     for (const char* fw : kFirmwares) {
         SCOPED_TRACE(fw);
         BoardRig rig("24C02", fw);
-        rig.board.load(test::randomImage(256, 3));
+        rig.board.load(test::randomBytes(256, 3));
         rig.commands.blockRead();
         ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panels[1];
         EXPECT_EQ(rig.host.sizeSelections, std::vector<int>{4});
@@ -35,7 +35,7 @@ TEST(BlockRange, AccessSizeSmallerThanTheChipReadsOnlyTheRange) {
         SCOPED_TRACE(fw);
         BoardRig rig("24C256", fw);
         rig.setAccessBytes(256);
-        const auto image = test::randomImage(rig.size(), 5);
+        const auto image = test::randomBytes(rig.size(), 5);
         rig.board.load(image);
         rig.commands.blockRead();
         ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panels[1];
@@ -97,7 +97,7 @@ TEST(BlockWritePages, RangeSmallerThanAPageEndsThePageThere) {
         SCOPED_TRACE(fw);
         BoardRig rig("24C32", fw);  // 32-byte pages
         rig.setAccessBytes(16);
-        rig.state.DataBuf = test::randomImage(rig.size(), 11);
+        rig.state.DataBuf = test::randomBytes(rig.size(), 11);
         rig.commands.blockWrite();
         ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panels[1];
         const auto chip = rig.board.image();
@@ -130,7 +130,7 @@ TEST(BlockWritePages, EveryPageCarriesItsOwnControlByteAndWordAddress) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chip + " " + std::to_string(c.pageAddress));
         BoardRig rig(c.chip, "5.00");
-        rig.state.DataBuf = test::randomImage(rig.size(), 13);
+        rig.state.DataBuf = test::randomBytes(rig.size(), 13);
         const auto sent = sentBytes(rig);
         ASSERT_EQ(rig.link.ErrFlag, 0);
         const std::size_t perPage = c.header.size() + test::chip24(c.chip).pageSize;
@@ -220,7 +220,7 @@ TEST(BlockFailure, NoChipMessageSequenceAndBufferKept) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fw);
         BoardRig rig("none", c.fw);
-        rig.state.DataBuf = test::randomImage(256, 17);
+        rig.state.DataBuf = test::randomBytes(256, 17);
         rig.host.gridFill();
         const auto before = rig.state.DataBuf;
         rig.commands.blockRead();
@@ -238,7 +238,7 @@ TEST(BlockFailure, WriteProtectedChipEndsAfterTheFirstPage) {
         SCOPED_TRACE(fw);
         BoardRig rig("24C02", fw);  // 8-byte pages
         rig.board.setWriteProtect(true);
-        rig.state.DataBuf = test::randomImage(256, 19);
+        rig.state.DataBuf = test::randomBytes(256, 19);
         rig.commands.blockWrite();
         EXPECT_EQ(rig.link.ErrFlag, 1);
         EXPECT_TRUE(rig.host.showed("24Cxx ACK error"));
@@ -257,8 +257,8 @@ TEST(BlockFailure, BoardFallingSilentMidReadEndsWithinTheTimeOuts) {
     for (const char* fw : kFirmwares) {
         SCOPED_TRACE(fw);
         BoardRig rig("24C64", fw);
-        rig.board.load(test::randomImage(rig.size(), 23));
-        rig.state.DataBuf = test::randomImage(rig.size(), 29);
+        rig.board.load(test::randomBytes(rig.size(), 23));
+        rig.state.DataBuf = test::randomBytes(rig.size(), 29);
         const auto before = rig.state.DataBuf;
         int events = 0;
         double silentAt = 0;
@@ -287,7 +287,7 @@ TEST(BlockFailure, BufferRecreatedUnderATransferIsNeverOverrun) {
     for (const char* fw : kFirmwares) {
         SCOPED_TRACE(fw);
         BoardRig rig("24C02", fw);
-        rig.state.DataBuf = test::randomImage(256, 43);
+        rig.state.DataBuf = test::randomBytes(256, 43);
         int events = 0;
         int switchAt = 100;  // some way into the write
         rig.host.onEvents = [&] {
@@ -315,7 +315,7 @@ TEST(BlockFailure, BufferRecreatedUnderATransferIsNeverOverrun) {
 
 TEST(BlockTraffic, BusCommandFirmwareSendsOneCommandPerByteAndOneForTheAcknowledge) {
     BoardRig rig("24C02", "5.00");  // one-byte addressing, 8-byte pages, 32 pages
-    rig.state.DataBuf = test::randomImage(256, 31);
+    rig.state.DataBuf = test::randomBytes(256, 31);
     rig.board.resetStats();
     rig.commands.blockWrite();
     ASSERT_EQ(rig.link.ErrFlag, 0);
@@ -338,7 +338,7 @@ TEST(BlockTraffic, BusCommandFirmwareSendsOneCommandPerByteAndOneForTheAcknowled
 
 TEST(BlockTraffic, PortLevelFirmwareSendsEightThreeWriteBitsPerByte) {
     BoardRig rig("24C02", "4.10");
-    rig.state.DataBuf = test::randomImage(256, 37);
+    rig.state.DataBuf = test::randomBytes(256, 37);
     rig.board.resetStats();
     rig.commands.blockWrite();
     ASSERT_EQ(rig.link.ErrFlag, 0);

@@ -23,7 +23,7 @@ TEST_P(ByteAccessTest, ByteWriteLandsAtTheCellAddressAndByteReadFetchesIt) {
     const auto& [cell, firmware] = GetParam();
     BoardRig rig(cell.chip, firmware);
     rig.state.DataBuf[cell.address] = 0x5A;
-    rig.host.setAddress(cell.address);
+    rig.host.selectAddress(cell.address);
 
     rig.commands.byteWrite();
     ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panels[1];
@@ -94,7 +94,7 @@ TEST(ByteAccessAddressing, ControlAndWordAddressBytesOnTheBus) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chip + " " + std::to_string(c.address));
         BoardRig rig(c.chip, "5.00");
-        rig.host.setAddress(c.address);
+        rig.host.selectAddress(c.address);
         // Then eight data bits read and the master's no-acknowledge.
         EXPECT_EQ(busBits(rig), c.bits + "aaaaaaaa1");
         EXPECT_EQ(rig.link.ErrFlag, 0);
@@ -145,7 +145,7 @@ TEST(ByteAccessFailure, NoChipLeavesBufferAndCellAlone) {
         BoardRig rig("none", fw);
         rig.state.DataBuf[0x42] = 0x99;
         const auto before = rig.state.DataBuf;
-        rig.host.setAddress(0x42);
+        rig.host.selectAddress(0x42);
         rig.commands.byteRead();
         EXPECT_EQ(rig.link.ErrFlag, 1);
         EXPECT_EQ(rig.state.DataBuf, before);

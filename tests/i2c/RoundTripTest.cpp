@@ -24,7 +24,7 @@ TEST_P(RoundTripTest, WrittenImageReadsBackAndSitsInTheChip) {
     BoardRig rig(trip.chip, firmware);
     if (trip.rangeBytes != 0) rig.setAccessBytes(trip.rangeBytes);
     const std::size_t range = trip.rangeBytes != 0 ? trip.rangeBytes : rig.size();
-    const auto image = test::randomImage(rig.size(), 7u + static_cast<unsigned>(rig.size()));
+    const auto image = test::randomBytes(rig.size(), 7u + static_cast<unsigned>(rig.size()));
 
     rig.state.DataBuf = image;
     rig.commands.blockWrite();
@@ -67,7 +67,7 @@ TEST(RoundTripWholeChip, Largest24C1024) {
     for (const char* fw : {"4.10", "5.00"}) {
         SCOPED_TRACE(fw);
         BoardRig rig("24C1024", fw);
-        const auto image = test::randomImage(rig.size(), 99);
+        const auto image = test::randomBytes(rig.size(), 99);
         rig.state.DataBuf = image;
         rig.commands.blockWrite();
         ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panels[1];

@@ -18,18 +18,11 @@ namespace {
 using sim::CommandKind;
 using sim::PortId;
 using test::FakeClock;
+using test::kNoticeA;
+using test::kNoticeB;
+using test::kNoticeC;
 using test::RecordingHost;
 using Bytes = std::vector<std::uint8_t>;
-
-const std::string kNoticeA =
-    "パフォーマンスの関係で、アクセスサイズを[AllRead]=４０９６バイト,[AllWrite]="
-    "４０９６バイトに制限"
-    "しています。";
-const std::string kNoticeB =
-    "パフォーマンスの関係で、アクセスサイズを[AllRead]=２５６バイト,[AllWrite]="
-    "２５６バイトに制限して"
-    "います。";
-const std::string kNoticeC = "[ByteRead],[ByteWrite]は制限がありません。";
 
 class LinkOnBoard : public ::testing::Test {
 protected:

@@ -7,59 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "app/Host.h"
-#include "link/Clock.h"
 #include "link/SerialPort.h"
+#include "support/FakeClock.h"
+#include "support/RecordingHost.h"
 
 namespace zanto::test {
 
-// Time that moves only when the code under test sleeps or waits.
-class FakeClock final : public Clock {
-public:
-    double now() override { return t; }
-    void sleepMs(int ms) override {
-        t += ms / 1000.0;
-        sleptMs += ms;
-    }
-    double t = 86399.5;  // half a second before midnight: nothing may depend on the time of day
-    long sleptMs = 0;
-};
-
-// Records the panels and the memo as a main window would show them.
-class RecordingHost final : public Host {
-public:
-    void setPanel(int panel, const std::string& text) override {
-        panels[panel] = text;
-        log.push_back("panel" + std::to_string(panel) + "=" + text);
-    }
-    std::string panelText(int panel) const override {
-        auto it = panels.find(panel);
-        return it == panels.end() ? std::string() : it->second;
-    }
-    void setMemo(const std::string& text) override {
-        memo = text;
-        log.push_back("memo=" + text);
-    }
-    std::string memoText() const override { return memo; }
-    void processEvents() override {
-        ++events;
-        if (onEvents) onEvents();
-    }
-    void selectSizeIndex(int) override {}
-    int gridRow() const override { return 1; }
-    int gridCol() const override { return 1; }
-    void setCurrentCellText(const std::string&) override {}
-    void gridFill() override {}
-    void refreshModifyPanel() override {}
-    void setBusy(bool) override {}
-    std::string portListText(int index) const override { return std::to_string(index + 1); }
-
-    std::map<int, std::string> panels;
-    std::string memo;
-    std::vector<std::string> log;
-    int events = 0;
-    std::function<void()> onEvents;
-};
+// The memo texts of the connection check: the block range limit with bus commands (A: 4096
+// bytes) and without (B: 256 bytes), and the note that byte access has none.
+inline const std::string kNoticeA =
+    "パフォーマンスの関係で、アクセスサイズを[AllRead]=４０９６バイト,[AllWrite]="
+    "４０９６バイトに制限"
+    "しています。";
+inline const std::string kNoticeB =
+    "パフォーマンスの関係で、アクセスサイズを[AllRead]=２５６バイト,[AllWrite]="
+    "２５６バイトに制限して"
+    "います。";
+inline const std::string kNoticeC = "[ByteRead],[ByteWrite]は制限がありません。";
 
 // A port whose board is a script: `respond` sees every write and may queue reply bytes.
 class ScriptedPort final : public SerialPort {

@@ -14,19 +14,12 @@ namespace {
 
 using test::bytes;
 using test::FakeClock;
+using test::kNoticeA;
+using test::kNoticeB;
+using test::kNoticeC;
 using test::RecordingHost;
 using test::ScriptedPort;
 using Bytes = std::vector<std::uint8_t>;
-
-const std::string kNoticeA =
-    "パフォーマンスの関係で、アクセスサイズを[AllRead]=４０９６バイト,[AllWrite]="
-    "４０９６バイトに制限"
-    "しています。";
-const std::string kNoticeB =
-    "パフォーマンスの関係で、アクセスサイズを[AllRead]=２５６バイト,[AllWrite]="
-    "２５６バイトに制限して"
-    "います。";
-const std::string kNoticeC = "[ByteRead],[ByteWrite]は制限がありません。";
 
 // 15 characters the check uses, then padding to 17 bytes.
 std::string ident(const std::string& token, const std::string& version) {

@@ -54,7 +54,7 @@ TEST_P(RoundTrip93, BlockWriteThenBlockReadGivesTheImageBack) {
     EXPECT_EQ(rig.link.ErrFlag, 0);
     EXPECT_TRUE(startsWith(rig.host.panelText(1), kReadDone)) << rig.host.panelText(1);
     EXPECT_EQ(rig.state.DataBuf, image);
-    EXPECT_EQ(rig.host.panel3.back(), "100%");
+    EXPECT_EQ(rig.host.texts(3).back(), "100%");
 }
 
 INSTANTIATE_TEST_SUITE_P(Chips, RoundTrip93,
@@ -190,7 +190,7 @@ TEST(ByteAccess93, FailedConnectionCheckLeavesTheChipUnpowered) {
         EXPECT_EQ(rig.board.stats().count(CommandKind::PortDir), 0u) << op;
         EXPECT_TRUE(rig.host.cellTexts.empty());
         EXPECT_EQ(rig.host.panelRefreshes, 0);
-        EXPECT_FALSE(anyStartsWith(rig.host.panel1, "Finsh"));
+        EXPECT_FALSE(anyStartsWith(rig.host.texts(1), "Finsh"));
     }
 }
 
@@ -206,12 +206,12 @@ TEST(ByteAccess93, BitReadTimeOutsStoreNothing) {
     };
     rig.access.Read_93Cxx_single();
     EXPECT_EQ(rig.link.ErrFlag, 1);
-    EXPECT_EQ(countOf(rig.host.panel1, Bus93::kDataReadError), 8);
+    EXPECT_EQ(countOf(rig.host.texts(1), Bus93::kDataReadError), 8);
     EXPECT_EQ(rig.host.panelText(1), Bus93::kPowerPortAError);
     EXPECT_EQ(rig.state.DataBuf[0x5A], 0x11);
     EXPECT_TRUE(rig.host.cellTexts.empty());
     EXPECT_EQ(rig.host.panelRefreshes, 0);
-    EXPECT_FALSE(anyStartsWith(rig.host.panel1, "Finsh"));
+    EXPECT_FALSE(anyStartsWith(rig.host.texts(1), "Finsh"));
 }
 
 // The write refreshes the panel whatever happened, and says "Finsh" only on a clean link.
@@ -234,7 +234,7 @@ TEST(ByteAccess93, PinCheckMessageIsReplacedByFinsh) {
     };
     rig.access.Read_93Cxx_single();
     EXPECT_EQ(rig.link.ErrFlag, 0);
-    EXPECT_EQ(rig.host.panel1.front(), Bus93::kPowerPortCError);
+    EXPECT_EQ(rig.host.texts(1).front(), Bus93::kPowerPortCError);
     EXPECT_EQ(rig.host.panelText(1), "Finsh");
     EXPECT_EQ(rig.state.DataBuf[0x10], 0x5A);
 }
@@ -424,7 +424,7 @@ TEST(Range93, EqualSizesSelectTheLastLineAgain) {
     Rig rig("93C56");
     rig.access.Read_93Cxx_all();
     EXPECT_EQ(rig.host.sizeSelections, std::vector<int>{4});
-    EXPECT_EQ(rig.host.panel3.back(), "100%");
+    EXPECT_EQ(rig.host.texts(3).back(), "100%");
 }
 
 TEST(Range93, LargeDeviceWithSmallAccessSizeTouchesOnlyTheRange) {
@@ -458,7 +458,7 @@ TEST(Range93, ProgressChangesOnlyWhenThePercentageDoes) {
         Rig rig("93C46");
         rig.state.AccessSize = 4;  // 16 bytes
         write ? rig.access.Write_93Cxx_all() : rig.access.Read_93Cxx_all();
-        const std::vector<std::string>& p = rig.host.panel3;
+        const std::vector<std::string> p = rig.host.texts(3);
         ASSERT_FALSE(p.empty());
         EXPECT_EQ(p.front(), "7%");
         EXPECT_EQ(p.back(), "100%");
@@ -518,7 +518,7 @@ TEST_P(LinkLoss93, BlockReadEndsAtTheFailedByte) {
     // The failed byte is composed of what arrived: nothing.
     EXPECT_EQ(rig.state.DataBuf[40], 0x00);
     EXPECT_EQ(commandFrames(rig.tap.writes).size(), 41u);
-    EXPECT_FALSE(anyStartsWith(rig.host.panel1, kReadDone));
+    EXPECT_FALSE(anyStartsWith(rig.host.texts(1), kReadDone));
     EXPECT_EQ(rig.host.panelText(1), Bus93::kPowerPortAError);
 }
 
@@ -531,7 +531,7 @@ TEST_P(LinkLoss93, BlockWriteEndsAtTheFailedByte) {
     const double start = rig.clock.t;
     rig.access.Write_93Cxx_all();
     EXPECT_EQ(rig.link.ErrFlag, 1);
-    EXPECT_FALSE(anyStartsWith(rig.host.panel1, kWriteDone));
+    EXPECT_FALSE(anyStartsWith(rig.host.texts(1), kWriteDone));
     EXPECT_EQ(rig.host.panelText(1), Bus93::kPowerPortAError);
     if (busCommands) {
         // EWEN and 40 bytes went through; the loop stops at the first byte that got no reply
@@ -560,7 +560,7 @@ TEST(BufferChange93, SmallerBufferMidTransferEndsIt) {
         };
         write ? rig.access.Write_93Cxx_all() : rig.access.Read_93Cxx_all();
         EXPECT_EQ(rig.link.ErrFlag, 1);
-        EXPECT_TRUE(anyStartsWith(rig.host.panel1, Access93::kBufferChanged));
+        EXPECT_TRUE(anyStartsWith(rig.host.texts(1), Access93::kBufferChanged));
         EXPECT_FALSE(rig.board.chipPowered());
         EXPECT_EQ(rig.state.DataBuf.size(), 16u);
     }

@@ -50,7 +50,7 @@ TEST(Bus93, PowerOnAndOffSetLatchesAndDirections) {
     EXPECT_EQ(rig.board.dir(PortId::C), 0x7F);
     EXPECT_EQ(countCommands(rig.tap.writes).portReads, 3);
 
-    EXPECT_TRUE(rig.host.panel1.empty());
+    EXPECT_TRUE(rig.host.texts(1).empty());
     EXPECT_EQ(rig.link.ErrFlag, 0);
 }
 
@@ -89,7 +89,7 @@ TEST(Bus93, BitReadsReturnTheChipsDataMostSignificantFirst) {
         EXPECT_EQ(bus.receiveByte(), value);
         bus.CS_Off_93Cxx();
         bus.PowerOff_93Cxx();
-        EXPECT_TRUE(rig.host.panel1.empty());
+        EXPECT_TRUE(rig.host.texts(1).empty());
         EXPECT_EQ(rig.link.ErrFlag, 0);
     }
 }
@@ -128,7 +128,7 @@ TEST(Bus93, BitReadThatTimesOutReturnsZeroAndLeavesSkHigh) {
     // Every later bit read of the operation fails the same way, even with the board back.
     rig.board.faults().silent = false;
     EXPECT_EQ(bus.DATA_93Cxx(), 0);
-    EXPECT_EQ(countOf(rig.host.panel1, Bus93::kDataReadError), 2);
+    EXPECT_EQ(countOf(rig.host.texts(1), Bus93::kDataReadError), 2);
 }
 
 struct PowerCheckCase {
@@ -157,9 +157,9 @@ TEST_P(PowerCheck, ShowsItsMessageWithoutSettingErrFlag) {
     };
     c.powerOn ? bus.PowerOn_93Cxx() : bus.PowerOff_93Cxx();
     if (c.message) {
-        EXPECT_EQ(rig.host.panel1, std::vector<std::string>{c.message});
+        EXPECT_EQ(rig.host.texts(1), std::vector<std::string>{c.message});
     } else {
-        EXPECT_TRUE(rig.host.panel1.empty());
+        EXPECT_TRUE(rig.host.texts(1).empty());
     }
     EXPECT_EQ(countCommands(rig.tap.writes).portReads, c.reads);
     EXPECT_EQ(rig.link.ErrFlag, 0);
@@ -197,9 +197,9 @@ TEST(Bus93, PowerChecksFailOnADeadLinkEndingWithPortA) {
 
     // With ErrFlag already set every check fails, even with the board answering again.
     rig.board.faults().silent = false;
-    rig.host.panel1.clear();
+    rig.host.log.clear();
     bus.PowerOff_93Cxx();
-    EXPECT_EQ(rig.host.panel1, std::vector<std::string>{Bus93::kPowerPortAError});
+    EXPECT_EQ(rig.host.texts(1), std::vector<std::string>{Bus93::kPowerPortAError});
     EXPECT_FALSE(rig.board.chipPowered());
 }
 

@@ -28,10 +28,10 @@ TEST_P(Commands93, BlockReadFillsTheGridFromTheChip) {
     EXPECT_EQ(rig.link.ErrFlag, 0);
     EXPECT_EQ(rig.state.DataBuf, chipImage);
     EXPECT_EQ(rig.host.gridFills, 1);
-    EXPECT_EQ(rig.host.panel1.front(), "");  // BusyBegin empties panel 1 first
-    EXPECT_EQ(rig.host.panel1[1], "読み出し中.....");
+    EXPECT_EQ(rig.host.texts(1).front(), "");  // BusyBegin empties panel 1 first
+    EXPECT_EQ(rig.host.texts(1)[1], "読み出し中.....");
     EXPECT_EQ(rig.host.panelText(1).rfind("読み出し終了。 (", 0), 0u);
-    EXPECT_EQ(rig.host.busyStates, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rig.host.busyLog, (std::vector<bool>{true, false}));
     EXPECT_FALSE(rig.port.isOpen());
 }
 
@@ -54,7 +54,7 @@ TEST_P(Commands93, BlockWriteRefreshesThePanelAfterwardsEvenWhenItFails) {
     commands().blockWrite();
     EXPECT_EQ(rig.link.ErrFlag, 0);
     EXPECT_EQ(rig.board.image(), rig.state.DataBuf);
-    EXPECT_EQ(rig.host.panel1[1], "書き込み中.....");
+    EXPECT_EQ(rig.host.texts(1)[1], "書き込み中.....");
     EXPECT_EQ(rig.host.panelRefreshes, 1);
 
     rig.tap.cutAfter = 0;

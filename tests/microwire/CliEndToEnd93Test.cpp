@@ -1,115 +1,37 @@
 // zanto-cli's chip commands with 93Cxx devices against zanto-board-sim over a pty.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Rig.h"
 #include "hexfile/IntelHex.h"
+#include "support/BoardSimProcess.h"
+#include "support/CliRun.h"
+#include "support/Files.h"
 
 namespace zanto::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBin = ZANTO_BIN_DIR;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// zanto-board-sim serving COM1 in a private runtime folder; ready once the COM link exists.
-class BoardProcess {
-public:
-    BoardProcess(const fs::path& runtime, std::vector<std::string> args) {
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-            std::vector<std::string> all = {(kBin / "zanto-board-sim").string()};
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (auto& a : all)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            std::freopen("/dev/null", "w", stdout);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        const fs::path link = runtime / "zanto" / "COM1";
-        for (int i = 0; i < 200 && !fs::exists(link); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        m_ready = fs::exists(link);
-    }
-    ~BoardProcess() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool ready() const { return m_ready; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_ready = false;
-};
-
-class CliEndToEnd93 : public ::testing::Test {
+class CliEndToEnd93 : public CliBoardTest {
 protected:
-    void SetUp() override {
-        if (!fs::exists(kBin / "zanto-cli") || !fs::exists(kBin / "zanto-board-sim"))
-            GTEST_SKIP() << "zanto-cli or zanto-board-sim not built";
-        char tmpl[] = "/tmp/zanto-e2e93-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
-    }
+    CliEndToEnd93() : CliBoardTest("zanto-e2e93") {}
 
-    struct Run {
-        int status = -1;
-        std::string out, err;
-    };
-    Run cli(const std::string& args) {
-        const std::string cmd = "XDG_RUNTIME_DIR='" + dir.string() + "' '" +
-                                (kBin / "zanto-cli").string() + "' " + args + " 2>'" +
-                                (dir / "stderr.txt").string() + "'";
-        Run r;
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (p == nullptr) return r;
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p))
-            r.out += buf;
-        const int st = ::pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.err = readFile(dir / "stderr.txt");
-        return r;
-    }
+    using Run = CliRun;
     std::string path(const char* name) const { return "'" + (dir / name).string() + "'"; }
-
-    fs::path dir;
 };
 
 TEST_F(CliEndToEnd93, WriteThenReadRoundTripsA93C66AtBothFirmwareGenerations) {
     for (const char* fw : {kPortFirmware, kBusFirmware}) {
         SCOPED_TRACE(fw);
-        BoardProcess board(dir, {"--chip", "93C66", "--com", "1", "--fw", fw});
-        ASSERT_TRUE(board.ready());
+        BoardSimProcess board({"--chip", "93C66", "--com", "1", "--fw", fw}, dir);
+        ASSERT_TRUE(board.ok());
         const auto image = randomImage(512, 66);
         { std::ofstream(dir / "img.hex", std::ios::binary) << FormatHexText(image); }
 
@@ -126,8 +48,8 @@ TEST_F(CliEndToEnd93, WriteThenReadRoundTripsA93C66AtBothFirmwareGenerations) {
 }
 
 TEST_F(CliEndToEnd93, ByteCommandsAtNineAddressBits) {
-    BoardProcess board(dir, {"--chip", "93C66", "--com", "1", "--fw", kBusFirmware});
-    ASSERT_TRUE(board.ready());
+    BoardSimProcess board({"--chip", "93C66", "--com", "1", "--fw", kBusFirmware}, dir);
+    ASSERT_TRUE(board.ok());
     Run w = cli("--port 1 --device 93C66 write-byte 0x1A3 0xC5");
     ASSERT_EQ(w.status, 0) << w.err;
     EXPECT_NE(w.err.find("Finsh"), std::string::npos) << w.err;
@@ -137,8 +59,8 @@ TEST_F(CliEndToEnd93, ByteCommandsAtNineAddressBits) {
 }
 
 TEST_F(CliEndToEnd93, EmptySocketReadsBlankAndDeadPortFails) {
-    BoardProcess board(dir, {"--chip", "none", "--com", "1", "--fw", kPortFirmware});
-    ASSERT_TRUE(board.ready());
+    BoardSimProcess board({"--chip", "none", "--com", "1", "--fw", kPortFirmware}, dir);
+    ASSERT_TRUE(board.ok());
     // Nothing drives DO: every bit reads 0, and nothing on the bus can tell.
     Run r = cli("--port 1 --device 93C46 read-byte 0x5A");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -160,9 +82,9 @@ TEST_F(CliEndToEnd93, TraceDecodesAsTheInstructionsSent) {
         SCOPED_TRACE(fw);
         const fs::path vcd = dir / (std::string("trace") + fw + ".vcd");
         {
-            BoardProcess board(
-                dir, {"--chip", "93C46", "--com", "1", "--fw", fw, "--vcd", vcd.string()});
-            ASSERT_TRUE(board.ready());
+            BoardSimProcess board(
+                {"--chip", "93C46", "--com", "1", "--fw", fw, "--vcd", vcd.string()}, dir);
+            ASSERT_TRUE(board.ok());
             ASSERT_EQ(cli("--port 1 --device 93C46 write-byte 0x5A 0xA5").status, 0);
             ASSERT_EQ(cli("--port 1 --device 93C46 read-byte 0x5A").out, "0xA5\n");
             std::vector<std::uint8_t> image(128, 0xFF);

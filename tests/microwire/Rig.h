@@ -12,6 +12,7 @@
 #include "microwire/Access93.h"
 #include "sim/Board.h"
 #include "sim/InProcessPort.h"
+#include "support/Chips93.h"
 
 namespace zanto::test {
 
@@ -37,23 +38,6 @@ private:
     static bool bit(std::uint32_t word, int n) { return ((word >> n) & 1u) != 0; }
 };
 
-struct ChipGeometry {
-    const char* name;
-    int memSize;
-    int addrBits;
-};
-
-inline constexpr ChipGeometry kChips93[] = {
-    {"93C46", 7, 7}, {"93C56", 8, 9}, {"93C66", 9, 9}, {"93C76", 10, 11}, {"93C86", 11, 11},
-};
-
-inline ChipGeometry geometryOf(const std::string& name) {
-    for (const auto& g : kChips93) {
-        if (name == g.name) return g;
-    }
-    return {"none", 7, 7};
-}
-
 inline constexpr const char* kPortFirmware = "4.10";
 inline constexpr const char* kBusFirmware = "5.00";
 
@@ -70,12 +54,7 @@ struct Rig {
         board.setFirmware(firmware);
         port.setWaitHook([this](int ms) { clock.t += ms / 1000.0; });
         board.setPinObserver(&pins);
-        const ChipGeometry g = geometryOf(chip);
-        state.DevFamily = 3;
-        state.MemSize = g.memSize;
-        state.AddrBits93 = g.addrBits;
-        state.AccessSize = g.memSize;
-        state.resetBuffer();
+        selectDevice93(state, chip);
     }
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
@@ -91,7 +70,7 @@ struct Rig {
 
     std::size_t size() const { return state.DataBuf.size(); }
 
-    FakeClock clock;
+    FakeClock clock{1000.0};
     MemorySettings settings;
     DeviceState state;
     sim::Board board;

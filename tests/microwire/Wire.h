@@ -1,8 +1,8 @@
 #pragma once
 
-// Test plumbing for the 93Cxx tests: a fake clock, a Host that records what the window would
-// show, a serial tap that records every command on the line (and can cut the line), and a
-// decoder that turns the recorded port commands back into Microwire frames.
+// Test plumbing for the 93Cxx tests: a serial tap that records every command on the line (and
+// can cut the line), and a decoder that turns the recorded port commands back into Microwire
+// frames. The fake clock and the recording main window come from the shared test support.
 
 #include <cstdint>
 #include <functional>
@@ -10,76 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Host.h"
-#include "app/SettingsStore.h"
-#include "buffer/DeviceState.h"
-#include "link/Clock.h"
 #include "link/SerialPort.h"
+#include "support/FakeClock.h"
+#include "support/RecordingHost.h"
 
 namespace zanto::test {
-
-class FakeClock final : public Clock {
-public:
-    double now() override { return t; }
-    void sleepMs(int ms) override { t += ms / 1000.0; }
-    double t = 1000.0;
-};
-
-// What the main window would show. Selecting a size line does what CmbSize_Click does.
-class RecordingHost final : public Host {
-public:
-    RecordingHost(DeviceState& state, SettingsStore& settings)
-        : m_state(state), m_settings(settings) {}
-
-    void setPanel(int panel, const std::string& text) override {
-        panels[panel] = text;
-        if (panel == 1) panel1.push_back(text);
-        if (panel == 3) panel3.push_back(text);
-    }
-    std::string panelText(int panel) const override {
-        auto it = panels.find(panel);
-        return it == panels.end() ? std::string() : it->second;
-    }
-    void setMemo(const std::string& text) override { memo = text; }
-    std::string memoText() const override { return memo; }
-    void processEvents() override {
-        ++events;
-        if (onEvents) onEvents();
-    }
-    void selectSizeIndex(int index) override {
-        if (onSelect) onSelect();
-        sizeSelections.push_back(index);
-        m_state.AccessSize = index + 4;
-        m_settings.save("Settings", "AccessSize", std::to_string(index));
-    }
-    int gridRow() const override { return row; }
-    int gridCol() const override { return col; }
-    void setCurrentCellText(const std::string& text) override { cellTexts.push_back(text); }
-    void gridFill() override { ++gridFills; }
-    void refreshModifyPanel() override { ++panelRefreshes; }
-    void setBusy(bool busy) override { busyStates.push_back(busy); }
-    std::string portListText(int index) const override { return std::to_string(index + 1); }
-
-    // Puts the current cell on the byte at `address`.
-    void selectAddress(int address) {
-        row = address / 16 + 1;
-        col = address % 16 + 1;
-    }
-
-    std::map<int, std::string> panels;
-    std::vector<std::string> panel1, panel3, cellTexts;
-    std::vector<int> sizeSelections;
-    std::vector<bool> busyStates;
-    std::string memo;
-    int row = 1, col = 1;
-    int events = 0, gridFills = 0, panelRefreshes = 0;
-    std::function<void()> onEvents;
-    std::function<void()> onSelect;
-
-private:
-    DeviceState& m_state;
-    SettingsStore& m_settings;
-};
 
 // Sits between the link and the board: records each write (one command) and can cut the line
 // after a given number of commands, from then on passing nothing either way.

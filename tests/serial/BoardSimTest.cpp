@@ -1,18 +1,17 @@
 // The link, the connection check and zanto-cli identify against zanto-board-sim over its pty.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 
-#include "BoardSimProcess.h"
 #include "RunProcess.h"
-#include "app/Host.h"
 #include "app/SettingsStore.h"
 #include "link/Clock.h"
 #include "link/Link.h"
 #include "serial/RealSerialPort.h"
+#include "support/BoardSimProcess.h"
+#include "support/Files.h"
+#include "support/RecordingHost.h"
 
 namespace zanto {
 namespace {
@@ -21,53 +20,11 @@ namespace fs = std::filesystem;
 
 const std::string kCli = std::string(ZANTO_BIN_DIR) + "/zanto-cli";
 
-class NullHost final : public Host {
-public:
-    void setPanel(int panel, const std::string& text) override { panels[panel] = text; }
-    std::string panelText(int panel) const override {
-        auto it = panels.find(panel);
-        return it == panels.end() ? std::string() : it->second;
-    }
-    void setMemo(const std::string& text) override { memo = text; }
-    std::string memoText() const override { return memo; }
-    void processEvents() override {}
-    void selectSizeIndex(int) override {}
-    int gridRow() const override { return 1; }
-    int gridCol() const override { return 1; }
-    void setCurrentCellText(const std::string&) override {}
-    void gridFill() override {}
-    void refreshModifyPanel() override {}
-    void setBusy(bool) override {}
-    std::string portListText(int index) const override { return std::to_string(index + 1); }
-
-    std::map<int, std::string> panels;
-    std::string memo;
-};
-
 // A runtime folder of the test's own, so "--com N" links never meet a user's.
 class BoardSim : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) m_old = old;
-        m_dir = fs::temp_directory_path() /
-                ("zanto-sim-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        fs::permissions(m_dir, fs::perms::owner_all);
-        ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_old.empty()) {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        } else {
-            ::setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
-        }
-        fs::remove_all(m_dir);
-    }
-
-    fs::path m_dir;
-    std::string m_old;
+    test::RuntimeDir m_runtime{"zanto-sim-test"};
+    fs::path m_dir = m_runtime.path();
 };
 
 TEST_F(BoardSim, IdentifyOnComOneFindsTheBoardThroughItsRuntimeLink) {
@@ -124,7 +81,7 @@ TEST_F(BoardSim, LinkDrivesTheBoardsPortsAndBusSteps) {
     MemorySettings settings;
     RealSerialPort port(settings);
     SteadyClock clock;
-    NullHost host;
+    test::RecordingHost host;
     Link link(port, clock, host);
     Read_Version(link, settings);
     ASSERT_EQ(link.ErrFlag, 0) << host.panels[1];

@@ -8,6 +8,7 @@
 
 #include "app/SettingsStore.h"
 #include "serial/ComPortPath.h"
+#include "support/Files.h"
 
 namespace zanto {
 namespace {
@@ -18,26 +19,12 @@ namespace fs = std::filesystem;
 class ComPortPathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) m_old = old;
-        m_dir = fs::temp_directory_path() /
-                ("zanto-path-test-" +
-                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
+        ASSERT_TRUE(m_runtime.ok());
         fs::create_directories(m_dir / "zanto");
-        ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_old.empty()) {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        } else {
-            ::setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
-        }
-        fs::remove_all(m_dir);
     }
 
-    fs::path m_dir;
-    std::string m_old;
+    test::RuntimeDir m_runtime{"zanto-path-test"};
+    fs::path m_dir = m_runtime.path();
     MemorySettings settings;
 };
 

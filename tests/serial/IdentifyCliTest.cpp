@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "PtyPeer.h"
 #include "RunProcess.h"
+#include "support/PtyPeer.h"
 
 namespace zanto {
 namespace {

@@ -4,44 +4,20 @@
 
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "PtyPeer.h"
-#include "app/Host.h"
 #include "app/SettingsStore.h"
 #include "link/Clock.h"
 #include "link/Link.h"
 #include "serial/RealSerialPort.h"
+#include "support/PtyPeer.h"
+#include "support/RecordingHost.h"
 
 namespace zanto {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-class PanelHost final : public Host {
-public:
-    void setPanel(int panel, const std::string& text) override { panels[panel] = text; }
-    std::string panelText(int panel) const override {
-        auto it = panels.find(panel);
-        return it == panels.end() ? std::string() : it->second;
-    }
-    void setMemo(const std::string& text) override { memo = text; }
-    std::string memoText() const override { return memo; }
-    void processEvents() override {}
-    void selectSizeIndex(int) override {}
-    int gridRow() const override { return 1; }
-    int gridCol() const override { return 1; }
-    void setCurrentCellText(const std::string&) override {}
-    void gridFill() override {}
-    void refreshModifyPanel() override {}
-    void setBusy(bool) override {}
-    std::string portListText(int index) const override { return std::to_string(index + 1); }
-
-    std::map<int, std::string> panels;
-    std::string memo;
-};
 
 // A board that knows "?" and the port reads, answering from its own thread.
 Bytes boardReply(std::uint8_t byte, std::string& pending) {
@@ -74,7 +50,7 @@ protected:
     MemorySettings settings;
     RealSerialPort port{settings};
     SteadyClock clock;
-    PanelHost host;
+    test::RecordingHost host;
     Link link{port, clock, host};
 };
 

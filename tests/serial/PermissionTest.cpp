@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "PtyPeer.h"
 #include "RunProcess.h"
+#include "support/PtyPeer.h"
 
 namespace zanto {
 namespace {

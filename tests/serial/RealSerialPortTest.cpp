@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "PtyPeer.h"
 #include "QtApp.h"
 #include "app/SettingsStore.h"
 #include "serial/RealSerialPort.h"
+#include "support/PtyPeer.h"
 
 namespace zanto {
 namespace {

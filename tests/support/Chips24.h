@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "buffer/DeviceState.h"
+
 namespace zanto::test {
 
 // Geometry of the 24Cxx parts as a device definition gives it.
@@ -27,6 +29,16 @@ inline const Chip24& chip24(const std::string& name) {
     for (const auto& c : chips24())
         if (c.name == name) return c;
     throw name;
+}
+
+// The device state as selecting the chip's definition leaves it: whole chip, blank buffer.
+inline void selectDevice24(DeviceState& state, const Chip24& c) {
+    state.DevFamily = 2;
+    state.MemSize = c.memSize;
+    state.PageSize = c.pageSize;
+    state.AddrMode24 = c.addrMode24;
+    state.AccessSize = c.memSize;
+    state.resetBuffer();
 }
 
 }  // namespace zanto::test

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,16 @@ extern char** environ;
 
 namespace zanto::test {
 
-// zanto-board-sim as a child process; the first line it prints is its terminal's path.
+// zanto-board-sim as a child process. The first line it prints is its terminal's path, and it
+// prints it only once the board is served and any "--com N" link is in place: the board is
+// ready when path() is known. With `runtimeDir` the child sees it as XDG_RUNTIME_DIR, so its
+// COM links land in a folder of the test's own.
 class BoardSimProcess {
 public:
-    explicit BoardSimProcess(std::vector<std::string> options) {
-        const std::string exe = std::string(ZANTO_BIN_DIR) + "/zanto-board-sim";
+    explicit BoardSimProcess(std::vector<std::string> options,
+                             const std::filesystem::path& runtimeDir = {},
+                             const std::string& exe = std::string(ZANTO_BIN_DIR) +
+                                                      "/zanto-board-sim") {
         int out[2];
         if (::pipe(out) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -30,7 +37,17 @@ public:
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (::posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (runtimeDir.empty() || std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
+                env.emplace_back(*e);
+        }
+        if (!runtimeDir.empty()) env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.string());
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (::posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
             m_pid = -1;
         ::posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
