@@ -63,19 +63,19 @@ TEST_F(RealPortOnPty, ModemLinesChangedWhileOpenAreHarmless) {
     port.setRts(false);
     EXPECT_EQ(port.lastError(), PortError::None) << port.errorText();
     port.write({'m', 'r', 'a'});
-    EXPECT_EQ(peer.receive(), (Bytes{'m', 'r', 'a'}));
+    EXPECT_EQ(peer.receiveAtLeast(3), (Bytes{'m', 'r', 'a'}));
 }
 
 TEST_F(RealPortOnPty, WritesGoOutAsGivenAndRawBytesComeBack) {
     ASSERT_TRUE(port.open());
     port.write({'m', 'w', 'a', 0x0A});  // a newline byte must not be translated
     port.write({'9', 0x00});
-    EXPECT_EQ(peer.receive(), (Bytes{'m', 'w', 'a', 0x0A, '9', 0x00}));
+    EXPECT_EQ(peer.receiveAtLeast(6), (Bytes{'m', 'w', 'a', 0x0A, '9', 0x00}));
 
     peer.send({0x00, 0x0D, 0x0A, 0xFF, 0x11, 0x13});
     ASSERT_TRUE(port.waitForBytes(500));
     Bytes got;
-    for (int i = 0; i < 50 && got.size() < 6; ++i) {
+    for (int i = 0; i < 300 && got.size() < 6; ++i) {
         port.waitForBytes(10);
         Bytes more = port.readAll();
         got.insert(got.end(), more.begin(), more.end());

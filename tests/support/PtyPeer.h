@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -65,6 +66,18 @@ public:
             ssize_t n = ::read(m_master, buf, sizeof buf);
             if (n <= 0) break;
             out.insert(out.end(), buf, buf + n);
+        }
+        return out;
+    }
+
+    // Reads until `count` bytes have come or `ms` have passed: a busy machine may deliver one
+    // write in pieces with gaps longer than receive()'s quiet time.
+    std::vector<std::uint8_t> receiveAtLeast(std::size_t count, int ms = 3000) {
+        std::vector<std::uint8_t> out;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (out.size() < count && std::chrono::steady_clock::now() < end) {
+            std::vector<std::uint8_t> more = receive(20);
+            out.insert(out.end(), more.begin(), more.end());
         }
         return out;
     }
