@@ -862,16 +862,18 @@ void frmMain::ChkBin_Click(int) {
 
 bool frmMain::Text_modify_hex_KeyPress(QKeyEvent* event) {
     const int key = event->key();
+    const QString text = event->text();
     if (key == Qt::Key_Backspace) return false;
+    // X11 gives Delete (also the keypad's) the text DEL; it still makes no character here.
+    if (key == Qt::Key_Delete || text == QStringLiteral("\x7F")) return false;
     // Focus moves are not typing.
     if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
         !(event->modifiers() & Qt::ControlModifier)) {
         return false;
     }
+    // Keys that make no character (arrows, Home, End, also with Ctrl) are not filtered.
+    if (text.isEmpty()) return false;
     const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    const QString text = event->text();
-    // Keys that make no character (Delete, arrows, Home, End) are not filtered.
-    if (text.isEmpty() && !chord) return false;
     if (chord || text.size() != 1) return true;  // clipboard shortcuts and the like
     const QChar upper = text[0].toUpper();
     const bool hex = (upper >= u'0' && upper <= u'9') || (upper >= u'A' && upper <= u'F');
