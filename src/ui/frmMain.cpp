@@ -897,7 +897,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         option.palette.setCurrentColorGroup(m_grid->isEnabled() ? QPalette::Active
                                                                 : QPalette::Disabled);
         option.rect = corner->rect();
-        option.text = QStringLiteral("Adr.");
+        option.text = m_model->cellText(0, 0);
         option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         option.position = QStyleOptionHeader::OnlyOneSection;
         option.state |= QStyle::State_Raised | QStyle::State_Horizontal | QStyle::State_Enabled;
