@@ -358,6 +358,12 @@ void frmMain::buildWindow() {
     }
     setStatusBar(bar);
 
+    // A wheel notch over a list that was not chosen would select a line (and a device line
+    // discards the buffer): the lists take the wheel only while they have the focus.
+    for (QComboBox* list : {m_comboDevice, m_cmbSize}) {
+        list->setFocusPolicy(Qt::StrongFocus);
+        list->installEventFilter(this);
+    }
     connect(m_comboDevice, &QComboBox::activated, this, [this] { Combo_device_Click(); });
     connect(m_cmbSize, &QComboBox::activated, this, [this] { CmbSize_Click(); });
     connect(m_grid, &QTableView::clicked, this, [this] { MSFGrid1_Click(); });
@@ -886,6 +892,11 @@ bool frmMain::Text_modify_hex_KeyPress(QKeyEvent* event) {
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_textHex && event->type() == QEvent::KeyPress) {
         return Text_modify_hex_KeyPress(static_cast<QKeyEvent*>(event));
+    }
+    if (event->type() == QEvent::Wheel && (watched == m_comboDevice || watched == m_cmbSize) &&
+        !static_cast<QWidget*>(watched)->hasFocus()) {
+        event->ignore();
+        return true;
     }
     if (event->type() == QEvent::Paint && qobject_cast<QAbstractButton*>(watched) &&
         watched->parent() == m_grid) {
