@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <cstdio>
+#include <cstdlib>
 
 #include "AppInfo.h"
 #include "app/DeviceFile.h"
@@ -53,6 +55,12 @@ Application::Application(SettingsStore& settings, Options options)
             QMessageBox::critical(nullptr, title, text);
         };
     }
+    if (!m_options.endProcess) {
+        m_options.endProcess = [] {
+            std::fflush(nullptr);
+            std::_Exit(0);
+        };
+    }
 }
 
 Application::~Application() = default;
@@ -94,6 +102,7 @@ bool Application::start() {
     const DeviceTable table = LoadDeviceFile(appPath + "zanto.ini");
     m_main = std::make_unique<frmMain>(m_state, m_settings);
     m_main->setAppPath(appPath);
+    m_main->setExitAction(m_options.endProcess);
     m_main->LoadDeviceTable(table, m_about.get());
     QCoreApplication::processEvents();
 

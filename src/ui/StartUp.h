@@ -34,6 +34,9 @@ public:
         QString lockDir;     // where the one-copy lock lives (the per-user runtime folder)
         // Shows the stop message box; tests record instead.
         std::function<void(const QString& title, const QString& text)> showStop;
+        // Ends the process when the main window closes (the serial port and the lock go with
+        // it); tests record instead. Empty: std::_Exit(0).
+        std::function<void()> endProcess;
     };
 
     Application(SettingsStore& settings, Options options);

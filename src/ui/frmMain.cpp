@@ -475,8 +475,10 @@ void frmMain::Form_Unload() {
         settings.setMainLeft(left);
         settings.setMainTop(top);
     }
-    // Nothing else is saved or asked: the program ends here (main() quits on this signal).
+    // Nothing else is saved or asked. The end is immediate even inside a running chip
+    // operation, whose loop would otherwise carry on in a hidden window.
     emit unloaded();
+    if (m_exitAction) m_exitAction();
 }
 
 void frmMain::mnuFileExit_Click() {

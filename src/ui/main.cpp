@@ -14,10 +14,9 @@ int main(int argc, char** argv) {
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty()) runtime = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     zanto::Application program(
-        settings, {QCoreApplication::applicationDirPath(), runtime + QStringLiteral("/zanto"), {}});
+        settings,
+        {QCoreApplication::applicationDirPath(), runtime + QStringLiteral("/zanto"), {}, {}});
+    // Closing the main window ends the process from inside the window (Application wires it).
     if (!program.start()) return 0;
-    // Closing the main window ends the program at once, whatever else is open.
-    QObject::connect(program.mainWindow(), &zanto::frmMain::unloaded, &app, &QApplication::quit,
-                     Qt::DirectConnection);
     return QApplication::exec();
 }

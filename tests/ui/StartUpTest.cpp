@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "UiTestSupport.h"
 #include "ui/StartUp.h"
@@ -34,13 +35,15 @@ protected:
         return {m_program.path(), m_runtime.path(),
                 [this](const QString& title, const QString& text) {
                     m_messages.push_back({title, text});
-                }};
+                },
+                [this] { ++m_processEnds; }};
     }
 
     QString m_cwd;
     QTemporaryDir m_program;
     QTemporaryDir m_runtime;
     std::vector<std::pair<QString, QString>> m_messages;
+    int m_processEnds = 0;  // times the program would have ended the process
 };
 
 TEST_F(StartUp, ShowsTheMainWindowWithTheTitleEndingInTwoBlanks) {
@@ -128,6 +131,7 @@ TEST_F(StartUp, ClosingSavesThePositionUnlessMinimized) {
     w->move(QPoint(w->twipsToPixelsX(1500), w->twipsToPixelsY(3000)));
     w->close();
     EXPECT_EQ(ends, 1);
+    EXPECT_EQ(m_processEnds, 1);
     EXPECT_EQ(settings.get("MainLeft"), "1500");
     EXPECT_EQ(settings.get("MainTop"), "3000");
 
@@ -137,8 +141,33 @@ TEST_F(StartUp, ClosingSavesThePositionUnlessMinimized) {
     w->showMinimized();
     w->close();
     EXPECT_EQ(ends, 2);
+    EXPECT_EQ(m_processEnds, 2);
     EXPECT_EQ(settings.get("MainLeft"), "111");
     EXPECT_EQ(settings.get("MainTop"), "222");
+}
+
+// Closing during a chip operation (the window busy, its loop running) must not wait for the
+// operation: the process ends inside the close, and only the position is saved.
+TEST_F(StartUp, ClosingWhileBusyEndsTheProcessAtOnce) {
+    shipDeviceFile();
+    RecordingSettings settings;
+    Application program(settings, options());
+    ASSERT_TRUE(program.start());
+    frmMain* w = program.mainWindow();
+    w->setBusy(true);
+    const int savesBefore = settings.saves;
+    int endsInsideTheLoop = -1;
+    // A handler's loop: the close arrives while it is still processing events.
+    QTimer::singleShot(0, w, [&] {
+        w->findChild<QAction*>("mnuFileExit")->trigger();
+        endsInsideTheLoop = m_processEnds;
+    });
+    QTest::qWait(50);
+    EXPECT_EQ(endsInsideTheLoop, 1);
+    EXPECT_EQ(m_processEnds, 1);
+    EXPECT_EQ(settings.saves - savesBefore, 2);  // MainLeft and MainTop, nothing else
+    EXPECT_TRUE(settings.has("MainLeft"));
+    EXPECT_TRUE(settings.has("MainTop"));
 }
 
 TEST(ProgramFolder, OneTrailingSeparator) {
