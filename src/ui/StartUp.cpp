@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 #include "AppInfo.h"
 #include "app/DeviceFile.h"
@@ -42,6 +45,14 @@ QString MissingDeviceFileText(const std::string& appPath) {
            QStringLiteral(
                "内に zanto.iniファイルがありませんので         \r\n"
                "シリアルＥＥＰＲＯＭプログラマーの起動を中止しました。");
+}
+
+QString DefaultLockDir(const QString& runtimeDir) {
+    if (!runtimeDir.isEmpty()) return runtimeDir + QStringLiteral("/zanto");
+    // The temporary folder is shared by all users: a name of one's own there, so that another
+    // user's folder or running copy never counts as this user's.
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
+           QStringLiteral("/zanto-") + QString::number(::getuid());
 }
 
 QString DefaultSupportAddress() {
@@ -83,7 +94,13 @@ bool Application::start() {
     m_lock = std::make_unique<QLockFile>(m_options.lockDir + QStringLiteral("/zanto.lock"));
     // Only a live holder counts: the lock of a copy that crashed is taken over.
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) return false;
+    if (!m_lock->tryLock(0)) {
+        // Only a copy that holds the lock ends this one. A lock that cannot be made (no
+        // folder, no write permission) must not keep the program from running: go on
+        // without the one-copy check.
+        if (m_lock->error() == QLockFile::LockFailedError) return false;
+        m_lock.reset();
+    }
 
     SetAboutCaptions();
     const std::string appPath = ProgramFolder(m_options.programDir);

@@ -23,6 +23,9 @@ std::string MakeAppTitle(const QString& versionText);
 // The message shown when the device file is missing, and its title.
 QString MissingDeviceFileText(const std::string& appPath);
 QString MissingDeviceFileTitle();
+// The folder of the one-copy lock: `runtimeDir` + "/zanto", or without a runtime folder a
+// folder of this user's own in the temporary folder.
+QString DefaultLockDir(const QString& runtimeDir);
 // The support page when no setting names one.
 QString DefaultSupportAddress();
 

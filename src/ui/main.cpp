@@ -11,11 +11,9 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("zanto"));
 
     zanto::QtSettingsStore settings;
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty()) runtime = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     zanto::Application program(
-        settings,
-        {QCoreApplication::applicationDirPath(), runtime + QStringLiteral("/zanto"), {}, {}});
+        settings, {QCoreApplication::applicationDirPath(), zanto::DefaultLockDir(runtime), {}, {}});
     // Closing the main window ends the process from inside the window (Application wires it).
     if (!program.start()) return 0;
     return QApplication::exec();

@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include "UiTestSupport.h"
 #include "ui/StartUp.h"
@@ -106,6 +109,30 @@ TEST_F(StartUp, ASecondCopyEndsSilentlyAndChangesNoSetting) {
     EXPECT_EQ(another.mainWindow(), nullptr);
     EXPECT_TRUE(m_messages.empty());
     EXPECT_EQ(second.saves, 0);
+}
+
+// The lock cannot be made here (its folder would lie under a file): that is no second copy.
+TEST_F(StartUp, ALockThatCannotBeMadeDoesNotStopTheProgram) {
+    shipDeviceFile();
+    QFile blocker(QDir(m_runtime.path()).filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Application::Options o = options();
+    o.lockDir = blocker.fileName() + "/zanto";
+    RecordingSettings settings;
+    Application program(settings, o);
+    EXPECT_TRUE(program.start());
+    EXPECT_NE(program.mainWindow(), nullptr);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST(LockFolder, InTheRuntimeFolderElseOneOfThisUsersOwn) {
+    EXPECT_EQ(DefaultLockDir("/run/user/1000"), "/run/user/1000/zanto");
+    const QString fallback = DefaultLockDir(QString());
+    const QString shared =
+        QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/zanto");
+    EXPECT_NE(fallback, shared);
+    EXPECT_EQ(fallback, shared + "-" + QString::number(::getuid()));
 }
 
 TEST_F(StartUp, ALockLeftByAnEndedCopyIsTakenOver) {
