@@ -62,8 +62,10 @@ QString DefaultSupportAddress() {
 Application::Application(SettingsStore& settings, Options options)
     : m_settings(settings), m_options(std::move(options)) {
     if (!m_options.showStop) {
-        m_options.showStop = [](const QString& title, const QString& text) {
-            QMessageBox::critical(nullptr, title, text);
+        // Owned by the splash, so the box stacks above it (the splash stays on top) instead of
+        // opening hidden under it.
+        m_options.showStop = [this](const QString& title, const QString& text) {
+            QMessageBox::critical(m_splash.get(), title, text);
         };
     }
     if (!m_options.endProcess) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,6 +134,33 @@ TEST(LockFolder, InTheRuntimeFolderElseOneOfThisUsersOwn) {
         QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/zanto");
     EXPECT_NE(fallback, shared);
     EXPECT_EQ(fallback, shared + "-" + QString::number(::getuid()));
+}
+
+// The stop message is owned by the splash, which stays on top: a box without an owner could
+// open under it, out of reach behind a splash that no longer takes clicks.
+TEST_F(StartUp, TheMissingDeviceFileBoxOpensOverTheSplash) {
+    Application::Options o = options();
+    o.showStop = nullptr;  // the program's own message box
+    RecordingSettings settings;
+    Application program(settings, o);
+    QWidget* owner = nullptr;
+    QString text;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        seen = true;
+        owner = box->parentWidget();
+        text = box->text();
+        box->reject();
+    });
+    poll.start(10);
+    EXPECT_FALSE(program.start());
+    poll.stop();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(owner, program.splash());
+    EXPECT_TRUE(text.endsWith("シリアルＥＥＰＲＯＭプログラマーの起動を中止しました。"));
 }
 
 TEST_F(StartUp, ALockLeftByAnEndedCopyIsTakenOver) {
