@@ -85,7 +85,7 @@ void BM_StartUpToMainWindow(benchmark::State& bench) {
         zanto::MemorySettings settings;
         auto program = std::make_unique<zanto::Application>(
             settings, zanto::Application::Options{QStringLiteral(ZANTO_BIN_DIR), lock.path(),
-                                                  [](const QString&, const QString&) {}});
+                                                  [](const QString&, const QString&) {}, [] {}});
         if (!program->start()) bench.SkipWithError("start-up failed");
         bench.PauseTiming();
         program.reset();

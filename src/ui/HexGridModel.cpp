@@ -43,6 +43,8 @@ void HexGridModel::setCellText(int gridRow, int gridCol, const QString& text) {
 
 QString HexGridModel::cellText(int gridRow, int gridCol) const {
     if (gridRow == 0) {
+        // The fixed corner above the addresses names the address column.
+        if (gridCol == 0) return QStringLiteral("Adr.");
         return headerData(gridCol - 1, Qt::Horizontal, Qt::DisplayRole).toString();
     }
     if (gridRow < 1 || gridRow > m_rows || gridCol < 0 || gridCol > kColumns) return {};

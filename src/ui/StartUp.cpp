@@ -7,6 +7,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
 
 #include "AppInfo.h"
 #include "app/DeviceFile.h"
@@ -42,6 +47,14 @@ QString MissingDeviceFileText(const std::string& appPath) {
                "シリアルＥＥＰＲＯＭプログラマーの起動を中止しました。");
 }
 
+QString DefaultLockDir(const QString& runtimeDir) {
+    if (!runtimeDir.isEmpty()) return runtimeDir + QStringLiteral("/zanto");
+    // The temporary folder is shared by all users: a name of one's own there, so that another
+    // user's folder or running copy never counts as this user's.
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
+           QStringLiteral("/zanto-") + QString::number(::getuid());
+}
+
 QString DefaultSupportAddress() {
     return QStringLiteral("https://zanto.example.org/support/");
 }
@@ -49,8 +62,16 @@ QString DefaultSupportAddress() {
 Application::Application(SettingsStore& settings, Options options)
     : m_settings(settings), m_options(std::move(options)) {
     if (!m_options.showStop) {
-        m_options.showStop = [](const QString& title, const QString& text) {
-            QMessageBox::critical(nullptr, title, text);
+        // Owned by the splash, so the box stacks above it (the splash stays on top) instead of
+        // opening hidden under it.
+        m_options.showStop = [this](const QString& title, const QString& text) {
+            QMessageBox::critical(m_splash.get(), title, text);
+        };
+    }
+    if (!m_options.endProcess) {
+        m_options.endProcess = [] {
+            std::fflush(nullptr);
+            std::_Exit(0);
         };
     }
 }
@@ -75,7 +96,13 @@ bool Application::start() {
     m_lock = std::make_unique<QLockFile>(m_options.lockDir + QStringLiteral("/zanto.lock"));
     // Only a live holder counts: the lock of a copy that crashed is taken over.
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) return false;
+    if (!m_lock->tryLock(0)) {
+        // Only a copy that holds the lock ends this one. A lock that cannot be made (no
+        // folder, no write permission) must not keep the program from running: go on
+        // without the one-copy check.
+        if (m_lock->error() == QLockFile::LockFailedError) return false;
+        m_lock.reset();
+    }
 
     SetAboutCaptions();
     const std::string appPath = ProgramFolder(m_options.programDir);
@@ -94,6 +121,7 @@ bool Application::start() {
     const DeviceTable table = LoadDeviceFile(appPath + "zanto.ini");
     m_main = std::make_unique<frmMain>(m_state, m_settings);
     m_main->setAppPath(appPath);
+    m_main->setExitAction(m_options.endProcess);
     m_main->LoadDeviceTable(table, m_about.get());
     QCoreApplication::processEvents();
 

@@ -23,6 +23,9 @@ std::string MakeAppTitle(const QString& versionText);
 // The message shown when the device file is missing, and its title.
 QString MissingDeviceFileText(const std::string& appPath);
 QString MissingDeviceFileTitle();
+// The folder of the one-copy lock: `runtimeDir` + "/zanto", or without a runtime folder a
+// folder of this user's own in the temporary folder.
+QString DefaultLockDir(const QString& runtimeDir);
 // The support page when no setting names one.
 QString DefaultSupportAddress();
 
@@ -34,6 +37,9 @@ public:
         QString lockDir;     // where the one-copy lock lives (the per-user runtime folder)
         // Shows the stop message box; tests record instead.
         std::function<void(const QString& title, const QString& text)> showStop;
+        // Ends the process when the main window closes (the serial port and the lock go with
+        // it); tests record instead. Empty: std::_Exit(0).
+        std::function<void()> endProcess;
     };
 
     Application(SettingsStore& settings, Options options);

@@ -358,6 +358,12 @@ void frmMain::buildWindow() {
     }
     setStatusBar(bar);
 
+    // A wheel notch over a list that was not chosen would select a line (and a device line
+    // discards the buffer): the lists take the wheel only while they have the focus.
+    for (QComboBox* list : {m_comboDevice, m_cmbSize}) {
+        list->setFocusPolicy(Qt::StrongFocus);
+        list->installEventFilter(this);
+    }
     connect(m_comboDevice, &QComboBox::activated, this, [this] { Combo_device_Click(); });
     connect(m_cmbSize, &QComboBox::activated, this, [this] { CmbSize_Click(); });
     connect(m_grid, &QTableView::clicked, this, [this] { MSFGrid1_Click(); });
@@ -469,8 +475,10 @@ void frmMain::Form_Unload() {
         settings.setMainLeft(left);
         settings.setMainTop(top);
     }
-    // Nothing else is saved or asked: the program ends here (main() quits on this signal).
+    // Nothing else is saved or asked. The end is immediate even inside a running chip
+    // operation, whose loop would otherwise carry on in a hidden window.
     emit unloaded();
+    if (m_exitAction) m_exitAction();
 }
 
 void frmMain::mnuFileExit_Click() {
@@ -862,16 +870,18 @@ void frmMain::ChkBin_Click(int) {
 
 bool frmMain::Text_modify_hex_KeyPress(QKeyEvent* event) {
     const int key = event->key();
+    const QString text = event->text();
     if (key == Qt::Key_Backspace) return false;
+    // X11 gives Delete (also the keypad's) the text DEL; it still makes no character here.
+    if (key == Qt::Key_Delete || text == QStringLiteral("\x7F")) return false;
     // Focus moves are not typing.
     if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
         !(event->modifiers() & Qt::ControlModifier)) {
         return false;
     }
+    // Keys that make no character (arrows, Home, End, also with Ctrl) are not filtered.
+    if (text.isEmpty()) return false;
     const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    const QString text = event->text();
-    // Keys that make no character (Delete, arrows, Home, End) are not filtered.
-    if (text.isEmpty() && !chord) return false;
     if (chord || text.size() != 1) return true;  // clipboard shortcuts and the like
     const QChar upper = text[0].toUpper();
     const bool hex = (upper >= u'0' && upper <= u'9') || (upper >= u'A' && upper <= u'F');
@@ -885,6 +895,11 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_textHex && event->type() == QEvent::KeyPress) {
         return Text_modify_hex_KeyPress(static_cast<QKeyEvent*>(event));
     }
+    if (event->type() == QEvent::Wheel && (watched == m_comboDevice || watched == m_cmbSize) &&
+        !static_cast<QWidget*>(watched)->hasFocus()) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::Paint && qobject_cast<QAbstractButton*>(watched) &&
         watched->parent() == m_grid) {
         // The top-left fixed cell carries the address column's caption.
@@ -895,7 +910,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         option.palette.setCurrentColorGroup(m_grid->isEnabled() ? QPalette::Active
                                                                 : QPalette::Disabled);
         option.rect = corner->rect();
-        option.text = QStringLiteral("Adr.");
+        option.text = m_model->cellText(0, 0);
         option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         option.position = QStyleOptionHeader::OnlyOneSection;
         option.state |= QStyle::State_Raised | QStyle::State_Horizontal | QStyle::State_Enabled;

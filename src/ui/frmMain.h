@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
     // `about` (may be null) receives the device file's version text as well.
     void LoadDeviceTable(const DeviceTable& table, frmAbout* about);
     void setAboutWindow(frmAbout* about) { m_about = about; }
+    // What closing the window does after the position is saved and `unloaded` is emitted: the
+    // program ends the process there; without an action (tests) the window is only closed.
+    void setExitAction(std::function<void()> action) { m_exitAction = std::move(action); }
 
     // --- Host ---
     void setPanel(int panel, const std::string& text) override;
@@ -145,7 +149,8 @@ public slots:
     void mnuHelpAbout_Click();
 
 signals:
-    // The window was closed (close box or File > Exit) and saved its position: the program ends.
+    // The window was closed (close box or File > Exit) and saved its position; the exit action
+    // follows.
     void unloaded();
 
 protected:
@@ -164,7 +169,8 @@ private:
     void buildWindow();
     void buildMenus();
     void Form_Load();
-    // Saves the window position unless minimized, then announces the end (unloaded).
+    // Saves the window position unless minimized, announces the end (unloaded) and runs the
+    // exit action.
     void Form_Unload();
     // Text_modify_hex_KeyPress: true when the key is cancelled.
     bool Text_modify_hex_KeyPress(QKeyEvent* event);
@@ -222,6 +228,7 @@ private:
     QAction* m_mnuHelpContents = nullptr;
     QAction* m_mnuHelpAbout = nullptr;
 
+    std::function<void()> m_exitAction;
     std::unique_ptr<Commands, CommandsDeleter> m_commands;
     std::unique_ptr<GridStyle> m_gridStyle;
 };

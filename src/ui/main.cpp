@@ -11,13 +11,10 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("zanto"));
 
     zanto::QtSettingsStore settings;
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty()) runtime = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     zanto::Application program(
-        settings, {QCoreApplication::applicationDirPath(), runtime + QStringLiteral("/zanto"), {}});
+        settings, {QCoreApplication::applicationDirPath(), zanto::DefaultLockDir(runtime), {}, {}});
+    // Closing the main window ends the process from inside the window (Application wires it).
     if (!program.start()) return 0;
-    // Closing the main window ends the program at once, whatever else is open.
-    QObject::connect(program.mainWindow(), &zanto::frmMain::unloaded, &app, &QApplication::quit,
-                     Qt::DirectConnection);
     return QApplication::exec();
 }

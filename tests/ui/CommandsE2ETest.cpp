@@ -163,7 +163,7 @@ protected:
         m_app = std::make_unique<Application>(
             *m_settings,
             Application::Options{QStringLiteral(ZANTO_BIN_DIR), m_runtime + "/zanto-lock",
-                                 [](const QString&, const QString&) {}});
+                                 [](const QString&, const QString&) {}, [] {}});
         ASSERT_TRUE(m_app->start());
         w = m_app->mainWindow();
         ASSERT_NE(w, nullptr);

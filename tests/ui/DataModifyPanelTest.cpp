@@ -129,6 +129,38 @@ TEST_F(DataModifyPanel, EmptyHexBoxStoresZero) {
     EXPECT_EQ(bits(), "00000000");
 }
 
+// X11 delivers Delete (and the keypad's Delete) with the text DEL, 0x7F; cursor chords carry
+// no text. Neither is a typed character, so the box must handle them as usual.
+TEST_F(DataModifyPanel, DeleteAndCursorKeysAsX11SendsThemReachTheHexBox) {
+    const QString del = QStringLiteral("\x7F");
+    auto press = [](QLineEdit* box, Qt::Key key, const QString& text,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::sendKeyEvent(QTest::KeyAction::Click, box, key, text, modifiers);
+    };
+    QLineEdit* hex = w.Text_modify_hex();
+
+    selectByte(5, 0x41);  // both digits selected
+    press(hex, Qt::Key_Delete, del);
+    EXPECT_EQ(hex->text(), "");
+    EXPECT_EQ(byteAt(5), 0);
+
+    selectByte(6, 0xFF);
+    hex->home(false);
+    press(hex, Qt::Key_Delete, del, Qt::KeypadModifier);
+    EXPECT_EQ(hex->text(), "F");
+    EXPECT_EQ(byteAt(6), 0x0F);
+
+    selectByte(7, 0xAB);
+    hex->home(false);
+    press(hex, Qt::Key_Right, QString(), Qt::ControlModifier);  // to the word's end
+    EXPECT_EQ(hex->cursorPosition(), 2);
+    press(hex, Qt::Key_Left, QString(), Qt::ControlModifier);
+    EXPECT_EQ(hex->cursorPosition(), 0);
+    press(hex, Qt::Key_Delete, del, Qt::ControlModifier);  // deletes the word: both digits
+    EXPECT_EQ(hex->text(), "");
+    EXPECT_EQ(byteAt(7), 0);
+}
+
 TEST_F(DataModifyPanel, HexTextIsReadWithNonDigitsAsZero) {
     selectByte(3, 0x00);
     // Text that bypasses the key filter (set by the program) still converts safely.

@@ -1,12 +1,14 @@
 // Device list and size list: selection effects, the size list rules, saved values that do not
 // fit, entries that cannot be used.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "UiTestSupport.h"
 
@@ -18,6 +20,41 @@ QStringList items(QComboBox* box) {
     for (int i = 0; i < box->count(); ++i)
         list << box->itemText(i);
     return list;
+}
+
+// One notch of the wheel (down: the next line) over the middle of a list.
+void wheelDown(QComboBox* box) {
+    const QPointF at = QRectF(box->rect()).center();
+    QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box, &wheel);
+}
+
+TEST(DeviceSelection, TheWheelOverAListWithoutFocusSelectsNothing) {
+    MainWindowRig rig;  // shown: focus is real
+    frmMain& w = *rig.window;
+    w.MSFGrid1_Click();  // the focus goes to the hex box
+    rig.state.DataBuf[3] = 0x12;
+    w.GridFill();
+    const int size = w.CmbSize()->currentIndex();
+    ASSERT_FALSE(w.Combo_device()->hasFocus());
+    ASSERT_FALSE(w.CmbSize()->hasFocus());
+
+    wheelDown(w.Combo_device());
+    wheelDown(w.CmbSize());
+    EXPECT_EQ(w.Combo_device()->currentIndex(), 0);
+    EXPECT_EQ(rig.settings.get("DUT"), "0");
+    EXPECT_EQ(rig.state.DataBuf.size(), 128u);
+    EXPECT_EQ(rig.state.DataBuf[3], 0x12);  // the buffer was not discarded
+    EXPECT_EQ(w.CmbSize()->currentIndex(), size);
+    EXPECT_EQ(rig.state.AccessSize, size + 4);
+
+    // A list the user went to takes the wheel as before.
+    w.Combo_device()->setFocus();
+    ASSERT_TRUE(w.Combo_device()->hasFocus());
+    wheelDown(w.Combo_device());
+    EXPECT_EQ(w.Combo_device()->currentIndex(), 1);
+    EXPECT_EQ(rig.state.DataBuf.size(), 4096u);
 }
 
 TEST(DeviceSelection, ListLinesVersionLabelAndFirstDevice) {

@@ -81,7 +81,7 @@ protected:
         m_app = std::make_unique<Application>(
             *m_settings,
             Application::Options{QStringLiteral(ZANTO_BIN_DIR), m_tmp.filePath("run/zanto"),
-                                 [](const QString&, const QString&) {}});
+                                 [](const QString&, const QString&) {}, [] {}});
         ASSERT_TRUE(m_app->start());
         w = m_app->mainWindow();
         const auto& rows = w->deviceTable().DevTable;

@@ -45,6 +45,10 @@ TEST(HexGrid, HeaderTexts) {
         EXPECT_EQ(w.gridModel()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
                   expected[c]);
     }
+    // The header row read through the grid, the address column's corner included.
+    EXPECT_EQ(w.gridCellText(0, 0), "Adr.");
+    for (int c = 1; c <= 17; ++c)
+        EXPECT_EQ(w.gridCellText(0, c), expected[c - 1]) << c;
     EXPECT_EQ(w.gridModel()->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
               int(Qt::AlignCenter));
     EXPECT_EQ(w.gridModel()->headerData(16, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),

@@ -5,8 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
 
 #include "UiTestSupport.h"
 #include "ui/StartUp.h"
@@ -34,13 +39,15 @@ protected:
         return {m_program.path(), m_runtime.path(),
                 [this](const QString& title, const QString& text) {
                     m_messages.push_back({title, text});
-                }};
+                },
+                [this] { ++m_processEnds; }};
     }
 
     QString m_cwd;
     QTemporaryDir m_program;
     QTemporaryDir m_runtime;
     std::vector<std::pair<QString, QString>> m_messages;
+    int m_processEnds = 0;  // times the program would have ended the process
 };
 
 TEST_F(StartUp, ShowsTheMainWindowWithTheTitleEndingInTwoBlanks) {
@@ -105,6 +112,57 @@ TEST_F(StartUp, ASecondCopyEndsSilentlyAndChangesNoSetting) {
     EXPECT_EQ(second.saves, 0);
 }
 
+// The lock cannot be made here (its folder would lie under a file): that is no second copy.
+TEST_F(StartUp, ALockThatCannotBeMadeDoesNotStopTheProgram) {
+    shipDeviceFile();
+    QFile blocker(QDir(m_runtime.path()).filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Application::Options o = options();
+    o.lockDir = blocker.fileName() + "/zanto";
+    RecordingSettings settings;
+    Application program(settings, o);
+    EXPECT_TRUE(program.start());
+    EXPECT_NE(program.mainWindow(), nullptr);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST(LockFolder, InTheRuntimeFolderElseOneOfThisUsersOwn) {
+    EXPECT_EQ(DefaultLockDir("/run/user/1000"), "/run/user/1000/zanto");
+    const QString fallback = DefaultLockDir(QString());
+    const QString shared =
+        QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/zanto");
+    EXPECT_NE(fallback, shared);
+    EXPECT_EQ(fallback, shared + "-" + QString::number(::getuid()));
+}
+
+// The stop message is owned by the splash, which stays on top: a box without an owner could
+// open under it, out of reach behind a splash that no longer takes clicks.
+TEST_F(StartUp, TheMissingDeviceFileBoxOpensOverTheSplash) {
+    Application::Options o = options();
+    o.showStop = nullptr;  // the program's own message box
+    RecordingSettings settings;
+    Application program(settings, o);
+    QWidget* owner = nullptr;
+    QString text;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        seen = true;
+        owner = box->parentWidget();
+        text = box->text();
+        box->reject();
+    });
+    poll.start(10);
+    EXPECT_FALSE(program.start());
+    poll.stop();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(owner, program.splash());
+    EXPECT_TRUE(text.endsWith("シリアルＥＥＰＲＯＭプログラマーの起動を中止しました。"));
+}
+
 TEST_F(StartUp, ALockLeftByAnEndedCopyIsTakenOver) {
     shipDeviceFile();
     {
@@ -128,6 +186,7 @@ TEST_F(StartUp, ClosingSavesThePositionUnlessMinimized) {
     w->move(QPoint(w->twipsToPixelsX(1500), w->twipsToPixelsY(3000)));
     w->close();
     EXPECT_EQ(ends, 1);
+    EXPECT_EQ(m_processEnds, 1);
     EXPECT_EQ(settings.get("MainLeft"), "1500");
     EXPECT_EQ(settings.get("MainTop"), "3000");
 
@@ -137,8 +196,33 @@ TEST_F(StartUp, ClosingSavesThePositionUnlessMinimized) {
     w->showMinimized();
     w->close();
     EXPECT_EQ(ends, 2);
+    EXPECT_EQ(m_processEnds, 2);
     EXPECT_EQ(settings.get("MainLeft"), "111");
     EXPECT_EQ(settings.get("MainTop"), "222");
+}
+
+// Closing during a chip operation (the window busy, its loop running) must not wait for the
+// operation: the process ends inside the close, and only the position is saved.
+TEST_F(StartUp, ClosingWhileBusyEndsTheProcessAtOnce) {
+    shipDeviceFile();
+    RecordingSettings settings;
+    Application program(settings, options());
+    ASSERT_TRUE(program.start());
+    frmMain* w = program.mainWindow();
+    w->setBusy(true);
+    const int savesBefore = settings.saves;
+    int endsInsideTheLoop = -1;
+    // A handler's loop: the close arrives while it is still processing events.
+    QTimer::singleShot(0, w, [&] {
+        w->findChild<QAction*>("mnuFileExit")->trigger();
+        endsInsideTheLoop = m_processEnds;
+    });
+    QTest::qWait(50);
+    EXPECT_EQ(endsInsideTheLoop, 1);
+    EXPECT_EQ(m_processEnds, 1);
+    EXPECT_EQ(settings.saves - savesBefore, 2);  // MainLeft and MainTop, nothing else
+    EXPECT_TRUE(settings.has("MainLeft"));
+    EXPECT_TRUE(settings.has("MainTop"));
 }
 
 TEST(ProgramFolder, OneTrailingSeparator) {

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
     QTemporaryDir lock;
     zanto::MemorySettings settings;
-    zanto::Application program(settings, {QStringLiteral(ZANTO_BIN_DIR), lock.path(), {}});
+    zanto::Application program(settings, {QStringLiteral(ZANTO_BIN_DIR), lock.path(), {}, {}});
     if (!program.start()) return 1;
     if (out == QLatin1String("--startup-only")) {
         std::printf("main() to main window shown: %.1f ms\n", sinceMain.nsecsElapsed() / 1e6);
