@@ -98,8 +98,9 @@ int run(int argc, char** argv) {
         }
     }
     static const std::map<std::string, std::function<int(const CliOptions&)>> commands = {
-        {"devices", cmdDevices},     {"identify", cmdIdentify},     {"checksum", cmdChecksum},
-        {"read", cmdRead},           {"write", cmdWrite},           {"read-byte", cmdReadByte},
+        {"devices", cmdDevices},      {"identify", cmdIdentify},
+        {"checksum", cmdChecksum},    {"read", cmdRead},
+        {"write", cmdWrite},          {"read-byte", cmdReadByte},
         {"write-byte", cmdWriteByte},
     };
     if (command.empty()) throw UsageError{"no command given"};
