@@ -185,8 +185,9 @@ void frmMain::mnuFileOpen_Click() {
     const HexLoadResult result = LoadHexFile(path.toStdString(), m_state);
     if (!result.loaded) {
         // Unreadable after all (it went between the check and the read): the buffer is as it was.
+        // A read that failed after the open already names its reason in the message.
         std::string text = result.message;
-        if (!result.osError.empty()) text += " (" + result.osError + ")";
+        if (text == kHexOpenFailed && !result.osError.empty()) text += " (" + result.osError + ")";
         setPanel(1, text);
         return;
     }

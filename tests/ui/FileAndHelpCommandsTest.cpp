@@ -15,11 +15,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "CmdTestSupport.h"
@@ -295,6 +297,24 @@ TEST_F(FileCommands, CancelledOrUnreadableLoadChangesNothing) {
     EXPECT_EQ(w->windowTitle(), captionBefore);
     EXPECT_EQ(setting("OPEN_DIR0"), "-");
     EXPECT_EQ(w->gridCellText(1, 2), "0x01");
+}
+
+TEST_F(FileCommands, ReadErrorAfterTheOpenNamesItsReasonOnce) {
+    // The file opens, but reading it fails: the process's own memory at address 0 is not mapped.
+    const QString source = file("mem.hex");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), source));
+    const Bytes before = state().DataBuf;
+    testing::ModalDriver driver;
+    type(driver, source);
+    open();
+    const std::string text = panel1();
+    EXPECT_EQ(text.rfind("ファイルを読み込めませんでした: ", 0), 0u) << text;
+    const std::string reason = std::generic_category().message(EIO);
+    const std::size_t first = text.find(reason);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(reason, first + 1), std::string::npos) << "reason given twice: " << text;
+    EXPECT_EQ(state().DataBuf, before);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(FileCommands, LoadReportsDataBeyondTheDevice) {
