@@ -60,6 +60,34 @@ done
 [ ! -e "$XDG_RUNTIME_DIR/zanto/COM1" ] && [ ! -L "$XDG_RUNTIME_DIR/zanto/COM1" ] ||
   fail "COM1 link left behind"
 
+# A board where the window will not look is pointed out: another COM number than the saved one,
+# a [Ports] line for the board's number, a saved device other than the simulated chip.
+cp "$conf" "$tmp/conf.saved"
+printf '[Ports]\nCOM2=/dev/null\n' >>"$conf"
+"$root/scripts/run" --no-build --com 2 --chip 93C46 >"$tmp/elsewhere.log" 2>&1 &
+run_pid=$!
+wait_for 10 test -e "$XDG_RUNTIME_DIR/zanto/COM2" || fail "no COM2 link for --com 2"
+wait_for 10 two_children || fail "board and window not both running on COM2"
+wait_for 10 grep -q 'in the device list' "$tmp/elsewhere.log"
+grep -q 'warning: the window opens COM1 .*not COM2' "$tmp/elsewhere.log" ||
+  fail "no warning about the saved COM1: $(cat "$tmp/elsewhere.log")"
+grep -q 'choose 2 in the 通信ポート window' "$tmp/elsewhere.log" || fail "warning does not say how to change the port"
+grep -q 'COM2=/dev/null in \[Ports\]' "$tmp/elsewhere.log" || fail "no warning about the [Ports] setting"
+grep -q 'pick 93C46 in the device list' "$tmp/elsewhere.log" || fail "no warning about the saved device"
+kill -TERM "$run_pid"
+wait "$run_pid" 2>/dev/null
+run_pid=
+cp "$tmp/conf.saved" "$conf"
+# The saved port, device and no [Ports] line: nothing to warn about.
+"$root/scripts/run" --no-build >"$tmp/quiet.log" 2>&1 &
+run_pid=$!
+wait_for 10 two_children || fail "board and window not both running again"
+sleep 0.2
+if grep -q 'warning' "$tmp/quiet.log"; then fail "warned on a matching setup: $(cat "$tmp/quiet.log")"; fi
+kill -TERM "$run_pid"
+wait "$run_pid" 2>/dev/null
+run_pid=
+
 # A real device is linked for the session only, and settings already there are kept.
 echo 'ComNo=2' >>"$conf"
 "$root/scripts/run" --no-build --port /dev/null >"$tmp/real.log" 2>&1 &
