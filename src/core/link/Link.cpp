@@ -39,15 +39,7 @@ bool Link::waitReply() {
     return m_port.bytesWaiting() > 0;
 }
 
-std::uint8_t Link::portRead(char port) {
-    sendCommand({'m', 'r', static_cast<std::uint8_t>(port)});
-    waitReply();
-    // A port read is answered by exactly one byte; anything else is not a reply to this command.
-    // Extra bytes stay queued until the next command discards them.
-    if (m_port.bytesWaiting() != 1) {
-        ErrFlag = 1;
-        return 0;
-    }
+std::uint8_t Link::takeReply() {
     RxBuf = m_port.readAll();
     if (RxBuf.empty()) {
         RxBuf.assign(1, 0);
@@ -57,19 +49,25 @@ std::uint8_t Link::portRead(char port) {
     return RxBuf[0];
 }
 
+std::uint8_t Link::portRead(char port) {
+    sendCommand({'m', 'r', static_cast<std::uint8_t>(port)});
+    waitReply();
+    // A port read is answered by exactly one byte; anything else is not a reply to this command.
+    // Extra bytes stay queued until the next command discards them.
+    if (m_port.bytesWaiting() != 1) {
+        ErrFlag = 1;
+        return 0;
+    }
+    return takeReply();
+}
+
 std::uint8_t Link::stepReply(std::vector<std::uint8_t> bytes) {
     sendCommand(std::move(bytes));
     if (!waitReply()) {
         ErrFlag = 1;
         return 0;
     }
-    RxBuf = m_port.readAll();
-    if (RxBuf.empty()) {
-        RxBuf.assign(1, 0);
-        ErrFlag = 1;
-        return 0;
-    }
-    return RxBuf[0];
+    return takeReply();
 }
 
 void Link::Write_PortA(std::uint8_t v) {

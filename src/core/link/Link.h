@@ -61,6 +61,8 @@ private:
     void portWrite(char action, char port, std::uint8_t v);
     // The reply wait: true when at least one byte is waiting at its end.
     bool waitReply();
+    // Everything waiting goes into RxBuf; the first byte, or 0 with ErrFlag set when none came.
+    std::uint8_t takeReply();
     std::uint8_t portRead(char port);
     // A bus-step command answered by one byte or more; the first byte, 0 on failure.
     std::uint8_t stepReply(std::vector<std::uint8_t> bytes);
