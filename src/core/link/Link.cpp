@@ -36,7 +36,9 @@ bool Link::waitReply() {
         if (m_clock.now() - WaitStart > kReplyTimeoutSec) break;
     }
     RxBuf.assign(1, 0);
-    return m_port.bytesWaiting() > 0;
+    const bool replied = m_port.bytesWaiting() > 0;
+    if (!replied) ++LostReplies;
+    return replied;
 }
 
 std::uint8_t Link::takeReply() {
