@@ -86,7 +86,7 @@ std::string LinePort::errorText() const {
         case zanto::PortError::None:
             return {};
         case zanto::PortError::Resource:
-            return "Input/output error";
+            return "the port was closed or removed";
         default:
             return "Unknown error";
     }
