@@ -6,13 +6,14 @@
 #include <map>
 #include <string>
 
+#include "app/DataFolder.h"
 #include "cli/CliOptions.h"
 
 namespace zanto::cli {
 
 std::string iniPathFor(const CliOptions& opts) {
     if (!opts.iniPath.empty()) return opts.iniPath;
-    return (std::filesystem::path(opts.programDir) / "zanto.ini").string();
+    return DataFilePath(opts.programDir, "zanto.ini");
 }
 
 namespace {
