@@ -227,9 +227,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     const auto subs = app.get_subcommands();
     if (subs.empty()) throw UsageError{"no command given"};
     result.command = subs.front()->get_name();
-    if (!ports.empty()) o.ports = checkPorts(ports);
+    try {
+        if (!ports.empty()) o.ports = checkPorts(ports);
+        if (!size.empty()) o.sizeBytes = parseSize(size);
+    } catch (UsageError& e) {
+        e.command = result.command;
+        throw;
+    }
     o.port = o.ports.front();
-    if (!size.empty()) o.sizeBytes = parseSize(size);
     o.verify = !noVerify;
     return result;
 }
