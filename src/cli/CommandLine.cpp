@@ -152,6 +152,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     app.require_subcommand(0, 1);
     auto formatter = std::make_shared<HelpFormatter>();
     formatter->column_width(28);
+    formatter->label("SUBCOMMAND", "COMMAND");
     app.formatter(formatter);
 
     std::vector<std::string> ports;
@@ -183,6 +184,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     for (const CommandInfo& c : commands()) {
         CLI::App* sub = app.add_subcommand(c.name, c.description);
         sub->fallthrough();
+        sub->group("Commands");
         sub->set_help_flag("-h,--help", "print this help");
         std::string rest = c.positionals;
         while (!rest.empty()) {

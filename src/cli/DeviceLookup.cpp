@@ -1,23 +1,15 @@
 #include "cli/DeviceLookup.h"
 
 #include <charconv>
-#include <filesystem>
 
+#include "app/DataFolder.h"
 #include "app/Files.h"
 
 namespace zanto::cli {
 
 std::string iniPathFor(const CliOptions& opts) {
     if (!opts.iniPath.empty()) return opts.iniPath;
-    const std::filesystem::path dir = opts.programDir;
-    const std::filesystem::path beside = dir / "zanto.ini";
-    // A build folder keeps the file beside the program; an installed one has it in the data
-    // folder of its prefix.
-    const std::filesystem::path installed = dir / ".." / "share" / "zanto" / "zanto.ini";
-    std::error_code ec;
-    if (!std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec))
-        return installed.lexically_normal().string();
-    return beside.string();
+    return DataFilePath(opts.programDir, "zanto.ini");
 }
 
 namespace {

@@ -45,8 +45,8 @@ public:
     void refreshModifyPanel() override {}
     void setBusy(bool) override {}
     std::string portListText(int index) const override;
-    void progress(std::int64_t done, std::int64_t total);  // TODO override
-    bool cancelRequested();                                // TODO override
+    void progress(std::int64_t done, std::int64_t total) override;
+    bool cancelRequested() override;
 
     // The current cell for an address: row = address / 16 + 1, column = address % 16 + 1.
     void setGridCell(int row, int col) {
