@@ -174,7 +174,8 @@ TEST(FastLink, NeverHasMoreThanTheWindowOutstanding) {
             if (replyEnds.size() == taken) answered = sent;
             sent += b.size();
             most = std::max(most, sent - answered);
-            if (b[0] == protocol::kGetByte || b[0] == protocol::kSendBits93)
+            if (b[0] == protocol::kGetByte || b[0] == protocol::kSendBits93 ||
+                (b[0] == protocol::kPort && b[1] == protocol::kPortRead))
                 replyEnds.push_back(sent);
         };
         // Replies come only while the PC waits: the slowest board there is.
