@@ -136,7 +136,7 @@ TEST(FastLink, SendsTheSameBytesAsStrictAndOnlyFewerDiscards) {
     for (int fast = 0; fast < 2; ++fast) {
         test::FakeClock clock;
         test::ScriptedPort port(clock);
-        port.respond = [](const Bytes& b, test::ScriptedPort& p) {
+        port.respond = [](const Bytes& b, test::FakePort& p) {
             if (b[0] == protocol::kSendByte) p.queue(Bytes{b[1]});
             if (b[0] == protocol::kGetByte || b[0] == protocol::kGetBit) p.queue(Bytes{0x00});
         };
@@ -167,7 +167,7 @@ TEST(FastLink, NeverHasMoreThanTheWindowOutstanding) {
         test::ScriptedPort port(clock);
         std::vector<std::size_t> replyEnds;  // bytes sent through each command with a reply
         std::size_t produced = 0, sent = 0, answered = 0, most = 0;
-        port.respond = [&](const Bytes& b, test::ScriptedPort& p) {
+        port.respond = [&](const Bytes& b, test::FakePort& p) {
             const std::size_t taken = produced - p.input.size();
             if (taken > 0) answered = std::max(answered, replyEnds[taken - 1]);
             // Nothing left to answer: the board has taken all that came before.
@@ -299,7 +299,7 @@ TEST(FastLink, EchoAndBitValuesAreChecked) {
     for (const auto& c : cases) {
         test::FakeClock clock;
         test::ScriptedPort port(clock);
-        port.respond = [&](const Bytes&, test::ScriptedPort& p) { p.queue(c.reply); };
+        port.respond = [&](const Bytes&, test::FakePort& p) { p.queue(c.reply); };
         test::RecordingHost host;
         Link link(port, clock, host);
         link.setFastMode(true);
