@@ -58,6 +58,9 @@ public:
     // Everything still on its way to the PC is lost (the port was closed).
     void dropTowardsPc();
 
+    // The next `n` reply bytes never reach the PC (a fault).
+    void loseReplyBytes(std::size_t n) { m_lose += n; }
+
     std::uint64_t droppedAtBoard() const { return m_dropped; }
     // Most bytes the board's receive buffer held at once.
     std::size_t rxHighWater() const { return m_rxHigh; }
@@ -86,6 +89,7 @@ private:
     double m_backFree = -kNever;
     double m_chunkRelease = -kNever;
     std::uint64_t m_dropped = 0;
+    std::size_t m_lose = 0;
     std::size_t m_rxHigh = 0;
 };
 

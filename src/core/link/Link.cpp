@@ -11,6 +11,7 @@ using namespace protocol;
 
 void Link::setFastMode(bool on, int windowBytes) {
     drain();
+    m_broken = false;
     m_fast = on;
     // The longest command must fit, or nothing could ever be sent ahead of a reply.
     m_window = windowBytes < 4 ? 4 : windowBytes;
@@ -37,14 +38,17 @@ void Link::sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
         m_rx.clear();
         m_answered = m_sent;
     } else {
-        while (!m_pending.empty() && m_sent + n - m_answered > static_cast<std::uint64_t>(m_window))
-            if (!matchOne()) break;
-        if (m_pending.empty()) m_answered = m_sent;
+        bool failed = false;
+        while (!failed && !m_pending.empty() &&
+               m_sent + n - m_answered > static_cast<std::uint64_t>(m_window))
+            failed = !matchOne();
+        if (!failed && m_pending.empty()) windowEmptied();
     }
     TxBuf = std::move(bytes);
     m_port.write(TxBuf);
     m_sent += n;
-    if (reply) {
+    // After a failure the command still goes out, as in strict mode, but its reply is no one's.
+    if (reply && !m_broken) {
         m_pending.push_back(*reply);
         m_pending.back().sentThrough = m_sent;
     }
@@ -90,12 +94,26 @@ bool Link::matchOne() {
         return false;
     }
     RxBuf.assign(1, b);
-    if (p.onReply) p.onReply(b);
+    if (p.onReply) m_matched.push_back({std::move(p.onReply), b});
+    // A byte that had to come back as sent shows the replies are still in step.
+    if (p.check == Check::Echo) deliver();
     return true;
+}
+
+void Link::deliver() {
+    // Handlers may not call the link, so the list does not change under the loop.
+    for (auto& m : m_matched)
+        m.onReply(m.value);
+    m_matched.clear();
 }
 
 void Link::linkFailure() {
     ErrFlag = 1;
+    // Replies may still come for the commands given up on; taken for later commands they would
+    // become data. Until the next connection check the link works one command at a time.
+    m_broken = true;
+    // Replies matched since the last proof of step may belong to other commands: none is data.
+    m_matched.clear();
     m_pending.clear();
     m_rx.clear();
     RxBuf.assign(1, 0);
@@ -103,12 +121,26 @@ void Link::linkFailure() {
     m_answered = m_sent;
 }
 
+void Link::resetWindow() {
+    drain();
+    m_broken = false;
+}
+
 void Link::drain() {
     if (m_pending.empty()) return;
     while (!m_pending.empty())
         if (!matchOne()) return;
+    windowEmptied();
+}
+
+void Link::windowEmptied() {
     // The last reply came with company: a byte no command asked for.
-    if (!m_rx.empty() || m_port.bytesWaiting() > 0) linkFailure();
+    if (!m_rx.empty() || m_port.bytesWaiting() > 0) {
+        linkFailure();
+        return;
+    }
+    m_answered = m_sent;
+    deliver();
 }
 
 void Link::portWrite(char action, char port, std::uint8_t v) {
@@ -195,10 +227,10 @@ std::uint8_t Link::Read_PortC() {
 }
 
 void Link::readPort(char port, ByteHandler onReply) {
-    if (!m_fast) {
+    if (!windowOpen()) {
         const std::uint8_t v = portRead(port);
         setPortIn(port, v);
-        if (onReply) onReply(v);
+        if (onReply && !m_broken) onReply(v);
         return;
     }
     const Pending p{Check::Any, 0,
@@ -233,7 +265,7 @@ int Link::Get_Bit() {
     return stepReply({kGetBit}) == 0x01 ? 1 : 0;
 }
 void Link::Send_Byte(std::uint8_t b) {
-    if (m_fast) {
+    if (windowOpen()) {
         // The board echoes the byte it clocked out.
         const Pending p{Check::Echo, b, nullptr, 0};
         sendAhead({kSendByte, b}, &p);
@@ -248,7 +280,7 @@ std::uint8_t Link::Get_Byte93() {
     return stepReply({kGetByte93});
 }
 void Link::Send_Bits93(std::uint8_t n, std::uint8_t hi, std::uint8_t lo) {
-    if (m_fast) {
+    if (windowOpen()) {
         const Pending p{Check::Echo, lo, nullptr, 0};
         sendAhead({kSendBits93, n, hi, lo}, &p);
         return;
@@ -257,9 +289,9 @@ void Link::Send_Bits93(std::uint8_t n, std::uint8_t hi, std::uint8_t lo) {
 }
 
 void Link::Get_Bit(BitHandler onReply) {
-    if (!m_fast) {
+    if (!windowOpen()) {
         const int v = Get_Bit();
-        if (onReply) onReply(v);
+        if (onReply && !m_broken) onReply(v);
         return;
     }
     const Pending p{Check::Bit, 0,
@@ -271,9 +303,9 @@ void Link::Get_Bit(BitHandler onReply) {
 }
 
 void Link::Get_Byte(ByteHandler onReply) {
-    if (!m_fast) {
+    if (!windowOpen()) {
         const std::uint8_t v = Get_Byte();
-        if (onReply) onReply(v);
+        if (onReply && !m_broken) onReply(v);
         return;
     }
     const Pending p{Check::Any, 0, std::move(onReply), 0};
@@ -281,9 +313,9 @@ void Link::Get_Byte(ByteHandler onReply) {
 }
 
 void Link::Get_Byte93(ByteHandler onReply) {
-    if (!m_fast) {
+    if (!windowOpen()) {
         const std::uint8_t v = Get_Byte93();
-        if (onReply) onReply(v);
+        if (onReply && !m_broken) onReply(v);
         return;
     }
     const Pending p{Check::Any, 0, std::move(onReply), 0};
