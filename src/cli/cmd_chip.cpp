@@ -10,11 +10,12 @@
 #include "buffer/DeviceState.h"
 #include "cli/CliOptions.h"
 #include "cli/DeviceLookup.h"
+#include "cli/FileFormat.h"
 #include "cli/PortSetup.h"
 #include "cli/Runner.h"
 #include "cli/TerminalHost.h"
 #include "commands/ChipCommands.h"
-#include "hexfile/IntelHex.h"
+#include "hexfile/BinImage.h"
 #include "i2c/Access24.h"
 #include "link/Clock.h"
 #include "link/Link.h"
@@ -46,6 +47,7 @@ struct ChipSession {
     ChipSession(const CliOptions& opts, const PortContext& ctx, const Prepared& prepared,
                 PortResult& result)
         : state(prepared.state), setup(opts), r(result) {
+        if (opts.fast) link.setFastMode(true);
         host.setPrefix(ctx.prefix);
         host.setQuiet(opts.quiet);
         if (ctx.several) host.setTerminal(false);  // one line per port cannot be redrawn
@@ -138,7 +140,7 @@ std::string outputFor(const std::string& pattern, const std::string& port) {
 // Loads IN for write and verify, once for every port; the load's texts go to stderr. False
 // when the file could not be read: nothing is sent to any chip.
 bool loadInput(const CliOptions& opts, Prepared& p) {
-    HexLoadResult loaded = LoadHexFile(opts.args[0], p.state);
+    ImageLoadResult loaded = LoadImageFile(opts.args[0], p.state, formatFor(opts, opts.args[0]));
     if (!opts.quiet || !loaded.loaded) std::fprintf(stderr, "%s\n", loaded.message.c_str());
     if (!loaded.loaded) {
         if (!loaded.osError.empty())
@@ -164,7 +166,7 @@ void readOnPort(const CliOptions& o, const PortContext& ctx, const Prepared& pre
     s.blockFigures();
     const std::string file = outputFor(o.args[0], o.port);
     r.extra.add("file", file);
-    HexSaveResult saved = SaveHexFile(file, s.state);
+    ImageSaveResult saved = SaveImageFile(file, s.state, formatFor(o, file));
     if (!saved.saved) {
         s.host.error(saved.message);
         if (!saved.osError.empty()) s.host.error("zanto-cli: " + saved.osError);
