@@ -1,5 +1,6 @@
 // The main window's chip commands, buffer clear and COM port window, and the set of objects
 // they run on.
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -43,6 +44,7 @@ void frmMain::CommandsDeleter::operator()(Commands* c) const {
 
 void frmMain::createCommands(const SerialLineFactory& line) {
     m_commands.reset(new Commands(*this, m_settings, m_state, line(m_settings)));
+    m_commands->chip.setVerifyAfterWrite(ChkVerifyAfterWrite()->isChecked());
 }
 
 // --- Chip commands. The buttons are disabled while one runs; the checks below also keep a
@@ -51,16 +53,20 @@ void frmMain::createCommands(const SerialLineFactory& line) {
 void frmMain::Cmd_READ_all_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.blockRead();
+    bufferChanged();
 }
 
 void frmMain::Cmd_READ_single_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.byteRead();
+    bufferChanged();
 }
 
 void frmMain::Cmd_WRITE_all_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.blockWrite();
+    const bool verified = m_commands->chip.verifyAfterWrite();
+    showVerifyResult(verified, verified);
 }
 
 void frmMain::Cmd_WRITE_single_Click() {
