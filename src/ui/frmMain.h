@@ -236,6 +236,8 @@ private:
     void buildTransferControls(QGridLayout* blockBox);
     void buildTransferStatus();
     void buildTransferMenu();
+    // Write-then-verify and the link mode ("FastLink", "FastLinkWindow") for the chip commands.
+    void applyTransferSettings();
     void enableTransferCommands(bool ready);
     void transferBusy(bool busy);
     // Closing while a transfer runs: true when the close may go ahead now.

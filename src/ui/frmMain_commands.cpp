@@ -1,6 +1,5 @@
 // The main window's chip commands, buffer clear and COM port window, and the set of objects
 // they run on.
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -44,7 +43,7 @@ void frmMain::CommandsDeleter::operator()(Commands* c) const {
 
 void frmMain::createCommands(const SerialLineFactory& line) {
     m_commands.reset(new Commands(*this, m_settings, m_state, line(m_settings)));
-    m_commands->chip.setVerifyAfterWrite(ChkVerifyAfterWrite()->isChecked());
+    applyTransferSettings();
 }
 
 // --- Chip commands. The buttons are disabled while one runs; the checks below also keep a

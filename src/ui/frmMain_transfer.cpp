@@ -30,6 +30,13 @@ namespace zanto {
 namespace {
 
 constexpr const char* kVerifyAfterWriteKey = "VerifyAfterWrite";
+constexpr const char* kFastLinkKey = "FastLink";
+// Bytes the fast link may have on the way to the board before it waits for replies; well
+// below the board's receive buffer.
+constexpr const char* kFastLinkWindowKey = "FastLinkWindow";
+constexpr int kFastLinkWindowDefault = 32;
+constexpr int kFastLinkWindowMin = 4;  // the longest command
+constexpr int kFastLinkWindowMax = 1024;
 // How long a transfer told to stop for the end of the program may take before the program ends
 // anyway. A stop is due within a page; the link's reply time-outs end a silent board sooner.
 constexpr int kExitGraceDefaultMs = 10000;
@@ -269,6 +276,16 @@ void frmMain::Cmd_Cancel_Click() {
     // Taken: the transfer stops at its next safe point.
     m_transfer->cmdCancel->setEnabled(false);
     m_transfer->actCancel->setEnabled(false);
+}
+
+void frmMain::applyTransferSettings() {
+    m_commands->chip.setVerifyAfterWrite(m_transfer->chkVerifyAfterWrite->isChecked());
+    const std::string window = m_settings.read(Settings::kSection, kFastLinkWindowKey,
+                                               std::to_string(kFastLinkWindowDefault));
+    const std::optional<std::int16_t> bytes = Settings::toInt16(window);
+    const int windowBytes = std::clamp(bytes ? int{*bytes} : kFastLinkWindowDefault,
+                                       kFastLinkWindowMin, kFastLinkWindowMax);
+    m_commands->link.setFastMode(settingOn(m_settings, kFastLinkKey, false), windowBytes);
 }
 
 void frmMain::ChkVerifyAfterWrite_Click() {

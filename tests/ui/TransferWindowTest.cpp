@@ -27,6 +27,7 @@
 #include "buffer/DeviceState.h"
 #include "sim/Board.h"
 #include "sim/InProcessPort.h"
+#include "sim/LinePort.h"
 #include "support/BoardRig.h"
 #include "ui/HexGridModel.h"
 #include "ui/TermSignals.h"
@@ -522,6 +523,77 @@ TEST_F(TransferWindow, ATransferThatNeverStopsStillEndsTheProgram) {
     EXPECT_TRUE(w->cancelRequested());
     QTest::qWait(150);
     EXPECT_EQ(exits, 1);
+}
+
+// --- The link mode from the settings
+
+// The line's own clock, handed to the window beside the port that owns it.
+class ClockOf final : public Clock {
+public:
+    explicit ClockOf(Clock& inner) : m_inner(inner) {}
+    double now() override { return m_inner.now(); }
+    void sleepMs(int ms) override { m_inner.sleepMs(ms); }
+
+private:
+    Clock& m_inner;
+};
+
+struct LinkRun {
+    bool ok;
+    double seconds;
+    Bytes buffer;
+};
+
+// A Block Read of a 24C02 (bus-command firmware) over a line with an adapter's latency and a
+// board receive buffer of `rxBuffer` bytes, with the link settings given.
+LinkRun readOverLine(const char* fast, const char* windowBytes, std::size_t rxBuffer,
+                     const Bytes& image) {
+    test::RecordingSettings settings;
+    if (fast) settings.set("FastLink", fast);
+    if (windowBytes) settings.set("FastLinkWindow", windowBytes);
+    DeviceState state;
+    sim::Board board("24C02");
+    board.setFirmware("5.00");
+    board.load(image);
+    sim::LineOptions options;
+    options.latencySec = 0.004;
+    options.rxBuffer = rxBuffer;
+    sim::LinePort* port = nullptr;
+    frmMain w(state, settings, [&](SettingsStore&) {
+        auto p = std::make_unique<sim::LinePort>(board, options);
+        port = p.get();
+        auto c = std::make_unique<ClockOf>(p->clock());
+        return SerialLine{std::move(p), std::move(c)};
+    });
+    w.LoadDeviceTable(LoadDeviceFile(ZANTO_BIN_DIR "/zanto.ini"), nullptr);
+    const auto& rows = w.deviceTable().DevTable;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i][0] == "24C02") w.selectDevice(static_cast<int>(i));
+    w.CmbSize()->setCurrentIndex(w.CmbSize()->count() - 1);
+    w.CmbSize_Click();
+    const double start = port->now();
+    w.Cmd_READ_all_Click();
+    return {w.panelText(1).rfind("読み出し終了", 0) == 0, port->now() - start, state.DataBuf};
+}
+
+TEST_F(TransferWindow, FastLinkSettingSendsAheadAndItsWindowKeepsASmallBoardBufferWhole) {
+    const Bytes image = randomBytes(256, 31);
+    const LinkRun strict = readOverLine(nullptr, nullptr, 1 << 20, image);
+    const LinkRun fast = readOverLine("1", nullptr, 1 << 20, image);
+    ASSERT_TRUE(strict.ok);
+    ASSERT_TRUE(fast.ok);
+    EXPECT_EQ(strict.buffer, image);
+    EXPECT_EQ(fast.buffer, image);
+    // One round trip of adapter latency per reply in strict mode, hardly any in fast mode.
+    EXPECT_LT(fast.seconds, 0.7 * strict.seconds)
+        << "strict " << strict.seconds << " s, fast " << fast.seconds << " s";
+    const LinkRun off = readOverLine("0", nullptr, 1 << 20, image);
+    EXPECT_NEAR(off.seconds, strict.seconds, 1e-9) << "off is the default, strict";
+
+    // A board that takes only 8 bytes ahead: a window of 8 fits it.
+    const LinkRun small = readOverLine("1", "8", 8, image);
+    EXPECT_TRUE(small.ok);
+    EXPECT_EQ(small.buffer, image);
 }
 
 }  // namespace
