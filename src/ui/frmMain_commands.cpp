@@ -43,6 +43,7 @@ void frmMain::CommandsDeleter::operator()(Commands* c) const {
 
 void frmMain::createCommands(const SerialLineFactory& line) {
     m_commands.reset(new Commands(*this, m_settings, m_state, line(m_settings)));
+    applyTransferSettings();
 }
 
 // --- Chip commands. The buttons are disabled while one runs; the checks below also keep a
@@ -51,16 +52,20 @@ void frmMain::createCommands(const SerialLineFactory& line) {
 void frmMain::Cmd_READ_all_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.blockRead();
+    bufferChanged();
 }
 
 void frmMain::Cmd_READ_single_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.byteRead();
+    bufferChanged();
 }
 
 void frmMain::Cmd_WRITE_all_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.blockWrite();
+    const bool verified = m_commands->chip.verifyAfterWrite();
+    showVerifyResult(verified, verified);
 }
 
 void frmMain::Cmd_WRITE_single_Click() {
