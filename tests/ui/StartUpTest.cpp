@@ -137,22 +137,26 @@ TEST(LockFolder, InTheRuntimeFolderElseOneOfThisUsersOwn) {
     EXPECT_EQ(fallback, shared + "-" + QString::number(::getuid()));
 }
 
-// The stop message is owned by the splash, which stays on top: a box without an owner could
-// open under it, out of reach behind a splash that no longer takes clicks.
-TEST_F(StartUp, TheMissingDeviceFileBoxOpensOverTheSplash) {
+// The splash stays on top: the stop message comes with the splash gone and stays on top
+// itself, so nothing can cover it (tried under a window manager in WindowManagerTest.cpp).
+TEST_F(StartUp, TheMissingDeviceFileBoxOpensWithNothingAboveIt) {
     Application::Options o = options();
     o.showStop = nullptr;  // the program's own message box
     RecordingSettings settings;
     Application program(settings, o);
-    QWidget* owner = nullptr;
-    QString text;
     bool seen = false;
+    bool splashShown = true;
+    bool onTop = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
         seen = true;
-        owner = box->parentWidget();
+        splashShown = program.splash()->isVisible();
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        icon = box->icon();
         text = box->text();
         box->reject();
     });
@@ -160,7 +164,9 @@ TEST_F(StartUp, TheMissingDeviceFileBoxOpensOverTheSplash) {
     EXPECT_FALSE(program.start());
     poll.stop();
     ASSERT_TRUE(seen);
-    EXPECT_EQ(owner, program.splash());
+    EXPECT_FALSE(splashShown);
+    EXPECT_TRUE(onTop);
+    EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_TRUE(text.endsWith("シリアルＥＥＰＲＯＭプログラマーの起動を中止しました。"));
 }
 
