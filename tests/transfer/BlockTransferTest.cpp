@@ -166,10 +166,15 @@ TEST_P(BothFamilies, WriteProtectedChipFailsTheVerify) {
     r.commands->setVerifyAfterWrite(true);
     r.commands->blockWrite();
     EXPECT_EQ(r->link.ErrFlag, 1);
-    // A 24Cxx refuses the data bytes with a missing acknowledge; a 93Cxx takes the instruction
-    // and shows ready, so only the read-back finds it.
-    const std::string want = r.pages() ? "24Cxx Power on PortA error" : "ベリファイエラー。";
-    EXPECT_EQ(r->host.panelText(1).rfind(want, 0), 0u) << r->host.panelText(1);
+    // A 24Cxx refuses the data bytes with a missing acknowledge, a 93Cxx takes the instruction
+    // and shows ready; either way the read-back says what did not take.
+    if (r.pages()) {
+        EXPECT_TRUE(r->host.showed("24Cxx ACK error"));
+    }
+    EXPECT_EQ(r->host.panelText(1).rfind("ベリファイエラー。", 0), 0u) << r->host.panelText(1);
+    EXPECT_EQ(r->state.VerifyMismatches.size(),
+              std::size_t(std::count_if(r->state.DataBuf.begin(), r->state.DataBuf.end(),
+                                        [](std::uint8_t b) { return b != 0xFF; })));
     EXPECT_FALSE(r->host.showed(texts::kVerifyOk));
 }
 

@@ -135,8 +135,12 @@ void Access24::readRange(std::int32_t first, std::int32_t last, TransferSession&
     for (std::int32_t a = first;; ++a) {
         m_host.processEvents();
         s.progress(a);
-        const std::uint8_t byte = m_link.busCommands() ? m_link.Get_Byte() : m_bus.receiveBits();
-        s.store(a, byte);
+        // With bus commands the byte is taken when its reply is matched (at once in strict
+        // mode; the fast link sends ahead meanwhile).
+        if (m_link.busCommands())
+            m_link.Get_Byte([&s, a](std::uint8_t byte) { s.store(a, byte); });
+        else
+            s.store(a, m_bus.receiveBits());
         // A stop request ends the read at once: this byte is the last, not acknowledged.
         const bool more = a != last && !(m_link.ErrFlag == 0 && s.stopRequested());
         if (more)

@@ -118,10 +118,14 @@ void Access93::readRange(std::int32_t first, std::int32_t last, TransferSession&
         m_bus.CS_On_93Cxx();
         sendInstruction(kReadOp, a);
         s.progress(a);
-        const std::uint8_t value = !m_link.busCommands()     ? m_bus.receiveByte()
-                                   : m_link.LostReplies == 0 ? m_link.Get_Byte93()
-                                                             : 0;
-        s.store(a, value);
+        // With bus commands the byte is taken when its reply is matched (at once in strict
+        // mode; the fast link sends ahead meanwhile).
+        if (!m_link.busCommands())
+            s.store(a, m_bus.receiveByte());
+        else if (m_link.LostReplies == 0)
+            m_link.Get_Byte93([&s, a](std::uint8_t value) { s.store(a, value); });
+        else
+            s.store(a, 0);
         m_bus.CS_Off_93Cxx();
         // The byte being read stays, composed from the bits that arrived.
         if (m_link.ErrFlag == 1) break;
