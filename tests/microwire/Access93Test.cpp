@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -72,6 +74,9 @@ struct ByteCase {
     const char* chip;
     int address;
 };
+void PrintTo(const ByteCase& c, std::ostream* os) {
+    *os << c.chip << "@0x" << std::hex << c.address;
+}
 
 class ByteAccess93 : public ::testing::TestWithParam<std::tuple<ByteCase, std::string>> {};
 
@@ -333,6 +338,9 @@ struct TrafficCase {
     bool write;
     int portWrites, portReads, sendBits93, getByte93;
 };
+void PrintTo(const TrafficCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Traffic93 : public ::testing::TestWithParam<TrafficCase> {};
 

@@ -3,6 +3,8 @@
 // the simulated board's chip models, each case for both families and both firmware generations.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -22,6 +24,9 @@ struct Case {
     const char* chip;
     const char* firmware;
 };
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // One rig of either family behind the same handles.
 struct AnyRig {
@@ -321,6 +326,19 @@ TEST(SizeCheck, SmallerPartInTheSocketIsNamed) {
         // The buffer holds what was read, twice over.
         EXPECT_TRUE(std::equal(rig.state.DataBuf.begin(), rig.state.DataBuf.begin() + 4096,
                                rig.state.DataBuf.begin() + 4096));
+    }
+    // A one-byte-address part smaller than the definition answers only to its own select bits.
+    for (const char* fw : {"4.10", "5.00"}) {
+        SCOPED_TRACE(fw);
+        BoardRig24 rig("24C02", fw);
+        selectDevice24(rig.state, chip24("24C04"));
+        rig.board.load(randomBytes(256, 33));
+        rig.commands.blockRead();
+        EXPECT_EQ(rig.link.ErrFlag, 0) << rig.host.panelText(1);
+        EXPECT_EQ(rig.host.panelText(1), SmallerPartText(kFamily24Cxx, 8));
+        EXPECT_EQ(
+            std::vector<std::uint8_t>(rig.state.DataBuf.begin(), rig.state.DataBuf.begin() + 256),
+            rig.board.image());
     }
     BoardRig24 right("24C64", "5.00");
     right.board.load(randomBytes(8192, 31));

@@ -130,7 +130,19 @@ void Access24::readRange(std::int32_t first, std::int32_t last, TransferSession&
     // The read control byte carries bits 10..8 of the range's last address for one-byte parts
     // (the chip reads on from its pointer either way); it is clocked bit by bit with either
     // firmware.
-    sendBitsAck(ControlByte24(mode, mode == 1 ? last : first, true));
+    const std::uint8_t control = ControlByte24(mode, mode == 1 ? last : first, true);
+    const std::uint8_t own = ControlByte24(mode, first, true);
+    m_bus.sendBits(control);
+    if (m_bus.ackLevel() != 0) {
+        // A smaller part in the socket answers only to its own select bits; asked with those,
+        // it reads on from the pointer just set, so the size check can tell what it is.
+        if (control != own && m_link.LostReplies == 0) {
+            m_bus.StartBit_24Cxx();
+            sendBitsAck(own);
+        } else {
+            missingAck();
+        }
+    }
 
     for (std::int32_t a = first;; ++a) {
         m_host.processEvents();
@@ -168,11 +180,14 @@ void Access24::selectForWrite(std::int32_t address) {
         sendByte(control);
         acked = m_bus.ackLevel() == 0;
     }
-    if (!acked && m_link.LostReplies == 0) {
-        if (!m_link.busCommands()) m_host.setPanel(1, kAckError);
-        m_link.ErrFlag = 1;
-        m_host.setPanel(1, kAckError);
-    }
+    if (!acked && m_link.LostReplies == 0) missingAck();
+}
+
+void Access24::missingAck() {
+    // What ACK_24Cxx and its caller show for a missing acknowledge.
+    if (!m_link.busCommands()) m_host.setPanel(1, kAckError);
+    m_link.ErrFlag = 1;
+    m_host.setPanel(1, kAckError);
 }
 
 void Access24::writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) {

@@ -68,6 +68,7 @@ private:
     void sendByte(std::uint8_t byte);
     void sendByteAck(std::uint8_t byte);
     void ackOrShow();
+    void missingAck();
 
     Link& m_link;
     DeviceState& m_state;

@@ -12,6 +12,11 @@ namespace zanto {
 
 // ---------------------------------------------------------------- session
 
+TransferSession::TransferSession(Host& host, Link& link, std::int32_t last, std::int64_t total)
+    : m_host(host), m_link(link), m_last(last), m_total(total) {
+    assert(last >= 0 && total > 0);
+}
+
 void TransferSession::progress(std::int32_t a) {
     const int p = ProgressPercent(a, m_last);
     if (p != m_shownPercent) {

@@ -16,8 +16,7 @@ struct DeviceState;
 // user's cancel request. A chip family's BlockAccess drives the bus and reports through it.
 class TransferSession {
 public:
-    TransferSession(Host& host, Link& link, std::int32_t last, std::int64_t total)
-        : m_host(host), m_link(link), m_last(last), m_total(total) {}
+    TransferSession(Host& host, Link& link, std::int32_t last, std::int64_t total);
 
     std::int32_t last() const { return m_last; }
 
