@@ -20,23 +20,7 @@ std::uint8_t ControlByte24(std::int32_t addrMode24, std::int32_t address, bool r
 }
 
 Access24::Access24(Link& link, DeviceState& state, Host& host, SettingsStore& settings)
-    : m_link(link),
-      m_state(state),
-      m_host(host),
-      m_settings(settings),
-      m_bus(link, host),
-      m_transfer(link, state, host, settings, *this, OpStart) {}
-
-bool Access24::currentAddress(std::int32_t& address) {
-    const auto a = CellAddress(m_host.gridRow(), m_host.gridCol(), m_state.DataBuf.size());
-    if (!a) {
-        m_host.setPanel(1, texts::kAddressOutside);
-        m_link.ErrFlag = 1;
-        return false;
-    }
-    address = *a;
-    return true;
-}
+    : ChipFamily(link, state, host, settings), m_bus(link, host) {}
 
 std::int32_t Access24::writeUnit() const {
     return m_state.PageSize;
@@ -76,10 +60,7 @@ void Access24::addressBits(std::int32_t address) {
 
 void Access24::Read_24Cxx_single() {
     std::int32_t address = 0;
-    if (!currentAddress(address)) return;
-    Read_Version(m_link, m_settings);
-    if (m_link.ErrFlag == 1) return;
-    m_link.LostReplies = 0;
+    if (!beginByte(address)) return;
 
     m_bus.PowerOn_24Cxx();
     m_bus.StartBit_24Cxx();
@@ -92,20 +73,12 @@ void Access24::Read_24Cxx_single() {
     m_bus.PowerOff_24Cxx();
 
     if (m_link.ErrFlag != 0) return;
-    // The cell is asked again: the window may have moved it while the board was answering.
-    if (!currentAddress(address)) return;
-    m_state.DataBuf[static_cast<std::size_t>(address)] = byte;
-    m_host.setCurrentCellText(HexByteText(byte));
-    m_host.refreshModifyPanel();
-    m_host.setPanel(1, texts::kFinished);
+    storeReadByte(byte);
 }
 
 void Access24::Write_24Cxx_single() {
     std::int32_t address = 0;
-    if (!currentAddress(address)) return;
-    Read_Version(m_link, m_settings);
-    if (m_link.ErrFlag == 1) return;
-    m_link.LostReplies = 0;
+    if (!beginByte(address)) return;
 
     std::uint8_t byte = m_state.DataBuf[static_cast<std::size_t>(address)];
     m_bus.PowerOn_24Cxx();
