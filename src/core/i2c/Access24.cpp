@@ -92,7 +92,7 @@ void Access24::Write_24Cxx_single() {
     if (m_link.ErrFlag == 0) m_host.setPanel(1, texts::kFinished);
 }
 
-void Access24::readRange(std::int32_t first, std::int32_t last, TransferSession& s) {
+void Access24::selectForRead(std::int32_t first, std::int32_t last) {
     const std::int32_t mode = m_state.AddrMode24;
     m_bus.StartBit_24Cxx();
     // Dummy write of the first address sets the chip's address pointer.
@@ -116,7 +116,10 @@ void Access24::readRange(std::int32_t first, std::int32_t last, TransferSession&
             missingAck();
         }
     }
+}
 
+void Access24::readRange(std::int32_t first, std::int32_t last, TransferSession& s) {
+    selectForRead(first, last);
     for (std::int32_t a = first;; ++a) {
         m_host.processEvents();
         s.progress(a);

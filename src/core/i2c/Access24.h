@@ -51,6 +51,8 @@ private:
 
     // Write control byte and word address of `address`, all bit by bit, each with its acknowledge.
     void addressBits(std::int32_t address);
+    // Dummy write of `first`, repeated start and the read control byte of a range.
+    void selectForRead(std::int32_t first, std::int32_t last);
     // A page's control byte; while the chip still programs the previous page, asked again.
     void selectForWrite(std::int32_t address);
     void sendBitsAck(std::uint8_t byte);
