@@ -259,6 +259,20 @@ TEST_P(BothFamilies, CancelledWriteLeavesOnlyWholeOldOrNewUnits) {
     }
 }
 
+TEST_P(BothFamilies, CancelledVerifyKeepsBufferAndShowsNoMismatches) {
+    const auto image = randomBytes(r->size(), 35);
+    r->state.DataBuf = image;
+    r->board.load(randomBytes(r->size(), 36));
+    r->host.cancelWhen = [&] { return r->host.cancelPolls >= 20; };
+    r.commands->verify();
+    EXPECT_TRUE(r.commands->cancelled());
+    EXPECT_EQ(r->link.ErrFlag, 1);
+    EXPECT_TRUE(r->state.VerifyMismatches.empty());
+    EXPECT_EQ(r->state.DataBuf, image);
+    EXPECT_EQ(r->host.panelText(1), CancelledText(19, false));
+    EXPECT_FALSE(r->board.chipPowered());
+}
+
 TEST_P(BothFamilies, SlowWriteCycleIsWaitedFor) {
     r->board.setWriteTimeScale(8.0);  // 40 ms instead of 5 ms
     const auto image = randomBytes(r->size(), 23);
@@ -301,6 +315,32 @@ TEST_P(BothFamilies, WriteGivesUpSoonAfterTheBoardFallsSilent) {
         // Never a success with bytes missing.
         if (fresh->link.ErrFlag == 0) {
             EXPECT_EQ(fresh->board.image(), image);
+        }
+    }
+}
+
+// The largest part: a cut anywhere in its long write still ends within seconds.
+TEST(SilentBoard, LargestPartWriteGivesUpSoonAtAnyCut) {
+    for (const Case& c :
+         {Case{"24C1024_fw4", "24C1024", "4.10"}, Case{"24C1024_fw5", "24C1024", "5.00"}}) {
+        SCOPED_TRACE(c.name);
+        const auto cuts = cutPoints(c, [](AnyRig& x) { x.commands->blockWrite(); });
+        for (std::size_t k = 0; k < cuts.size(); k += 2) {
+            SCOPED_TRACE(cuts[k]);
+            AnyRig fresh(c);
+            fresh->state.DataBuf = randomBytes(fresh->size(), 37);
+            int events = 0;
+            double silentAt = 0;
+            fresh->host.onEvents = [&] {
+                if (++events == cuts[k]) {
+                    fresh->board.faults().silent = true;
+                    silentAt = fresh->clock.now();
+                }
+            };
+            fresh.commands->blockWrite();
+            ASSERT_GT(silentAt, 0);
+            EXPECT_EQ(fresh->link.ErrFlag, 1);
+            EXPECT_LT(fresh->clock.now() - silentAt, 3.0);
         }
     }
 }
