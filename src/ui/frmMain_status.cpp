@@ -26,12 +26,21 @@ void frmMain::buildStatusBar() {
     auto* bar = new QStatusBar;
     bar->setObjectName(QStringLiteral("sbStatusBar"));
     bar->setSizeGripEnabled(false);
-    const int stretch[4] = {5, 4, 2, 3};
+    // Every panel gets the room its text needs while the window has it; messages and the device
+    // note can be long, so those two share what is left. The port and the address keep room
+    // for their usual texts.
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
         m_panels[i] = panelLabel();
         m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        bar->addWidget(m_panels[i], stretch[i]);
+        if (i == 0 || i == 3) {
+            m_panels[i]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        }
+        bar->addWidget(m_panels[i]);
     }
+    const QFontMetrics metrics(m_panels[1]->font());
+    m_panels[1]->setMinimumWidth(
+        metrics.horizontalAdvance(QStringLiteral("COM20 : ライター未接続")) + 12);
+    m_panels[2]->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("アドレス:131071")) + 12);
     setStatusBar(bar);
 }
 
