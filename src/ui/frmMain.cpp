@@ -127,6 +127,11 @@ void frmMain::placeFrame(int triesLeft) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // During a transfer the user is asked first; the close comes once it has stopped.
+    if (!closeDuringTransfer(true)) {
+        event->ignore();
+        return;
+    }
     event->accept();
     Form_Unload();
 }
@@ -168,6 +173,7 @@ void frmMain::setBusy(bool busy) {
     m_cmdPort->setEnabled(idle);
     m_mnuFileSaveAs->setEnabled(idle);
     m_mnuToolsOptions->setEnabled(idle);
+    transferBusy(busy);
     if (idle) m_textHex->setFocus();
 }
 
@@ -182,6 +188,7 @@ void frmMain::updateCommandEnabling() {
     m_cmdOpen->setEnabled(ready);
     m_mnuFileOpen->setEnabled(ready);
     m_mnuBufferClear->setEnabled(ready);
+    enableTransferCommands(ready);
 }
 
 void frmMain::processEvents() {

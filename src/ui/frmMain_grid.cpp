@@ -119,6 +119,7 @@ QString frmMain::gridCellText(int row, int col) const {
 
 void frmMain::GridReset() {
     m_state.resetBuffer();
+    bufferChanged();
     m_model->clear();
     setGridCell(0, 0);
     GridFill();

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "CmdTestSupport.h"
 #include "UiTestSupport.h"
 #include "ui/StartUp.h"
 #include "ui/frmAbout.h"
@@ -207,9 +208,9 @@ TEST_F(StartUp, ClosingSavesThePositionUnlessMinimized) {
     EXPECT_EQ(settings.get("MainTop"), "222");
 }
 
-// Closing during a chip operation (the window busy, its loop running) must not wait for the
-// operation: the process ends inside the close, and only the position is saved.
-TEST_F(StartUp, ClosingWhileBusyEndsTheProcessAtOnce) {
+// Closing during a chip operation (the window busy, its loop running) asks first; "yes" stops
+// the transfer, and the process ends once it has stopped, with only the position saved.
+TEST_F(StartUp, ClosingWhileBusyAsksThenEndsOnceTheTransferStops) {
     shipDeviceFile();
     RecordingSettings settings;
     Application program(settings, options());
@@ -217,6 +218,7 @@ TEST_F(StartUp, ClosingWhileBusyEndsTheProcessAtOnce) {
     frmMain* w = program.mainWindow();
     w->setBusy(true);
     const int savesBefore = settings.saves;
+    testing::BoxAnswerer answers(QMessageBox::Yes);
     int endsInsideTheLoop = -1;
     // A handler's loop: the close arrives while it is still processing events.
     QTimer::singleShot(0, w, [&] {
@@ -224,7 +226,13 @@ TEST_F(StartUp, ClosingWhileBusyEndsTheProcessAtOnce) {
         endsInsideTheLoop = m_processEnds;
     });
     QTest::qWait(50);
-    EXPECT_EQ(endsInsideTheLoop, 1);
+    EXPECT_EQ(endsInsideTheLoop, 0);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].text, "転送中です。中止して終了しますか？");
+    EXPECT_TRUE(w->cancelRequested());
+    EXPECT_EQ(m_processEnds, 0);  // the transfer is still on its way to a safe point
+    w->setBusy(false);
+    QTest::qWait(20);
     EXPECT_EQ(m_processEnds, 1);
     EXPECT_EQ(settings.saves - savesBefore, 2);  // MainLeft and MainTop, nothing else
     EXPECT_TRUE(settings.has("MainLeft"));

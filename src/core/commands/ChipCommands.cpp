@@ -1,27 +1,45 @@
 #include "commands/ChipCommands.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "app/Host.h"
 #include "buffer/DeviceState.h"
 #include "link/Link.h"
+#include "transfer/TransferRules.h"
 
 namespace zanto {
 
 ChipAccess* ChipCommands::family() {
     switch (m_state.DevFamily) {
-        case 2:
+        case kFamily24Cxx:
             return m_i2c;
-        case 3:
+        case kFamily93Cxx:
             return m_microwire;
         default:
             return nullptr;
     }
 }
 
+void ChipCommands::noteCancel(ChipAccess* access) {
+    BlockTransfer* transfer = access != nullptr ? access->transfer() : nullptr;
+    m_cancelled = transfer != nullptr && transfer->cancelled();
+}
+
+void ChipCommands::noteSmallerPart() {
+    // Only a read of the whole chip can show that the part in the socket is smaller.
+    if (!ValidExponent(m_state.MemSize) || m_state.AccessSize < m_state.MemSize) return;
+    const int period = RepeatExponent(m_state.DataBuf, m_state.MemSize);
+    if (period < 0) return;
+    m_host.setPanel(1, SmallerPartText(m_state.DevFamily, period));
+}
+
 void ChipCommands::BusyBegin() {
     m_busy = true;
+    m_cancelled = false;
     m_host.setBusy(true);
     m_host.setPanel(1, "");
     m_host.setPanel(2, "");
@@ -44,14 +62,17 @@ void ChipCommands::run(Body body) {
 
 void ChipCommands::blockRead() {
     run([this](ChipAccess* access) {
-        m_host.setPanel(1, "読み出し中.....");
+        m_host.setPanel(1, texts::kReading);
         // The read goes into a fresh buffer; the one the grid shows is kept until the read
         // succeeds, so that grid and buffer never disagree after a failure.
         std::vector<std::uint8_t> previous = std::move(m_state.DataBuf);
         m_state.resetBuffer();
         if (access != nullptr) access->readAll();
+        noteCancel(access);
         if (m_link.ErrFlag == 0) {
+            m_state.clearVerify();
             m_host.gridFill();
+            noteSmallerPart();
         } else if (m_state.MemSize >= 0 && m_state.MemSize < 31 &&
                    previous.size() == (std::size_t{1} << m_state.MemSize)) {
             // Only when the device is still the one that buffer belonged to.
@@ -68,8 +89,14 @@ void ChipCommands::byteRead() {
 
 void ChipCommands::blockWrite() {
     run([this](ChipAccess* access) {
-        m_host.setPanel(1, "書き込み中.....");
+        m_host.setPanel(1, texts::kWriting);
         if (access != nullptr) access->writeAll();
+        noteCancel(access);
+        BlockTransfer* transfer = access != nullptr ? access->transfer() : nullptr;
+        if (m_verifyAfterWrite && m_link.ErrFlag == 0 && transfer != nullptr) {
+            transfer->verify(kWriteRetries);
+            m_cancelled = transfer->cancelled();
+        }
         m_host.refreshModifyPanel();
     });
 }
@@ -77,6 +104,29 @@ void ChipCommands::blockWrite() {
 void ChipCommands::byteWrite() {
     run([](ChipAccess* access) {
         if (access != nullptr) access->writeSingle();
+    });
+}
+
+void ChipCommands::verify() {
+    runTransfer(texts::kVerifying, [](BlockTransfer& t) { t.verify(); });
+}
+
+void ChipCommands::erase() {
+    runTransfer(texts::kErasing, [](BlockTransfer& t) { t.erase(); });
+}
+
+void ChipCommands::blankCheck() {
+    runTransfer(texts::kBlankChecking, [](BlockTransfer& t) { t.blankCheck(); });
+}
+
+template <typename Body>
+void ChipCommands::runTransfer(const char* startText, Body body) {
+    run([&](ChipAccess* access) {
+        BlockTransfer* transfer = access != nullptr ? access->transfer() : nullptr;
+        if (transfer == nullptr) return;
+        m_host.setPanel(1, startText);
+        body(*transfer);
+        m_cancelled = transfer->cancelled();
     });
 }
 

@@ -22,6 +22,20 @@ public:
     void blockWrite();  // Cmd_WRITE_all_Click
     void byteWrite();   // Cmd_WRITE_single_Click
 
+    // Reads back the access range and compares it with DataBuf; the differences go into
+    // VerifyMismatches. Panel 1 "ベリファイ完了。一致しました。" or
+    // "ベリファイエラー。N バイトが一致しません (最初は 0xADDR)。"
+    void verify();
+    // Fills the access range with 0xFF on the chip, then verifies.
+    void erase();
+    // Reads the access range and reports whether every byte is 0xFF.
+    void blankCheck();
+    // Block Write then verifies and rewrites what differs (default on).
+    void setVerifyAfterWrite(bool on) { m_verifyAfterWrite = on; }
+    bool verifyAfterWrite() const { return m_verifyAfterWrite; }
+    // The last command ended because Host::cancelRequested() said so.
+    bool cancelled() const { return m_cancelled; }
+
     // Controls locked, panels 1 and 2 emptied, ErrFlag 0.
     void BusyBegin();
     // Controls unlocked, the serial port closed.
@@ -42,6 +56,15 @@ private:
     // events the transfer lets through) is ignored.
     template <typename Body>
     void run(Body body);
+    // run() for a shared block transfer, with its start text in panel 1.
+    template <typename Body>
+    void runTransfer(const char* startText, Body body);
+    void noteCancel(ChipAccess* access);
+    // After a whole-chip read whose image repeats: panel 1 names the smaller part it may be.
+    void noteSmallerPart();
+
+    // Rewrites of the differing pages or bytes after a Block Write's verify.
+    static constexpr int kWriteRetries = 2;
 
     Link& m_link;
     DeviceState& m_state;
@@ -49,6 +72,8 @@ private:
     ChipAccess* m_i2c;
     ChipAccess* m_microwire;
     bool m_busy = false;
+    bool m_verifyAfterWrite = true;
+    bool m_cancelled = false;
 };
 
 }  // namespace zanto
