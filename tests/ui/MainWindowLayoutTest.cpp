@@ -125,6 +125,10 @@ TEST(MainWindowLayout, MessageAndDeviceNotePanelsTakeTheRoomTheirTextsNeed) {
             EXPECT_GE(label->contentsRect().width() + 2 * label->frameWidth(), needed)
                 << "panel " << p << (both ? " beside a long message" : "");
         }
+        // No spare room after the last panel.
+        auto* last = w.statusBar()->findChild<QLabel*>(QStringLiteral("Panel4"));
+        EXPECT_GE(last->mapTo(w.statusBar(), QPoint(last->width(), 0)).x(),
+                  w.statusBar()->width() - 8);
         for (int p : {2, 3}) {
             auto* label = w.statusBar()->findChild<QLabel*>(QStringLiteral("Panel%1").arg(p));
             EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
