@@ -189,7 +189,9 @@ bool Link::waitReply() {
         if (timer.expired()) break;
     }
     RxBuf.assign(1, 0);
-    return m_port.bytesWaiting() > 0;
+    const bool replied = m_port.bytesWaiting() > 0;
+    if (!replied) ++LostReplies;
+    return replied;
 }
 
 std::uint8_t Link::takeReply() {

@@ -82,6 +82,9 @@ public:
     std::vector<std::uint8_t> RxBuf{0};
     double WaitStart = 0;
     int ErrFlag = 0;
+    // Reply waits that ended with nothing (the board silent). The transfers clear it after the
+    // connection check and stop waiting on a link that has gone quiet.
+    int LostReplies = 0;
     float FwVersion = 0;
     std::string FwIdent;
 
