@@ -103,6 +103,8 @@ public:
 
     // Some reply byte reached the PC altered (flipped, or a different second byte).
     bool altered = false;
+    // Any reply byte was not delivered plainly (lost, late, doubled, flipped).
+    bool disturbed = false;
 
 private:
     struct Pending {
@@ -131,6 +133,7 @@ private:
             const std::uint8_t b = m_reply[i];
             at += sim::Board::kByteTime;
             const std::uint8_t d = m_in.next();
+            if (d >= 0x60) disturbed = true;
             switch (d >> 5) {
                 case 0:  // 0x00-0x1F, and every decision once the input has run out
                 case 1:
@@ -257,7 +260,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         default:
             Read_Version(link, settings);
-            if (link.ErrFlag == 0 && !port.altered &&
+            // Only a reply that came as sent can be held to naming the board: a lost, doubled or
+            // late byte shifts the text the check parses, and it takes what it is given.
+            if (link.ErrFlag == 0 && !port.disturbed &&
                 (link.FwIdent.find("MOXTEL") == std::string::npos ||
                  (link.FwVersion >= 5.0f) != newFirmware))
                 fail("a connection check over clean replies found another board");
