@@ -27,6 +27,7 @@
 
 #include "CmdTestSupport.h"
 #include "buffer/DeviceState.h"
+#include "support/Images.h"
 #include "ui/HelpWindow.h"
 #include "ui/HexDialogs.h"
 #include "ui/QtSettingsStore.h"
@@ -38,25 +39,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The file a 16-byte-record writer gives, built here on its own.
+// The file a 16-byte-record writer gives, from the test support's own HEX builder.
 std::string expectedHex(const Bytes& data) {
-    std::string out;
-    char field[8];
-    for (std::size_t a = 0; a < data.size(); a += 16) {
-        unsigned sum = 0x10 + ((a >> 8) & 0xFF) + (a & 0xFF);
-        std::snprintf(field, sizeof field, ":10%04X", static_cast<unsigned>(a));
-        out += field;
-        out += "00";
-        for (std::size_t i = 0; i < 16; ++i) {
-            std::snprintf(field, sizeof field, "%02X", data[a + i]);
-            out += field;
-            sum += data[a + i];
-        }
-        std::snprintf(field, sizeof field, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
-        out += field;
-        out += "\r\n";
-    }
-    return out + ":00000001FF\r\n";
+    return test::hexImage(data);
 }
 
 std::string readText(const QString& path) {
