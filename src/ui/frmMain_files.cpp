@@ -70,6 +70,7 @@ void frmMain::mnuFileOpen_Click() {
     // The caption names the file the buffer holds, so only once it does.
     setCaption(path.toStdString());
     m_commands->lastFile = path;
+    bufferChanged();
     GridFill();
     LblCheckSUM()->setText(QString::fromStdString(m_state.CheckSumText()));
     setPanel(1, result.message);
