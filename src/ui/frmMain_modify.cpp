@@ -168,6 +168,7 @@ void frmMain::Text_modify_hex_Change() {
         showByteInPanel(b, false, true, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+        bufferChanged();
     }
     m_state.Updating = false;
 }
@@ -192,6 +193,7 @@ void frmMain::Text_modify_dec_Change() {
         showByteInPanel(b, true, false, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+        bufferChanged();
     }
     m_state.Updating = false;
 }
@@ -206,6 +208,7 @@ void frmMain::Text_modify_asc_Change() {
         showByteInPanel(b, true, true, false, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+        bufferChanged();
     }
     m_state.Updating = false;
 }
@@ -224,6 +227,7 @@ void frmMain::ChkBin_Click(int) {
         showByteInPanel(b, true, true, true, false);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+        bufferChanged();
     }
     m_state.Updating = false;
 }
