@@ -139,7 +139,8 @@ TEST_F(CliBoards, EraseThenBlankCheckOverTheAccessRange) {
         ASSERT_TRUE(board.ok());
         CliRun b = cli("--port 1" + device + " blank-check");
         EXPECT_EQ(b.status, 1) << b.err;
-        EXPECT_NE(b.err.find("ブランクではありません (最初は 0x0)。"), std::string::npos) << b.err;
+        EXPECT_NE(b.err.find("ブランクではありません。"), std::string::npos) << b.err;
+        EXPECT_NE(b.err.find("(最初は 0x0)。"), std::string::npos) << b.err;
 
         CliRun e = cli("--port 1" + device + " erase --size 64");
         EXPECT_EQ(e.status, 0) << e.err;
@@ -268,7 +269,7 @@ TEST_F(CliBoards, ComNumberFollowsTheWindowsPortMapping) {
 }
 
 // Ctrl+C during a read on a paced line: the read stops at once, exit status 130, no file.
-TEST_F(CliBoards, DISABLED_InterruptedReadExitsWith130AndWritesNoFile) {
+TEST_F(CliBoards, InterruptedReadExitsWith130AndWritesNoFile) {
     BoardSimProcess board({"--chip", "24C256", "--com", "1", "--pace"}, dir);
     ASSERT_TRUE(board.ok());
     const fs::path out = dir / "out.hex";
