@@ -101,6 +101,43 @@ TEST_F(CliBoards, VerifyFindsExactlyTheBytesThatDiffer) {
     }
 }
 
+// write reads the chip back unless --no-verify (which may stand before the command) says not
+// to; a chip that refuses the write never ends as a success.
+TEST_F(CliBoards, WriteVerifiesUnlessToldNotTo) {
+    for (const char* fw : {"4.10", "5.00"}) {
+        SCOPED_TRACE(fw);
+        BoardSimProcess board({"--chip", "93C46", "--com", "1", "--fw", fw}, dir);
+        ASSERT_TRUE(board.ok());
+        const std::string img = hexFile("img.hex", randomBytes(128, 13));
+
+        CliRun w = cli("--port 1 --device 93C46 write " + img);
+        ASSERT_EQ(w.status, 0) << w.err;
+        EXPECT_NE(w.err.find("ベリファイ完了。一致しました。"), std::string::npos) << w.err;
+        EXPECT_EQ(w.out.rfind("CheckSum:", 0), 0u) << w.out;
+
+        CliRun j = cli("--no-verify --json --port 1 --device 93C46 write " + img);
+        ASSERT_EQ(j.status, 0) << j.err;
+        EXPECT_EQ(j.err.find("ベリファイ"), std::string::npos) << j.err;
+        const QJsonObject o = jsonOf(j.out);
+        EXPECT_FALSE(o["verified"].toBool(true));
+        EXPECT_FALSE(o.contains("mismatches"));
+
+        j = cli("--port 1 --device 93C46 write " + img + " --json -q");
+        ASSERT_EQ(j.status, 0) << j.err;
+        EXPECT_TRUE(jsonOf(j.out)["verified"].toBool(false));
+        EXPECT_EQ(jsonOf(j.out)["mismatches"].toInt(-1), 0);
+    }
+    for (const char* chip : {"24C02", "93C46"}) {
+        SCOPED_TRACE(chip);
+        BoardSimProcess locked({"--chip", chip, "--com", "2", "--write-protect"}, dir);
+        ASSERT_TRUE(locked.ok());
+        CliRun w = cli(std::string("--port 2 --device ") + chip + " write " +
+                       hexFile("img.hex", randomBytes(128, 14)));
+        EXPECT_EQ(w.status, 1) << w.err;
+        EXPECT_EQ(w.out.find("CheckSum:"), std::string::npos) << w.out;
+    }
+}
+
 // Only the access range counts: a difference beyond --size is not looked at.
 TEST_F(CliBoards, VerifyCoversTheAccessRange) {
     const auto image = randomBytes(256, 8);
