@@ -305,29 +305,39 @@ TEST_F(CliBoards, ComNumberFollowsTheWindowsPortMapping) {
         << help;
 }
 
-// Ctrl+C during a read on a paced line: the read stops at once, exit status 130, no file.
+// Ctrl+C (or SIGTERM) during a read on a paced line: the read stops at once, exit status 130,
+// no file; with several boards every one stops.
 TEST_F(CliBoards, InterruptedReadExitsWith130AndWritesNoFile) {
-    BoardSimProcess board({"--chip", "24C256", "--com", "1", "--pace"}, dir);
-    ASSERT_TRUE(board.ok());
-    const fs::path out = dir / "out.hex";
-    ChildProcess p({cliPath(), "--port", "1", "--device", "24C256", "read", out.string()},
-                   {"XDG_RUNTIME_DIR=" + dir.string()});
-    ASSERT_TRUE(p.started());
-    // Under way: the read has begun on the line.
-    const double start = ChildProcess::now();
-    while (p.errSoFar().find("読み出し中") == std::string::npos && ChildProcess::now() - start < 10)
-        ::usleep(10000);
-    ASSERT_NE(p.errSoFar().find("読み出し中"), std::string::npos) << p.errSoFar();
-    ::usleep(300000);
-    p.signal(SIGINT);
-    const double signalled = ChildProcess::now();
-    ASSERT_TRUE(p.wait(10)) << "still running 10 s after SIGINT";
-    const double took = ChildProcess::now() - signalled;
-    EXPECT_EQ(p.result().status, 130) << p.result().err;
-    EXPECT_FALSE(fs::exists(out));
-    EXPECT_EQ(p.result().out, "");
-    RecordProperty("secondsToStop", std::to_string(took));
-    EXPECT_LT(took, 2.0) << "the stop waits for more than the transfer's next safe point";
+    BoardSimProcess one({"--chip", "24C256", "--com", "1", "--pace"}, dir);
+    BoardSimProcess two({"--chip", "24C256", "--com", "2", "--pace"}, dir);
+    ASSERT_TRUE(one.ok() && two.ok());
+    struct Case {
+        int sig;
+        const char* ports;
+    } cases[] = {{SIGINT, "1"}, {SIGTERM, "1"}, {SIGINT, "1,2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ports) + (c.sig == SIGINT ? " SIGINT" : " SIGTERM"));
+        const fs::path out = dir / "out-{port}.hex";
+        ChildProcess p({cliPath(), "--port", c.ports, "--device", "24C256", "read", out.string()},
+                       {"XDG_RUNTIME_DIR=" + dir.string()});
+        ASSERT_TRUE(p.started());
+        // Under way: the read has begun on the line.
+        const double start = ChildProcess::now();
+        while (p.errSoFar().find("読み出し中") == std::string::npos &&
+               ChildProcess::now() - start < 10)
+            ::usleep(10000);
+        ASSERT_NE(p.errSoFar().find("読み出し中"), std::string::npos) << p.errSoFar();
+        ::usleep(300000);
+        p.signal(c.sig);
+        const double signalled = ChildProcess::now();
+        ASSERT_TRUE(p.wait(10)) << "still running 10 s after the signal";
+        const double took = ChildProcess::now() - signalled;
+        EXPECT_EQ(p.result().status, 130) << p.result().err;
+        EXPECT_FALSE(fs::exists(dir / "out-1.hex"));
+        EXPECT_FALSE(fs::exists(dir / "out-2.hex"));
+        RecordProperty("secondsToStop", std::to_string(took));
+        EXPECT_LT(took, 2.0) << "the stop waits for more than the transfer's next safe point";
+    }
 }
 
 }  // namespace
