@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -403,7 +404,11 @@ void Server::loop(const sigset_t& stopSignals) {
         if (p.revents & POLLIN) {
             const ssize_t n = ::read(m_master.get(), buf, sizeof buf);
             now = monotonicSeconds();
-            if (n > 0) m_line->send(buf, static_cast<std::size_t>(n), now);
+            if (n > 0) {
+                m_line->send(buf, static_cast<std::size_t>(n), now);
+                // Unpaced bytes take effect now, before a stop signal is looked at.
+                m_line->runTo(now);
+            }
         } else if (p.revents & (POLLHUP | POLLERR)) {
             ::usleep(20000);  // nobody has the slave open; do not spin
         }
@@ -461,6 +466,9 @@ int Server::run() {
         m_err << ", " << l->path();
     m_err << std::endl;
 
+    // The kernel may let a timed wait run long by its timer slack (50 us by default); paced
+    // deadlines are meant to the microsecond.
+    if (m_opt.pace) ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     loop(stopSignals);
     return finish();
 }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 
 #include "GridLook.h"
@@ -66,7 +67,9 @@ int frmMain::twipsToPixelsY(double twips) const {
 void frmMain::Form_Load() {
     const Settings settings(m_settings);
     const QPoint wanted(twipsToPixelsX(settings.mainLeft()), twipsToPixelsY(settings.mainTop()));
-    move(placeOnScreen(wanted, sizeHint()));
+    m_framePos = placeOnScreen(wanted, sizeHint());
+    move(m_framePos);
+    m_placeFrame = true;
 
     fillSizeList(kSizeListLast);
     // A saved line beyond the list selects the nearest line there is.
@@ -100,6 +103,27 @@ QPoint frmMain::placeOnScreen(QPoint wanted, QSize size) {
         }
     }
     return best;
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_placeFrame) return;
+    m_placeFrame = false;
+    QTimer::singleShot(0, this, [this] { placeFrame(100); });
+}
+
+void frmMain::placeFrame(int triesLeft) {
+    // The position is saved as the frame's. Before the first show no frame is known, so a
+    // decorating window manager puts its frame around the inside area placed there: each run
+    // would start one title bar higher. Once the frame is known it goes where it was saved.
+    if (!isVisible() || isMinimized()) return;
+    if (frameGeometry().topLeft() == geometry().topLeft()) {
+        if (triesLeft > 0) {
+            QTimer::singleShot(10, this, [this, triesLeft] { placeFrame(triesLeft - 1); });
+        }
+        return;
+    }
+    if (pos() != m_framePos) move(m_framePos);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

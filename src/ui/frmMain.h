@@ -190,6 +190,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -220,6 +221,9 @@ private:
     // Saves the window position unless minimized, announces the end (unloaded) and runs the
     // exit action.
     void Form_Unload();
+    // Puts the window frame at the restored position once a window manager has framed the
+    // window; polls `triesLeft` more times while no frame is known.
+    void placeFrame(int triesLeft);
     // Text_modify_hex_KeyPress: true when the key is cancelled.
     bool Text_modify_hex_KeyPress(QKeyEvent* event);
     int gridColumnWidth(int twips, const QString& widest) const;
@@ -257,7 +261,9 @@ private:
     std::string m_appTitle;
     bool m_hasDevice = false;
     bool m_busy = false;
-    int m_deviceIndex = -1;  // the device line whose row is in the geometry, -1 before any
+    int m_deviceIndex = -1;     // the device line whose row is in the geometry, -1 before any
+    QPoint m_framePos;          // the restored frame position of the window load
+    bool m_placeFrame = false;  // until the first show has put the frame there
 
     HexGridModel* m_model = nullptr;
     QTableView* m_grid = nullptr;

@@ -1,6 +1,7 @@
 // The main window's chip commands, buffer clear and COM port window, and the set of objects
 // they run on.
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <string>
@@ -58,7 +59,11 @@ void frmMain::Cmd_READ_all_Click() {
 void frmMain::Cmd_READ_single_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.byteRead();
+    if (m_commands->link.ErrFlag != 0) return;
     bufferChanged();
+    // The byte read changed the buffer: its row's text and the sum follow, as after an edit.
+    rebuildAsciiCell();
+    m_lblCheckSum->setText(QString::fromStdString(m_state.CheckSumText()));
 }
 
 void frmMain::Cmd_WRITE_all_Click() {

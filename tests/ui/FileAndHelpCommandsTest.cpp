@@ -1,8 +1,10 @@
 // The File menu's Intel HEX load and save with their dialogs driven as a user would, and the Help
 // menu's contents, on the real program window (no board needed).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -10,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -26,6 +29,7 @@
 
 #include "CmdTestSupport.h"
 #include "buffer/DeviceState.h"
+#include "support/Images.h"
 #include "ui/HelpWindow.h"
 #include "ui/HexDialogs.h"
 #include "ui/QtSettingsStore.h"
@@ -37,31 +41,25 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The file a 16-byte-record writer gives, built here on its own.
+// The file a 16-byte-record writer gives, from the test support's own HEX builder.
 std::string expectedHex(const Bytes& data) {
-    std::string out;
-    char field[8];
-    for (std::size_t a = 0; a < data.size(); a += 16) {
-        unsigned sum = 0x10 + ((a >> 8) & 0xFF) + (a & 0xFF);
-        std::snprintf(field, sizeof field, ":10%04X", static_cast<unsigned>(a));
-        out += field;
-        out += "00";
-        for (std::size_t i = 0; i < 16; ++i) {
-            std::snprintf(field, sizeof field, "%02X", data[a + i]);
-            out += field;
-            sum += data[a + i];
-        }
-        std::snprintf(field, sizeof field, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
-        out += field;
-        out += "\r\n";
-    }
-    return out + ":00000001FF\r\n";
+    return test::hexImage(data);
 }
 
 std::string readText(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";
     return f.readAll().toStdString();
+}
+
+// The filter lines a file dialog shows the user.
+QStringList shownFilters(QFileDialog* fd) {
+    QStringList shown;
+    if (auto* box = fd->findChild<QComboBox*>("fileTypeCombo")) {
+        for (int i = 0; i < box->count(); ++i)
+            shown << box->itemText(i);
+    }
+    return shown;
 }
 
 void writeText(const QString& path, const std::string& text) {
@@ -128,13 +126,65 @@ protected:
 };
 
 TEST_F(FileCommands, FilterPairsBecomeQtFilters) {
+    // Shown as written; what each filter matches in the last parentheses, "*.*" being every file.
     EXPECT_EQ(QtNameFilters(QStringLiteral("Hexファイル|*.HEX|全てのファイル|*.*|")),
-              QStringList(
-                  {QStringLiteral("Hexファイル (*.HEX)"), QStringLiteral("全てのファイル (*.*)")}));
-    EXPECT_EQ(QtNameFilters("A|*.a;*.b|B|"), QStringList({"A (*.a *.b)"}));
+              QStringList({QStringLiteral("Hexファイル (*.HEX) (*.HEX)"),
+                           QStringLiteral("全てのファイル (*.*) (*)")}));
+    EXPECT_EQ(QtNameFilters("A|*.a;*.b|B|"), QStringList({"A (*.a *.b) (*.a *.b)"}));
+    EXPECT_EQ(QtNameFilters("C|*.*;*.c|"), QStringList({"C (*.* *.c) (* *.c)"}));
     EXPECT_TRUE(QtNameFilters("").isEmpty());
     EXPECT_EQ(FolderOf("/x/y/z.hex"), "/x/y");
     EXPECT_EQ(FolderOf("/z.hex"), "/");
+}
+
+// The files a file dialog lists in its folder under the filter shown as `filter`.
+QStringList listedUnder(QFileDialog* fd, const QString& filter) {
+    auto* box = fd->findChild<QComboBox*>("fileTypeCombo");
+    if (!box) return {"<no filter list>"};
+    const int i = box->findText(filter);
+    if (i < 0) return {"<no such filter>"};
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+    auto* view = fd->findChild<QListView*>("listView");
+    if (!view) return {"<no list>"};
+    QStringList listed;
+    // The folder is read in the background; its entries come in a moment later.
+    for (int tries = 0; tries < 200; ++tries) {
+        QTest::qWait(10);
+        listed.clear();
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r)
+            listed << view->model()->index(r, 0, root).data().toString();
+        if (listed.contains("image.HEX")) break;
+    }
+    listed.sort();
+    return listed;
+}
+
+TEST_F(FileCommands, AllFilesListsAlsoFilesWithoutAnExtension) {
+    writeText(file("image.HEX"), ":00000001FF\r\n");
+    writeText(file("README"), "text\n");
+    writeText(file("notes.txt"), "text\n");
+    w->setPanel(1, "");
+    m_settings->save("Settings", "OPEN_DIR0", file("").toStdString());
+    m_settings->save("Settings", "SAVE_DIR", file("").toStdString());
+    for (const bool saving : {false, true}) {
+        testing::ModalDriver driver;
+        QStringList all, hex;
+        driver.then([&](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(fd, nullptr);
+            hex = listedUnder(fd, saving ? "Hexファイル (*.hex)" : "Hexファイル (*.HEX)");
+            all = listedUnder(fd, QStringLiteral("全てのファイル (*.*)"));
+            d->reject();
+        });
+        saving ? save() : open();
+        EXPECT_EQ(driver.unexpected(), 0);
+        EXPECT_EQ(all, QStringList({"README", "image.HEX", "notes.txt", "sub"})) << saving;
+        EXPECT_TRUE(hex.contains("image.HEX")) << saving;
+        EXPECT_FALSE(hex.contains("README")) << saving;
+        EXPECT_FALSE(hex.contains("notes.txt")) << saving;
+    }
 }
 
 TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
@@ -144,8 +194,8 @@ TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
         offered = true;
         EXPECT_EQ(fd->objectName(), kHexSaveDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
-        EXPECT_EQ(fd->nameFilters(), QStringList({QStringLiteral("Hexファイル (*.hex)"),
-                                                  QStringLiteral("全てのファイル (*.*)")}));
+        EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.hex)"),
+                                                 QStringLiteral("全てのファイル (*.*)")}));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
         EXPECT_TRUE(fd->testOption(QFileDialog::DontConfirmOverwrite));
         if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
@@ -250,8 +300,8 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
     type(driver, source, [](QFileDialog* fd) {
         EXPECT_EQ(fd->objectName(), kHexOpenDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptOpen);
-        EXPECT_EQ(fd->nameFilters(), QStringList({QStringLiteral("Hexファイル (*.HEX)"),
-                                                  QStringLiteral("全てのファイル (*.*)")}));
+        EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.HEX)"),
+                                                 QStringLiteral("全てのファイル (*.*)")}));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
         EXPECT_EQ(fd->findChild<QLineEdit*>("fileNameEdit")->text(), "*.HEX");
     });
@@ -327,6 +377,52 @@ TEST_F(FileCommands, LoadReportsDataBeyondTheDevice) {
     EXPECT_EQ(panel1().rfind("ファイルオープン完了", 0), 0u) << panel1();
     EXPECT_NE(panel1().find("256"), std::string::npos) << "says how much was left out";
     EXPECT_EQ(state().DataBuf, Bytes(256, 0x11));
+}
+
+// A named pipe typed into the dialog would block an ordinary open for ever.
+TEST_F(FileCommands, PipeIsRefusedAtOnceOnLoadAndSave) {
+    const QString pipe = file("pipe.hex");
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    const Bytes before = state().DataBuf;
+    const QString captionBefore = w->windowTitle();
+    {
+        testing::ModalDriver driver;
+        type(driver, pipe);
+        open();
+    }
+    EXPECT_EQ(panel1(), "ファイルをオープンできませんでした: " + pipe.toStdString() +
+                            " (通常のファイルではありません (名前付きパイプ))");
+    EXPECT_EQ(state().DataBuf, before);
+    EXPECT_EQ(w->windowTitle(), captionBefore);
+    {
+        testing::ModalDriver driver;
+        type(driver, pipe);
+        driver.thenAnswer(QMessageBox::Ok);  // it exists: the overwrite question comes first
+        save();
+    }
+    EXPECT_EQ(panel1(), "ファイルを保存できませんでした: " + pipe.toStdString() +
+                            " (通常のファイルではありません (名前付きパイプ))");
+    EXPECT_EQ(w->windowTitle(), captionBefore);
+    EXPECT_TRUE(QFileInfo(pipe).exists());
+}
+
+// A text file or a binary image holds no Intel HEX data record: loading it would replace the
+// user's buffer with 0xFF and report success.
+TEST_F(FileCommands, FileWithoutHexRecordsKeepsBufferCaptionAndChecksum) {
+    const QString notes = file("notes.txt");
+    writeText(notes, "Shopping list\r\n: milk\r\n");
+    const Bytes before = state().DataBuf;
+    const QString captionBefore = w->windowTitle();
+    const QString sumBefore = w->LblCheckSUM()->text();
+    testing::ModalDriver driver;
+    type(driver, notes);
+    open();
+    EXPECT_EQ(panel1(),
+              "ファイルに有効な Intel HEX のデータレコードがありません: " + notes.toStdString());
+    EXPECT_EQ(state().DataBuf, before);
+    EXPECT_EQ(w->windowTitle(), captionBefore);
+    EXPECT_EQ(w->LblCheckSUM()->text(), sumBefore);
+    EXPECT_EQ(w->gridCellText(1, 2), "0x01");
 }
 
 // --- Help

@@ -1,6 +1,7 @@
 // The start routine and shutdown: caption, missing device file, a second copy, the window
 // position saved at the end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -100,6 +101,36 @@ TEST_F(StartUp, AFolderNamedZantoIniIsNoDeviceFile) {
     EXPECT_EQ(m_messages.size(), 1u);
 }
 
+// A pipe in the device file's place would hold the start for ever on the open.
+TEST_F(StartUp, APipeNamedZantoIniIsRefusedAtOnce) {
+    const QString ini = m_program.filePath("zanto.ini");
+    ASSERT_EQ(::mkfifo(ini.toLocal8Bit().constData(), 0600), 0);
+    RecordingSettings settings;
+    Application program(settings, options());
+    EXPECT_FALSE(program.start());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].first, "シリアルＥＥＰＲＯＭプログラマー メッセージ");
+    const QString path = QDir(m_program.path()).absolutePath() + "/zanto.ini";
+    EXPECT_EQ(m_messages[0].second, "デバイス定義ファイルを読み込めません: " + path +
+                                        " (通常のファイルではありません (名前付きパイプ))");
+}
+
+TEST_F(StartUp, RowsPastTheTablesLimitAreSaidInPanelOne) {
+    QFile f(m_program.filePath("zanto.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Ver 1\r\n");
+    for (int i = 0; i < 103; ++i)
+        f.write(QStringLiteral("D%1 (x) 2 8 8 1 0 n\r\n").arg(i).toLatin1());
+    f.close();
+    RecordingSettings settings;
+    Application program(settings, options());
+    ASSERT_TRUE(program.start());
+    const std::string panel = program.mainWindow()->panelText(1);
+    EXPECT_NE(panel.find("デバイス定義ファイルの 101 件を超える 2 行を無視しました。"),
+              std::string::npos)
+        << panel;
+}
+
 TEST_F(StartUp, ASecondCopyEndsSilentlyAndChangesNoSetting) {
     shipDeviceFile();
     RecordingSettings first;
@@ -137,22 +168,26 @@ TEST(LockFolder, InTheRuntimeFolderElseOneOfThisUsersOwn) {
     EXPECT_EQ(fallback, shared + "-" + QString::number(::getuid()));
 }
 
-// The stop message is owned by the splash, which stays on top: a box without an owner could
-// open under it, out of reach behind a splash that no longer takes clicks.
-TEST_F(StartUp, TheMissingDeviceFileBoxOpensOverTheSplash) {
+// The splash stays on top: the stop message comes with the splash gone and stays on top
+// itself, so nothing can cover it (tried under a window manager in WindowManagerTest.cpp).
+TEST_F(StartUp, TheMissingDeviceFileBoxOpensWithNothingAboveIt) {
     Application::Options o = options();
     o.showStop = nullptr;  // the program's own message box
     RecordingSettings settings;
     Application program(settings, o);
-    QWidget* owner = nullptr;
-    QString text;
     bool seen = false;
+    bool splashShown = true;
+    bool onTop = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
         seen = true;
-        owner = box->parentWidget();
+        splashShown = program.splash()->isVisible();
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        icon = box->icon();
         text = box->text();
         box->reject();
     });
@@ -160,7 +195,9 @@ TEST_F(StartUp, TheMissingDeviceFileBoxOpensOverTheSplash) {
     EXPECT_FALSE(program.start());
     poll.stop();
     ASSERT_TRUE(seen);
-    EXPECT_EQ(owner, program.splash());
+    EXPECT_FALSE(splashShown);
+    EXPECT_TRUE(onTop);
+    EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_TRUE(text.endsWith("シリアルＥＥＰＲＯＭプログラマーの起動を中止しました。"));
 }
 

@@ -43,6 +43,12 @@ public:
     // After a failed window the link works strictly (and runs no handler) until this, which the
     // connection check calls at the start of every operation.
     void resetWindow();
+    // Commands are being sent ahead now: fast mode, and no failed window since the last check.
+    bool sendingAhead() const { return windowOpen(); }
+    // The last command sent ahead with a reply; waitFor(ticket) returns once its handler has run
+    // (or the window failed), matching only as many replies as that takes.
+    std::uint64_t lastTicket() const { return m_tickets; }
+    void waitFor(std::uint64_t ticket);
     std::size_t outstandingReplies() const { return m_pending.size(); }
 
     SerialPort& port() { return m_port; }
@@ -82,6 +88,9 @@ public:
     std::vector<std::uint8_t> RxBuf{0};
     double WaitStart = 0;
     int ErrFlag = 0;
+    // Reply waits that ended with nothing (the board silent). The transfers clear it after the
+    // connection check and stop waiting on a link that has gone quiet.
+    int LostReplies = 0;
     float FwVersion = 0;
     std::string FwIdent;
 
@@ -96,10 +105,20 @@ private:
         std::uint8_t expect;
         ByteHandler onReply;
         std::uint64_t sentThrough;  // bytes sent up to and including this command
+        std::uint64_t ticket = 0;
     };
 
     // Discards stale input, then writes `bytes` as one write.
+    void sendStrict(std::vector<std::uint8_t> bytes);
+    // A command without a reply: strict, or sent ahead in fast mode.
     void sendCommand(std::vector<std::uint8_t> bytes);
+    // Fast mode, before a command whose reply is waited for at once: every reply matched, and
+    // the board no further behind than the window.
+    void beginStrictExchange(std::size_t n);
+    // Fast mode: matches replies (asking for one with a fence when none is on its way) until `n`
+    // more bytes keep the unanswered ones within the window; false on a link failure.
+    bool makeRoom(std::uint64_t n);
+    void sendFence();
     // Fast mode: writes a command without discarding what its predecessors' replies may be,
     // once the window has room; `reply` (if given) joins the queue of replies to match.
     void sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply);
@@ -138,6 +157,9 @@ private:
     // Matched replies whose handlers wait until the replies are shown to be in step: by an
     // echo, or by a drain that found exactly as many bytes as commands.
     std::vector<Matched> m_matched;
+    std::uint64_t m_tickets = 0;
+    std::uint64_t m_matchedThrough = 0;
+    std::uint64_t m_deliveredThrough = 0;
     std::uint64_t m_sent = 0;
     std::uint64_t m_answered = 0;  // bytes sent whose commands the board has surely taken
 };
