@@ -455,13 +455,23 @@ protected:
     Bytes before, after;
 };
 
-TEST_F(WriteOf24C64, CancelStopsItBetweenPages) {
+TEST_F(WriteOf24C64, CancelStopsItBetweenPagesWithinAPagesTime) {
+    const double started = clock->now();
+    double cancelledAt = -1;
     atFraction(0.3, [&] {
         EXPECT_TRUE(w->Cmd_Cancel()->isEnabled());
         QTest::mouseClick(w->Cmd_Cancel(), Qt::LeftButton);
+        cancelledAt = clock->now();
     });
     write();
+    const double ended = clock->now();
     expectStoppedWithWholePages();
+    ASSERT_GT(cancelledAt, started);
+    // The line time of one page, from the pages the write got through before the click.
+    const double pageTime = (cancelledAt - started) / (0.3 * 8192 / 32);
+    EXPECT_LE(ended - cancelledAt, pageTime)
+        << "page " << pageTime << " s, stopped and the bus ended after " << ended - cancelledAt
+        << " s";
     EXPECT_NE(panel(1).find("中止"), std::string::npos) << panel(1);
     EXPECT_FALSE(w->TransferBar()->isVisible());
     EXPECT_EQ(exits, 0);
