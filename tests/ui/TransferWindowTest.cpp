@@ -478,6 +478,18 @@ TEST_F(WriteOf24C64, CancelStopsItBetweenPagesWithinAPagesTime) {
     EXPECT_EQ(state.DataBuf, after) << "a cancelled write keeps the buffer";
 }
 
+TEST_F(WriteOf24C64, ACancelledReadKeepsTheBufferAndTheGrid) {
+    atFraction(0.5, [&] { w->Cmd_Cancel()->click(); });
+    w->GridFill();
+    QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+    EXPECT_EQ(state.DataBuf, after) << "the previous buffer stays";
+    EXPECT_EQ(w->gridCellText(1, 1), testing::byteCell(after[0]));
+    EXPECT_EQ(w->gridCellText(512, 16), testing::byteCell(after[8191]));
+    EXPECT_NE(panel(1).find("中止"), std::string::npos) << panel(1);
+    EXPECT_EQ(board->image(), before);
+    EXPECT_FALSE(w->isBusy());
+}
+
 TEST_F(WriteOf24C64, CloseAnsweredYesStopsItAndEndsWithThePositionSaved) {
     testing::BoxAnswerer answers(QMessageBox::Yes);
     int unloaded = 0;
