@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "hexfile/IntelHex.h"
+#include "i18n/Language.h"
 
 namespace zanto {
 
@@ -16,7 +17,7 @@ QStringList QtNameFilters(const QString& pairs) {
         // Qt takes the patterns from the parentheses; several are separated by blanks there.
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+        filters << QStringLiteral("%1 (%2)").arg(i18n::CoreText(parts[i]), patterns);
     }
     return filters;
 }

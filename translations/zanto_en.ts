@@ -1,0 +1,259 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ja_JP">
+<context>
+    <name>AppInfo</name>
+    <message>
+        <source>プログラマーボードを通してシリアルＥＥＰＲＯＭ（24Cxx / 93Cxx）を読み書きするソフトウェアです。</source>
+        <translation>Reads and writes serial EEPROMs (24Cxx / 93Cxx) through a programmer board.</translation>
+    </message>
+</context>
+<context>
+    <name>CoreText</name>
+    <message>
+        <source>読み出し中.....</source>
+        <translation>Reading.....</translation>
+    </message>
+    <message>
+        <source>書き込み中.....</source>
+        <translation>Writing.....</translation>
+    </message>
+    <message>
+        <source>読み出し終了。 (%1sec)</source>
+        <translation>Read finished. (%1sec)</translation>
+    </message>
+    <message>
+        <source>書き込み終了。 (%1sec)</source>
+        <translation>Write finished. (%1sec)</translation>
+    </message>
+    <message>
+        <source>選択したセルのアドレスがバッファの範囲外です。</source>
+        <translation>The address of the selected cell is outside the buffer.</translation>
+    </message>
+    <message>
+        <source>デバイス定義のページサイズが不正です。</source>
+        <translation>The page size of the device definition is invalid.</translation>
+    </message>
+    <message>
+        <source>転送中にバッファが変更されました。</source>
+        <translation>The buffer was changed during the transfer.</translation>
+    </message>
+    <message>
+        <source>デバイス定義のメモリサイズが不正です。</source>
+        <translation>The memory size of the device definition is invalid.</translation>
+    </message>
+    <message>
+        <source>アドレス:%1</source>
+        <translation>Address:%1</translation>
+    </message>
+    <message>
+        <source>しばらくお待ちください。</source>
+        <translation>Please wait.</translation>
+    </message>
+    <message>
+        <source>ＰＣのバッファをクリアしました。</source>
+        <translation>The PC buffer was cleared.</translation>
+    </message>
+    <message>
+        <source>COM%1 : ライター未接続</source>
+        <translation>COM%1 : programmer not connected</translation>
+    </message>
+    <message>
+        <source>プログラマ接続確認エラー。</source>
+        <translation>Programmer connection check error.</translation>
+    </message>
+    <message>
+        <source>プログラマ接続確認エラー。【%1】</source>
+        <translation>Programmer connection check error. [%1]</translation>
+    </message>
+    <message>
+        <source>指定した通信ポートは使用できませんでした。</source>
+        <translation>The selected serial port could not be used.</translation>
+    </message>
+    <message>
+        <source>%1 を開く権限がありません（Linux では通常 %2 グループへの所属が必要です）。</source>
+        <translation>No permission to open %1 (on Linux this usually needs membership of the %2 group).</translation>
+    </message>
+    <message>
+        <source>パフォーマンスの関係で、アクセスサイズを[AllRead]=４０９６バイト,[AllWrite]=４０９６バイトに制限しています。</source>
+        <translation>For performance, the access size is limited to [AllRead]=4096 bytes, [AllWrite]=4096 bytes.</translation>
+    </message>
+    <message>
+        <source>パフォーマンスの関係で、アクセスサイズを[AllRead]=２５６バイト,[AllWrite]=２５６バイトに制限しています。</source>
+        <translation>For performance, the access size is limited to [AllRead]=256 bytes, [AllWrite]=256 bytes.</translation>
+    </message>
+    <message>
+        <source>[ByteRead],[ByteWrite]は制限がありません。</source>
+        <translation>[ByteRead] and [ByteWrite] have no limit.</translation>
+    </message>
+    <message>
+        <source>デバイス番号 %1 はデバイス定義ファイルにありません。</source>
+        <translation>Device number %1 is not in the device definition file.</translation>
+    </message>
+    <message>
+        <source>%1: デバイス定義の %2 (項目 %3) が数値ではありません: %4</source>
+        <translation>%1: %2 (field %3) of the device definition is not a number: %4</translation>
+    </message>
+    <message>
+        <source>%1: デバイス定義の MemSize が範囲外です (4～17): %2</source>
+        <translation>%1: MemSize of the device definition is out of range (4 to 17): %2</translation>
+    </message>
+    <message>
+        <source>%1: デバイス定義の PageSize が不正です: %2</source>
+        <translation>%1: PageSize of the device definition is invalid: %2</translation>
+    </message>
+    <message>
+        <source>%1: デバイス定義の AddrBits93 が不正です: %2</source>
+        <translation>%1: AddrBits93 of the device definition is invalid: %2</translation>
+    </message>
+    <message>
+        <source>ファイルをオープンできませんでした。</source>
+        <translation>The file could not be opened.</translation>
+    </message>
+    <message>
+        <source>ファイルをロードしています..........</source>
+        <translation>Loading the file..........</translation>
+    </message>
+    <message>
+        <source>ファイルオープン完了</source>
+        <translation>File opened</translation>
+    </message>
+    <message>
+        <source>デバイスの容量 (%1 バイト) を超えるデータ %2 バイトを無視しました。</source>
+        <translation>%2 bytes of data beyond the device&apos;s capacity (%1 bytes) were ignored.</translation>
+    </message>
+    <message>
+        <source>チェックサムまたは書式に誤りのある行が %1 行あります (最初は %2 行目)。</source>
+        <translation>%1 lines have a checksum or format error (the first is line %2).</translation>
+    </message>
+    <message>
+        <source>ファイルを保存できませんでした: %1 (%2)</source>
+        <translation>The file could not be saved: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>ファイルを読み込めませんでした: %1 (%2)</source>
+        <translation>The file could not be read: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>ファイル保存をキャンセルしました。</source>
+        <translation>Saving the file was cancelled.</translation>
+    </message>
+    <message>
+        <source>ファイルが存在します。上書きしますか？</source>
+        <translation>The file exists. Overwrite it?</translation>
+    </message>
+    <message>
+        <source>上書き保存</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>ファイルに保存中..... </source>
+        <translation>Saving to the file..... </translation>
+    </message>
+    <message>
+        <source>ファイルに保存終了。 </source>
+        <translation>Saved to the file. </translation>
+    </message>
+    <message>
+        <source>Hexファイル</source>
+        <translation>HEX files</translation>
+    </message>
+    <message>
+        <source>全てのファイル</source>
+        <translation>All files</translation>
+    </message>
+</context>
+<context>
+    <name>StartUp</name>
+    <message>
+        <source>シリアルＥＥＰＲＯＭプログラマー メッセージ</source>
+        <translation>Serial EEPROM Programmer message</translation>
+    </message>
+    <message>
+        <source>%1内に zanto.iniファイルがありませんので         <byte value="xd"/>
+シリアルＥＥＰＲＯＭプログラマーの起動を中止しました。</source>
+        <translation>There is no zanto.ini file in %1,<byte value="xd"/>
+so the Serial EEPROM Programmer was not started.</translation>
+    </message>
+    <message>
+        <source>ｻﾎﾟｰﾄﾍﾟｰｼﾞ : %1</source>
+        <translation>Support page : %1</translation>
+    </message>
+</context>
+<context>
+    <name>zanto::HelpWindow</name>
+    <message>
+        <source>zanto ヘルプ</source>
+        <translation>zanto Help</translation>
+    </message>
+    <message>
+        <source>ヘルプファイル %1 を開けません。(%2)</source>
+        <translation>Cannot open the help file %1. (%2)</translation>
+    </message>
+    <message>
+        <source>ヘルプファイル %1 はファイルではありません。</source>
+        <translation>The help file %1 is not a file.</translation>
+    </message>
+</context>
+<context>
+    <name>zanto::frmAbout</name>
+    <message>
+        <source>サポートホームページへジャンプ</source>
+        <translation>Go to the support home page</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>%1のﾊﾞｰｼﾞｮﾝ情報</source>
+        <translation>About %1</translation>
+    </message>
+</context>
+<context>
+    <name>zanto::frmCom</name>
+    <message>
+        <source>通信設定</source>
+        <translation>Serial Port Settings</translation>
+    </message>
+    <message>
+        <source>通信ポート番号</source>
+        <translation>COM port number</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>通信ができないとき変更してみてください。</source>
+        <translation>Try changing these when the board does not answer.</translation>
+    </message>
+    <message>
+        <source>RTS (通常チェック有り)</source>
+        <translation>RTS (normally checked)</translation>
+    </message>
+    <message>
+        <source>DTR (通常チェック無し)</source>
+        <translation>DTR (normally unchecked)</translation>
+    </message>
+    <message>
+        <source>このデバイスを開く権限がないか、他のプログラムが使用中です。Linux では通常 %1 グループへの所属が必要です。</source>
+        <translation>You have no permission to open this device, or another program is using it. On Linux this usually needs membership of the %1 group.</translation>
+    </message>
+</context>
+<context>
+    <name>zanto::frmSplash</name>
+    <message>
+        <source>シリアルＥＥＰＲＯＭプログラマー</source>
+        <translation>Serial EEPROM Programmer</translation>
+    </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ %1.%2.%3</source>
+        <translation>Version %1.%2.%3</translation>
+    </message>
+    <message>
+        <source>しばらくお待ちください。</source>
+        <translation>Please wait.</translation>
+    </message>
+</context>
+</TS>
