@@ -127,7 +127,7 @@ bool Application::start() {
     }
 
     const DeviceTable table = LoadDeviceFile(iniPath);
-    m_main = std::make_unique<frmMain>(m_state, m_settings);
+    m_main = std::make_unique<frmMain>(m_state, m_settings, m_serialLine);
     m_main->setAppPath(appPath);
     m_main->setExitAction(m_options.endProcess);
     m_main->LoadDeviceTable(table, m_about.get());

@@ -1,0 +1,105 @@
+// The main window's Intel HEX file commands: load into DataBuf and save it.
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <string>
+
+#include "app/Files.h"
+#include "app/Settings.h"
+#include "app/SettingsStore.h"
+#include "buffer/DeviceState.h"
+#include "frmMainCommands.h"
+#include "hexfile/IntelHex.h"
+#include "ui/HexDialogs.h"
+
+namespace zanto {
+
+namespace {
+
+// The busy pointer for the length of a file command, restored on every way out.
+class BusyPointer {
+public:
+    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { restore(); }
+    void restore() {
+        if (m_on) QGuiApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    bool m_on = true;
+};
+
+}  // namespace
+
+void frmMain::Cmd_Open_Click() {
+    mnuFileOpen_Click();
+}
+
+void frmMain::Cmd_SaveAs_Click() {
+    mnuFileSaveAs_Click();
+}
+
+void frmMain::mnuFileOpen_Click() {
+    // The new buffer would replace the one a running transfer writes into.
+    if (m_busy || !m_hasDevice) return;
+    Settings settings(m_settings);
+    setPanel(1, kHexPleaseWait);
+    const QString path = RunHexOpenDialog(this, QString::fromStdString(settings.openDir0()));
+    if (path.isEmpty() || !FileExists(path.toStdString())) {
+        setPanel(1, kHexOpenFailed);
+        return;
+    }
+    settings.setOpenDir0(FolderOf(path).toStdString());
+    setCaption(path.toStdString());
+    m_commands->lastFile = path;
+
+    BusyPointer pointer;
+    setPanel(1, kHexLoading);
+    const HexLoadResult result = LoadHexFile(path.toStdString(), m_state);
+    if (!result.loaded) {
+        // Unreadable after all (it went between the check and the read): the buffer is as it was.
+        // A read that failed after the open already names its reason in the message.
+        std::string text = result.message;
+        if (text == kHexOpenFailed && !result.osError.empty()) text += " (" + result.osError + ")";
+        setPanel(1, text);
+        return;
+    }
+    GridFill();
+    LblCheckSUM()->setText(QString::fromStdString(m_state.CheckSumText()));
+    setPanel(1, result.message);
+}
+
+void frmMain::mnuFileSaveAs_Click() {
+    Settings settings(m_settings);
+    const QString path =
+        RunHexSaveDialog(this, QString::fromStdString(settings.saveDir()), m_commands->lastFile);
+    if (path.isEmpty()) {
+        setPanel(1, kHexSaveCancelled);
+        return;
+    }
+    if (QFileInfo::exists(path)) {
+        QMessageBox ask(QMessageBox::Question, QString::fromUtf8(kHexOverwriteTitle),
+                        QString::fromUtf8(kHexOverwriteText), QMessageBox::Ok | QMessageBox::Cancel,
+                        this);
+        ask.setDefaultButton(QMessageBox::Ok);
+        if (ask.exec() != QMessageBox::Ok) {
+            setPanel(1, kHexSaveCancelled);
+            return;
+        }
+    }
+    settings.setSaveDir(FolderOf(path).toStdString());
+    m_commands->lastFile = path;
+
+    setPanel(1, kHexSaving);
+    BusyPointer pointer;
+    const HexSaveResult result = SaveHexFile(path.toStdString(), m_state);
+    // The caption names the file the buffer is in, so only once it really is.
+    if (result.saved) setCaption(path.toStdString());
+    setPanel(1, result.message);
+}
+
+}  // namespace zanto
