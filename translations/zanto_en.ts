@@ -242,6 +242,85 @@ so the Serial EEPROM Programmer was not started.</translation>
     </message>
 </context>
 <context>
+    <name>zanto::frmMain</name>
+    <message>
+        <source>ﾍﾙﾌﾟの目次を表示できません。 このﾌﾟﾛｼﾞｪｸﾄに関連付けられたﾍﾙﾌﾟが存在しません。</source>
+        <translation>Cannot show the help contents. There is no help associated with this project.</translation>
+    </message>
+    <message>
+        <source>バイト アクセス</source>
+        <translation>Byte Access</translation>
+    </message>
+    <message>
+        <source>１Byteのリードとライト</source>
+        <translation>Read and write 1 byte</translation>
+    </message>
+    <message>
+        <source>ブロック アクセス</source>
+        <translation>Block Access</translation>
+    </message>
+    <message>
+        <source>サイズ(Byte)</source>
+        <translation>Size (bytes)</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>通信ポート</source>
+        <translation>COM Port</translation>
+    </message>
+    <message>
+        <source>ファイル(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>ファイルをロード(&amp;O)...</source>
+        <translation>&amp;Open File...</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存(&amp;A)...</source>
+        <translation>Save &amp;As...</translation>
+    </message>
+    <message>
+        <source>終了(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>オプション(&amp;T)</source>
+        <translation>Op&amp;tions</translation>
+    </message>
+    <message>
+        <source>バッファをクリア(&amp;B)</source>
+        <translation>Clear &amp;Buffer</translation>
+    </message>
+    <message>
+        <source>COMポート設定(&amp;O)...</source>
+        <translation>COM P&amp;ort Settings...</translation>
+    </message>
+    <message>
+        <source>ヘルプﾟ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>目次(&amp;C)</source>
+        <translation>&amp;Contents</translation>
+    </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ情報(&amp;A)</source>
+        <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>データ変更</source>
+        <translation>Modify Data</translation>
+    </message>
+</context>
+<context>
     <name>zanto::frmSplash</name>
     <message>
         <source>シリアルＥＥＰＲＯＭプログラマー</source>
