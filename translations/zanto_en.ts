@@ -162,6 +162,26 @@
         <source>全てのファイル</source>
         <translation>All files</translation>
     </message>
+    <message>
+        <source>ベリファイできません。読み出しに失敗しました。</source>
+        <translation>Cannot verify. The read failed.</translation>
+    </message>
+    <message>
+        <source>ベリファイ完了。一致しました。</source>
+        <translation>Verify finished. The chip matches the buffer.</translation>
+    </message>
+    <message>
+        <source>ベリファイエラー。%1 バイトが一致しません (最初は %2)。</source>
+        <translation>Verify error. %1 bytes do not match (the first at %2).</translation>
+    </message>
+    <message>
+        <source>ブランクではありません (最初は %1)。</source>
+        <translation>Not blank (the first byte that is not 0xFF is at %1).</translation>
+    </message>
+    <message>
+        <source>ブランクチェック完了。すべて 0xFF です。</source>
+        <translation>Blank check finished. Every byte is 0xFF.</translation>
+    </message>
 </context>
 <context>
     <name>StartUp</name>

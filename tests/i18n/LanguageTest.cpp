@@ -114,6 +114,8 @@ TEST_F(English, WholeTextsPatternsAndJoinedSentences) {
          "Linux this usually needs membership of the dialout group)."},
         {"ファイルを保存できませんでした: /tmp/a (b).hex (Permission denied)",
          "The file could not be saved: /tmp/a (b).hex (Permission denied)"},
+        {"ベリファイエラー。3 バイトが一致しません (最初は 0x1F)。",
+         "Verify error. 3 bytes do not match (the first at 0x1F)."},
         // Not the core's: as it is.
         {"Finsh", "Finsh"},
         {"93Cxx Power on PortA error", "93Cxx Power on PortA error"},
