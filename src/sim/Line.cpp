@@ -39,6 +39,10 @@ void Line::consume(double t) {
     m_reply.clear();
     m_board.takeOutputInto(m_reply);
     for (const auto r : m_reply) {
+        if (m_lose > 0) {
+            --m_lose;
+            continue;
+        }
         const double end = std::max(t + m_opt.replyDelaySec, m_backFree) + byteTime();
         m_backFree = end;
         if (end > m_chunkRelease) m_chunkRelease = end + m_opt.latencySec;

@@ -21,6 +21,9 @@ struct LineOptions {
     std::size_t rxBuffer = std::size_t{1} << 20;
     // Each reply starts this late (a slow board).
     double replyDelaySec = 0;
+    // The PC's transmit buffer (the OS's, for LinePort): a write returns once no more than this
+    // is still waiting to go out.
+    std::size_t pcTxBuffer = 4096;
 };
 
 // The serial line between the PC and the board on a clock the caller supplies (wall time for
@@ -58,6 +61,9 @@ public:
     // Everything still on its way to the PC is lost (the port was closed).
     void dropTowardsPc();
 
+    // The next `n` reply bytes never reach the PC (a fault).
+    void loseReplyBytes(std::size_t n) { m_lose += n; }
+
     std::uint64_t droppedAtBoard() const { return m_dropped; }
     // Most bytes the board's receive buffer held at once.
     std::size_t rxHighWater() const { return m_rxHigh; }
@@ -86,6 +92,7 @@ private:
     double m_backFree = -kNever;
     double m_chunkRelease = -kNever;
     std::uint64_t m_dropped = 0;
+    std::size_t m_lose = 0;
     std::size_t m_rxHigh = 0;
 };
 

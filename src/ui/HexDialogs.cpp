@@ -14,12 +14,23 @@ QStringList QtNameFilters(const QString& pairs) {
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i + 1].isEmpty()) continue;
-        // Qt takes the patterns from the parentheses; several are separated by blanks there.
+        // Qt takes the patterns from the last parentheses; several are separated by blanks.
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << QStringLiteral("%1 (%2)").arg(i18n::CoreText(parts[i]), patterns);
+        QStringList matched = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (QString& pattern : matched) {
+            if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+        }
+        filters << QStringLiteral("%1 (%2) (%3)")
+                       .arg(i18n::CoreText(parts[i]), patterns, matched.join(u' '));
     }
     return filters;
+}
+
+void UseNameFilters(QFileDialog& dialog, const QString& pairs) {
+    // Hidden details leave "Name (pattern)" of each filter in sight.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setNameFilters(QtNameFilters(pairs));
 }
 
 QString FolderOf(const QString& path) {
@@ -45,7 +56,7 @@ QString RunHexOpenDialog(QWidget* parent, const QString& folder) {
     dialog.setObjectName(kHexOpenDialogName);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(QtNameFilters(QString::fromUtf8(kHexOpenFilter)));
+    UseNameFilters(dialog, QString::fromUtf8(kHexOpenFilter));
     dialog.setDefaultSuffix(QString::fromUtf8(kHexDefaultExt));
     startIn(dialog, folder);
     dialog.selectFile(QString::fromUtf8(kHexOpenPreset));
@@ -59,7 +70,7 @@ QString RunHexSaveDialog(QWidget* parent, const QString& folder, const QString& 
     dialog.setFileMode(QFileDialog::AnyFile);
     // The command asks its own overwrite question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setNameFilters(QtNameFilters(QString::fromUtf8(kHexSaveFilter)));
+    UseNameFilters(dialog, QString::fromUtf8(kHexSaveFilter));
     dialog.setDefaultSuffix(QString::fromUtf8(kHexDefaultExt));
     startIn(dialog, folder);
     if (!lastFile.isEmpty()) dialog.selectFile(lastFile);

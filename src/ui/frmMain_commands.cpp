@@ -1,6 +1,7 @@
 // The main window's chip commands, buffer clear and COM port window, and the set of objects
 // they run on.
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <string>
@@ -46,6 +47,7 @@ void frmMain::CommandsDeleter::operator()(Commands* c) const {
 
 void frmMain::createCommands(const SerialLineFactory& line) {
     m_commands.reset(new Commands(*this, m_settings, m_state, line(m_settings)));
+    applyTransferSettings();
 }
 
 // --- Chip commands. The buttons are disabled while one runs; the checks below also keep a
@@ -54,16 +56,24 @@ void frmMain::createCommands(const SerialLineFactory& line) {
 void frmMain::Cmd_READ_all_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.blockRead();
+    bufferChanged();
 }
 
 void frmMain::Cmd_READ_single_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.byteRead();
+    if (m_commands->link.ErrFlag != 0) return;
+    bufferChanged();
+    // The byte read changed the buffer: its row's text and the sum follow, as after an edit.
+    rebuildAsciiCell();
+    m_lblCheckSum->setText(QString::fromStdString(m_state.CheckSumText()));
 }
 
 void frmMain::Cmd_WRITE_all_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.blockWrite();
+    const bool verified = m_commands->chip.verifyAfterWrite();
+    showVerifyResult(verified, verified);
 }
 
 void frmMain::Cmd_WRITE_single_Click() {

@@ -68,6 +68,7 @@ void frmMain::mnuFileOpen_Click() {
         setPanel(1, text);
         return;
     }
+    bufferChanged();
     GridFill();
     LblCheckSUM()->setText(QString::fromStdString(m_state.CheckSumText()));
     setPanel(1, result.message);

@@ -35,6 +35,8 @@ void frmMain::buildMenus() {
                                  &frmMain::mnuToolsOptions_Click);
     AddLanguageMenu(tools, m_settings, this);
 
+    buildTransferMenu();
+
     // The half-width sound mark after ヘルプ is part of the caption.
     QMenu* help = bar->addMenu(tr("ヘルプﾟ(&H)"));
     help->setObjectName(QStringLiteral("mnuHelp"));

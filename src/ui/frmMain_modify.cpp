@@ -169,6 +169,7 @@ void frmMain::Text_modify_hex_Change() {
         showByteInPanel(b, false, true, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+        bufferChanged();
     }
     m_state.Updating = false;
 }
@@ -193,6 +194,7 @@ void frmMain::Text_modify_dec_Change() {
         showByteInPanel(b, true, false, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+        bufferChanged();
     }
     m_state.Updating = false;
 }
@@ -207,6 +209,7 @@ void frmMain::Text_modify_asc_Change() {
         showByteInPanel(b, true, true, false, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+        bufferChanged();
     }
     m_state.Updating = false;
 }
@@ -225,6 +228,7 @@ void frmMain::ChkBin_Click(int) {
         showByteInPanel(b, true, true, true, false);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+        bufferChanged();
     }
     m_state.Updating = false;
 }

@@ -1,5 +1,6 @@
 #include "link/Link.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "link/Protocol.h"
@@ -11,40 +12,71 @@ using namespace protocol;
 
 void Link::setFastMode(bool on, int windowBytes) {
     drain();
+    m_broken = false;
     m_fast = on;
     // The longest command must fit, or nothing could ever be sent ahead of a reply.
     m_window = windowBytes < 4 ? 4 : windowBytes;
 }
 
-void Link::sendCommand(std::vector<std::uint8_t> bytes) {
-    if (inWindow()) {
-        sendAhead(std::move(bytes), nullptr);
-        return;
-    }
+void Link::sendStrict(std::vector<std::uint8_t> bytes) {
     m_port.discardInput();
     TxBuf = std::move(bytes);
     m_port.write(TxBuf);
     m_sent += TxBuf.size();
+}
+
+void Link::sendCommand(std::vector<std::uint8_t> bytes) {
+    if (windowOpen()) {
+        sendAhead(std::move(bytes), nullptr);
+        return;
+    }
+    sendStrict(std::move(bytes));
     m_answered = m_sent;
 }
 
+void Link::sendFence() {
+    // Reading port A changes nothing on the board; its reply shows how far the board has got.
+    const Pending p{Check::Any, 0, nullptr, 0};
+    TxBuf = {kPort, kPortRead, kPortA};
+    m_port.write(TxBuf);
+    m_sent += TxBuf.size();
+    m_pending.push_back(p);
+    m_pending.back().sentThrough = m_sent;
+}
+
+bool Link::makeRoom(std::uint64_t n) {
+    bool matched = false;
+    while (m_sent + n - m_answered > static_cast<std::uint64_t>(m_window)) {
+        // Commands without a reply are answered only by a later reply: ask for one.
+        if (m_pending.empty()) sendFence();
+        if (!matchOne()) return false;
+        matched = true;
+    }
+    if (matched && m_pending.empty()) windowEmptied();
+    return !m_broken;
+}
+
 void Link::sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
-    const std::uint64_t n = bytes.size();
+    // Nothing outstanding: anything waiting is stale, as before a strict command.
     if (m_pending.empty()) {
-        // Nothing outstanding: the board has taken all that came before, and anything waiting
-        // is stale, as before a strict command.
         m_port.discardInput();
         m_rx.clear();
-        m_answered = m_sent;
-    } else {
-        while (!m_pending.empty() && m_sent + n - m_answered > static_cast<std::uint64_t>(m_window))
-            if (!matchOne()) break;
-        if (m_pending.empty()) m_answered = m_sent;
     }
+    makeRoom(bytes.size());
     TxBuf = std::move(bytes);
     m_port.write(TxBuf);
-    m_sent += n;
-    if (reply) {
+    m_sent += TxBuf.size();
+    if (!reply && !m_broken) {
+        // A long run without replies (port-level bit clocking) would leave the window blind;
+        // a fence sent early comes back before the window is full.
+        const auto trailing = [this] {
+            return m_sent - (m_pending.empty() ? m_answered : m_pending.back().sentThrough);
+        };
+        const auto fenceAt = static_cast<std::uint64_t>(std::max(m_window / 2, m_window - 8));
+        if (trailing() >= fenceAt && makeRoom(3) && trailing() >= fenceAt) sendFence();
+    }
+    // After a failure the command still goes out, as in strict mode, but its reply is no one's.
+    if (reply && !m_broken) {
         m_pending.push_back(*reply);
         m_pending.back().sentThrough = m_sent;
     }
@@ -90,12 +122,26 @@ bool Link::matchOne() {
         return false;
     }
     RxBuf.assign(1, b);
-    if (p.onReply) p.onReply(b);
+    if (p.onReply) m_matched.push_back({std::move(p.onReply), b});
+    // A byte that had to come back as sent shows the replies are still in step.
+    if (p.check == Check::Echo) deliver();
     return true;
+}
+
+void Link::deliver() {
+    // Handlers may not call the link, so the list does not change under the loop.
+    for (auto& m : m_matched)
+        m.onReply(m.value);
+    m_matched.clear();
 }
 
 void Link::linkFailure() {
     ErrFlag = 1;
+    // Replies may still come for the commands given up on; taken for later commands they would
+    // become data. Until the next connection check the link works one command at a time.
+    m_broken = true;
+    // Replies matched since the last proof of step may belong to other commands: none is data.
+    m_matched.clear();
     m_pending.clear();
     m_rx.clear();
     RxBuf.assign(1, 0);
@@ -103,12 +149,26 @@ void Link::linkFailure() {
     m_answered = m_sent;
 }
 
+void Link::resetWindow() {
+    drain();
+    m_broken = false;
+}
+
 void Link::drain() {
     if (m_pending.empty()) return;
     while (!m_pending.empty())
         if (!matchOne()) return;
+    windowEmptied();
+}
+
+void Link::windowEmptied() {
     // The last reply came with company: a byte no command asked for.
-    if (!m_rx.empty() || m_port.bytesWaiting() > 0) linkFailure();
+    if (!m_rx.empty() || m_port.bytesWaiting() > 0) {
+        linkFailure();
+        return;
+    }
+    m_answered = m_sent;
+    deliver();
 }
 
 void Link::portWrite(char action, char port, std::uint8_t v) {
@@ -129,7 +189,9 @@ bool Link::waitReply() {
         if (timer.expired()) break;
     }
     RxBuf.assign(1, 0);
-    return m_port.bytesWaiting() > 0;
+    const bool replied = m_port.bytesWaiting() > 0;
+    if (!replied) ++LostReplies;
+    return replied;
 }
 
 std::uint8_t Link::takeReply() {
@@ -142,10 +204,16 @@ std::uint8_t Link::takeReply() {
     return RxBuf[0];
 }
 
-std::uint8_t Link::portRead(char port) {
+void Link::beginStrictExchange(std::size_t n) {
     drain();
-    sendCommand({kPort, kPortRead, static_cast<std::uint8_t>(port)});
+    if (windowOpen()) makeRoom(n);
+}
+
+std::uint8_t Link::portRead(char port) {
+    beginStrictExchange(3);
+    sendStrict({kPort, kPortRead, static_cast<std::uint8_t>(port)});
     waitReply();
+    m_answered = m_sent;
     // A port read is answered by exactly one byte; anything else is not a reply to this command.
     // Extra bytes stay queued until the next command discards them.
     if (m_port.bytesWaiting() != 1) {
@@ -156,9 +224,11 @@ std::uint8_t Link::portRead(char port) {
 }
 
 std::uint8_t Link::stepReply(std::vector<std::uint8_t> bytes) {
-    drain();
-    sendCommand(std::move(bytes));
-    if (!waitReply()) {
+    beginStrictExchange(bytes.size());
+    sendStrict(std::move(bytes));
+    const bool replied = waitReply();
+    m_answered = m_sent;
+    if (!replied) {
         ErrFlag = 1;
         return 0;
     }
@@ -195,10 +265,10 @@ std::uint8_t Link::Read_PortC() {
 }
 
 void Link::readPort(char port, ByteHandler onReply) {
-    if (!m_fast) {
+    if (!windowOpen()) {
         const std::uint8_t v = portRead(port);
         setPortIn(port, v);
-        if (onReply) onReply(v);
+        if (onReply && !m_broken) onReply(v);
         return;
     }
     const Pending p{Check::Any, 0,
@@ -233,7 +303,7 @@ int Link::Get_Bit() {
     return stepReply({kGetBit}) == 0x01 ? 1 : 0;
 }
 void Link::Send_Byte(std::uint8_t b) {
-    if (m_fast) {
+    if (windowOpen()) {
         // The board echoes the byte it clocked out.
         const Pending p{Check::Echo, b, nullptr, 0};
         sendAhead({kSendByte, b}, &p);
@@ -248,7 +318,7 @@ std::uint8_t Link::Get_Byte93() {
     return stepReply({kGetByte93});
 }
 void Link::Send_Bits93(std::uint8_t n, std::uint8_t hi, std::uint8_t lo) {
-    if (m_fast) {
+    if (windowOpen()) {
         const Pending p{Check::Echo, lo, nullptr, 0};
         sendAhead({kSendBits93, n, hi, lo}, &p);
         return;
@@ -257,9 +327,9 @@ void Link::Send_Bits93(std::uint8_t n, std::uint8_t hi, std::uint8_t lo) {
 }
 
 void Link::Get_Bit(BitHandler onReply) {
-    if (!m_fast) {
+    if (!windowOpen()) {
         const int v = Get_Bit();
-        if (onReply) onReply(v);
+        if (onReply && !m_broken) onReply(v);
         return;
     }
     const Pending p{Check::Bit, 0,
@@ -271,9 +341,9 @@ void Link::Get_Bit(BitHandler onReply) {
 }
 
 void Link::Get_Byte(ByteHandler onReply) {
-    if (!m_fast) {
+    if (!windowOpen()) {
         const std::uint8_t v = Get_Byte();
-        if (onReply) onReply(v);
+        if (onReply && !m_broken) onReply(v);
         return;
     }
     const Pending p{Check::Any, 0, std::move(onReply), 0};
@@ -281,9 +351,9 @@ void Link::Get_Byte(ByteHandler onReply) {
 }
 
 void Link::Get_Byte93(ByteHandler onReply) {
-    if (!m_fast) {
+    if (!windowOpen()) {
         const std::uint8_t v = Get_Byte93();
-        if (onReply) onReply(v);
+        if (onReply && !m_broken) onReply(v);
         return;
     }
     const Pending p{Check::Any, 0, std::move(onReply), 0};

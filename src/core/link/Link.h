@@ -23,8 +23,10 @@ class SettingsStore;
 // without a reply are sent ahead while the bytes not yet answered stay within a window; replies
 // are matched to their commands in order, one byte each, and checked (echo, bit value, count,
 // one time-out per reply). A call that returns a reply's value, and drain(), first match every
-// reply still outstanding. A reply that does not fit ends the window as a link failure
-// (ErrFlag 1): the handlers of the unmatched commands never run, so no such byte becomes data.
+// reply still outstanding. Handlers run once their replies are known to be in step (an echo
+// matched, or a drain found exactly one byte per command); a reply that does not fit ends the
+// window as a link failure (ErrFlag 1) and the handlers not yet run never run, so a byte that
+// belonged to another command never becomes data. Handlers must not call the link.
 class Link {
 public:
     using ByteHandler = std::function<void(std::uint8_t)>;
@@ -38,6 +40,9 @@ public:
     int windowBytes() const { return m_window; }
     // Matches every reply still outstanding (nothing to do in strict mode).
     void drain();
+    // After a failed window the link works strictly (and runs no handler) until this, which the
+    // connection check calls at the start of every operation.
+    void resetWindow();
     std::size_t outstandingReplies() const { return m_pending.size(); }
 
     SerialPort& port() { return m_port; }
@@ -77,6 +82,9 @@ public:
     std::vector<std::uint8_t> RxBuf{0};
     double WaitStart = 0;
     int ErrFlag = 0;
+    // Reply waits that ended with nothing (the board silent). The transfers clear it after the
+    // connection check and stop waiting on a link that has gone quiet.
+    int LostReplies = 0;
     float FwVersion = 0;
     std::string FwIdent;
 
@@ -94,15 +102,28 @@ private:
     };
 
     // Discards stale input, then writes `bytes` as one write.
+    void sendStrict(std::vector<std::uint8_t> bytes);
+    // A command without a reply: strict, or sent ahead in fast mode.
     void sendCommand(std::vector<std::uint8_t> bytes);
+    // Fast mode, before a command whose reply is waited for at once: every reply matched, and
+    // the board no further behind than the window.
+    void beginStrictExchange(std::size_t n);
+    // Fast mode: matches replies (asking for one with a fence when none is on its way) until `n`
+    // more bytes keep the unanswered ones within the window; false on a link failure.
+    bool makeRoom(std::uint64_t n);
+    void sendFence();
     // Fast mode: writes a command without discarding what its predecessors' replies may be,
     // once the window has room; `reply` (if given) joins the queue of replies to match.
     void sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply);
     // Strict, or fast with nothing outstanding: the plain command path.
-    bool inWindow() const { return m_fast && !m_pending.empty(); }
+    bool windowOpen() const { return m_fast && !m_broken; }
+    bool inWindow() const { return windowOpen() && !m_pending.empty(); }
     // Matches the oldest outstanding reply; false on a link failure.
     bool matchOne();
     void linkFailure();
+    void deliver();
+    // Every reply is matched: nothing more may be waiting, and the handlers may run.
+    void windowEmptied();
     void setPortIn(char port, std::uint8_t v);
     void portWrite(char action, char port, std::uint8_t v);
     // The reply wait: true when at least one byte is waiting at its end.
@@ -118,9 +139,17 @@ private:
     Host& m_host;
 
     bool m_fast = false;
+    bool m_broken = false;  // a fast window failed; strict until resetWindow()
     int m_window = 32;
     std::deque<Pending> m_pending;
+    struct Matched {
+        ByteHandler onReply;
+        std::uint8_t value;
+    };
     std::deque<std::uint8_t> m_rx;  // reply bytes read but not yet matched
+    // Matched replies whose handlers wait until the replies are shown to be in step: by an
+    // echo, or by a drain that found exactly as many bytes as commands.
+    std::vector<Matched> m_matched;
     std::uint64_t m_sent = 0;
     std::uint64_t m_answered = 0;  // bytes sent whose commands the board has surely taken
 };

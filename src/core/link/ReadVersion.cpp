@@ -82,7 +82,7 @@ void Read_Version(Link& link, SettingsStore& settings) {
     Clock& clock = link.clock();
 
     // Replies still outstanding from a fast transfer are matched before the port is let go.
-    link.drain();
+    link.resetWindow();
     link.ErrFlag = 0;
     if (port.isOpen()) port.close();
 
