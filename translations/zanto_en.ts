@@ -175,12 +175,124 @@
         <translation>Verify error. %1 bytes do not match (the first at %2).</translation>
     </message>
     <message>
-        <source>ブランクではありません (最初は %1)。</source>
-        <translation>Not blank (the first byte that is not 0xFF is at %1).</translation>
-    </message>
-    <message>
         <source>ブランクチェック完了。すべて 0xFF です。</source>
         <translation>Blank check finished. Every byte is 0xFF.</translation>
+    </message>
+    <message>
+        <source>ブランクではありません。%1 バイトが 0xFF ではありません (最初は %2)。</source>
+        <translation>Not blank. %1 bytes are not 0xFF (the first at %2).</translation>
+    </message>
+    <message>
+        <source>ブランクチェックできません。読み出しに失敗しました。</source>
+        <translation>Cannot blank check. The read failed.</translation>
+    </message>
+    <message>
+        <source>消去中.....</source>
+        <translation>Erasing.....</translation>
+    </message>
+    <message>
+        <source>消去終了。 (%1sec)</source>
+        <translation>Erase finished. (%1sec)</translation>
+    </message>
+    <message>
+        <source>ブランクチェック中.....</source>
+        <translation>Blank checking.....</translation>
+    </message>
+    <message>
+        <source>ベリファイ中.....</source>
+        <translation>Verifying.....</translation>
+    </message>
+    <message>
+        <source> (再書き込み %1 ページ)</source>
+        <translation> (%1 pages written again)</translation>
+    </message>
+    <message>
+        <source> (再書き込み %1 バイト)</source>
+        <translation> (%1 bytes written again)</translation>
+    </message>
+    <message>
+        <source>中止しました。</source>
+        <translation>Stopped.</translation>
+    </message>
+    <message>
+        <source>中止しました。最後に書き込んだアドレス: %1</source>
+        <translation>Stopped. Last address written: %1</translation>
+    </message>
+    <message>
+        <source>中止しました。最後に読み出したアドレス: %1</source>
+        <translation>Stopped. Last address read: %1</translation>
+    </message>
+    <message>
+        <source>読み出したデータは %1 バイトごとに繰り返しています。</source>
+        <translation>The data read repeats every %1 bytes.</translation>
+    </message>
+    <message>
+        <source>ソケットのチップは %1 かもしれません。</source>
+        <translation>The chip in the socket may be %1.</translation>
+    </message>
+    <message>
+        <source>%1 バイトの品種</source>
+        <translation>a %1-byte type</translation>
+    </message>
+    <message>
+        <source>93Cxx ready error: 書き込みが完了しません</source>
+        <translation>93Cxx ready error: the write does not complete</translation>
+    </message>
+    <message>
+        <source>デバイス定義ファイルの %1 件を超える %2 行を無視しました。</source>
+        <translation>%2 lines beyond the %1 entries of the device definition file were ignored.</translation>
+    </message>
+    <message>
+        <source>デバイス定義ファイルの %1 バイトを超える %2 バイトを無視しました。</source>
+        <translation>%2 bytes beyond the first %1 bytes of the device definition file were ignored.</translation>
+    </message>
+    <message>
+        <source>デバイス定義ファイルを読み込めません: %1 (%2)</source>
+        <translation>Cannot read the device definition file: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 バイトを読み込みました (残りの %2 バイトは 0xFF)。</source>
+        <translation>%1 bytes were read (the remaining %2 bytes are 0xFF).</translation>
+    </message>
+    <message>
+        <source>ファイルが空です: %1</source>
+        <translation>The file is empty: %1</translation>
+    </message>
+    <message>
+        <source>ファイルに有効な Intel HEX のデータレコードがありません: %1</source>
+        <translation>The file has no valid Intel HEX data record: %1</translation>
+    </message>
+    <message>
+        <source>ファイルをオープンできませんでした: %1 (%2)</source>
+        <translation>The file could not be opened: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>通常のファイルではありません (%1)</source>
+        <translation>not a regular file (%1)</translation>
+    </message>
+    <message>
+        <source>フォルダ</source>
+        <translation>folder</translation>
+    </message>
+    <message>
+        <source>名前付きパイプ</source>
+        <translation>named pipe</translation>
+    </message>
+    <message>
+        <source>キャラクタデバイス</source>
+        <translation>character device</translation>
+    </message>
+    <message>
+        <source>ブロックデバイス</source>
+        <translation>block device</translation>
+    </message>
+    <message>
+        <source>ソケット</source>
+        <translation>socket</translation>
+    </message>
+    <message>
+        <source>特殊ファイル</source>
+        <translation>special file</translation>
     </message>
 </context>
 <context>
@@ -201,6 +313,33 @@ so the Serial EEPROM Programmer was not started.</translation>
     </message>
 </context>
 <context>
+    <name>TransferEstimate</name>
+    <message>
+        <source>%1時間%2分</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>%1分%2秒</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>経過 %1</source>
+        <translation>Elapsed %1</translation>
+    </message>
+    <message>
+        <source>残り --</source>
+        <translation>Left --</translation>
+    </message>
+    <message>
+        <source>残り %1</source>
+        <translation>Left %1</translation>
+    </message>
+</context>
+<context>
     <name>zanto::HelpWindow</name>
     <message>
         <source>zanto ヘルプ</source>
@@ -213,6 +352,65 @@ so the Serial EEPROM Programmer was not started.</translation>
     <message>
         <source>ヘルプファイル %1 はファイルではありません。</source>
         <translation>The help file %1 is not a file.</translation>
+    </message>
+</context>
+<context>
+    <name>zanto::VerifyListWindow</name>
+    <message>
+        <source>アドレス</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>バッファ</source>
+        <translation>Buffer</translation>
+    </message>
+    <message>
+        <source>チップ</source>
+        <translation>Chip</translation>
+    </message>
+    <message>
+        <source>ベリファイ結果</source>
+        <translation>Verify Result</translation>
+    </message>
+    <message>
+        <source>テキストで保存(&amp;S)...</source>
+        <translation>&amp;Save as Text...</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>一致しないバイトはありません。</source>
+        <translation>No bytes differ.</translation>
+    </message>
+    <message>
+        <source>%1 バイトが一致しません。</source>
+        <translation>%1 bytes do not match.</translation>
+    </message>
+    <message>
+        <source>ベリファイの結果はありません。</source>
+        <translation>There is no verify result.</translation>
+    </message>
+    <message>
+        <source>ベリファイ結果の保存</source>
+        <translation>Save the Verify Result</translation>
+    </message>
+    <message>
+        <source>テキスト ファイル (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>すべてのファイル (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>%1 に保存しました。</source>
+        <translation>Saved to %1.</translation>
+    </message>
+    <message>
+        <source>%1 に保存できません (%2)。</source>
+        <translation>Cannot save to %1 (%2).</translation>
     </message>
 </context>
 <context>
@@ -338,6 +536,50 @@ so the Serial EEPROM Programmer was not started.</translation>
     <message>
         <source>データ変更</source>
         <translation>Modify Data</translation>
+    </message>
+    <message>
+        <source>ベリファイ</source>
+        <translation>Verify</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>実行中の転送を中止します (Esc)</source>
+        <translation>Stops the running transfer (Esc)</translation>
+    </message>
+    <message>
+        <source>書き込み後にベリファイ</source>
+        <translation>Verify after writing</translation>
+    </message>
+    <message>
+        <source>チップ(&amp;C)</source>
+        <translation>&amp;Chip</translation>
+    </message>
+    <message>
+        <source>ベリファイ(&amp;V)</source>
+        <translation>&amp;Verify</translation>
+    </message>
+    <message>
+        <source>消去(&amp;E)</source>
+        <translation>&amp;Erase</translation>
+    </message>
+    <message>
+        <source>ブランクチェック(&amp;K)</source>
+        <translation>Blan&amp;k Check</translation>
+    </message>
+    <message>
+        <source>ベリファイ結果(&amp;L)...</source>
+        <translation>Verify Resu&amp;lt...</translation>
+    </message>
+    <message>
+        <source>中止(&amp;S)</source>
+        <translation>&amp;Stop</translation>
+    </message>
+    <message>
+        <source>転送中です。中止して終了しますか？</source>
+        <translation>A transfer is running. Stop it and quit?</translation>
     </message>
 </context>
 <context>

@@ -28,7 +28,22 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("CoreText", "ベリファイできません。読み出しに失敗しました。"),
     QT_TRANSLATE_NOOP("CoreText", "ベリファイ完了。一致しました。"),
     QT_TRANSLATE_NOOP("CoreText", "ベリファイエラー。%1 バイトが一致しません (最初は %2)。"),
-    QT_TRANSLATE_NOOP("CoreText", "ブランクではありません (最初は %1)。"),
+    QT_TRANSLATE_NOOP("CoreText",
+                      "ブランクではありません。%1 バイトが 0xFF ではありません (最初は %2)。"),
+    QT_TRANSLATE_NOOP("CoreText", "ブランクチェックできません。読み出しに失敗しました。"),
+    QT_TRANSLATE_NOOP("CoreText", "消去中....."),
+    QT_TRANSLATE_NOOP("CoreText", "消去終了。 (%1sec)"),
+    QT_TRANSLATE_NOOP("CoreText", "ブランクチェック中....."),
+    QT_TRANSLATE_NOOP("CoreText", "ベリファイ中....."),
+    QT_TRANSLATE_NOOP("CoreText", " (再書き込み %1 ページ)"),
+    QT_TRANSLATE_NOOP("CoreText", " (再書き込み %1 バイト)"),
+    QT_TRANSLATE_NOOP("CoreText", "中止しました。"),
+    QT_TRANSLATE_NOOP("CoreText", "中止しました。最後に書き込んだアドレス: %1"),
+    QT_TRANSLATE_NOOP("CoreText", "中止しました。最後に読み出したアドレス: %1"),
+    QT_TRANSLATE_NOOP("CoreText", "読み出したデータは %1 バイトごとに繰り返しています。"),
+    QT_TRANSLATE_NOOP("CoreText", "ソケットのチップは %1 かもしれません。"),
+    QT_TRANSLATE_NOOP("CoreText", "%1 バイトの品種"),
+    QT_TRANSLATE_NOOP("CoreText", "93Cxx ready error: 書き込みが完了しません"),
     QT_TRANSLATE_NOOP("CoreText", "ブランクチェック完了。すべて 0xFF です。"),
     QT_TRANSLATE_NOOP("CoreText", "アドレス:%1"),
     QT_TRANSLATE_NOOP("CoreText", "しばらくお待ちください。"),
@@ -49,6 +64,10 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("CoreText", "[ByteRead],[ByteWrite]は制限がありません。"),
     // Device definition file.
     QT_TRANSLATE_NOOP("CoreText", "デバイス番号 %1 はデバイス定義ファイルにありません。"),
+    QT_TRANSLATE_NOOP("CoreText", "デバイス定義ファイルの %1 件を超える %2 行を無視しました。"),
+    QT_TRANSLATE_NOOP("CoreText",
+                      "デバイス定義ファイルの %1 バイトを超える %2 バイトを無視しました。"),
+    QT_TRANSLATE_NOOP("CoreText", "デバイス定義ファイルを読み込めません: %1 (%2)"),
     QT_TRANSLATE_NOOP("CoreText", "%1: デバイス定義の %2 (項目 %3) が数値ではありません: %4"),
     QT_TRANSLATE_NOOP("CoreText", "%1: デバイス定義の MemSize が範囲外です (4～17): %2"),
     QT_TRANSLATE_NOOP("CoreText", "%1: デバイス定義の PageSize が不正です: %2"),
@@ -61,6 +80,17 @@ const char* const kTexts[] = {
                       "デバイスの容量 (%1 バイト) を超えるデータ %2 バイトを無視しました。"),
     QT_TRANSLATE_NOOP("CoreText",
                       "チェックサムまたは書式に誤りのある行が %1 行あります (最初は %2 行目)。"),
+    QT_TRANSLATE_NOOP("CoreText", "%1 バイトを読み込みました (残りの %2 バイトは 0xFF)。"),
+    QT_TRANSLATE_NOOP("CoreText", "ファイルが空です: %1"),
+    QT_TRANSLATE_NOOP("CoreText", "ファイルに有効な Intel HEX のデータレコードがありません: %1"),
+    QT_TRANSLATE_NOOP("CoreText", "ファイルをオープンできませんでした: %1 (%2)"),
+    QT_TRANSLATE_NOOP("CoreText", "通常のファイルではありません (%1)"),
+    QT_TRANSLATE_NOOP("CoreText", "フォルダ"),
+    QT_TRANSLATE_NOOP("CoreText", "名前付きパイプ"),
+    QT_TRANSLATE_NOOP("CoreText", "キャラクタデバイス"),
+    QT_TRANSLATE_NOOP("CoreText", "ブロックデバイス"),
+    QT_TRANSLATE_NOOP("CoreText", "ソケット"),
+    QT_TRANSLATE_NOOP("CoreText", "特殊ファイル"),
     QT_TRANSLATE_NOOP("CoreText", "ファイルを保存できませんでした: %1 (%2)"),
     QT_TRANSLATE_NOOP("CoreText", "ファイルを読み込めませんでした: %1 (%2)"),
     QT_TRANSLATE_NOOP("CoreText", "ファイル保存をキャンセルしました。"),
@@ -109,9 +139,19 @@ const std::vector<Pattern>& patterns() {
     return list;
 }
 
+QString translate(const QString& japanese, int depth);
+
+// A part a pattern kept: itself a core text now and then (a kind of file, "512 バイトの品種").
+QString translatePart(const QString& part, int depth) {
+    if (depth >= 3) return part;
+    for (QChar c : part)
+        if (c.unicode() >= 0x80) return translate(part, depth + 1);
+    return part;
+}
+
 // Whole texts only: exactly, or as a pattern with its parts put back. `withinSentence`: a part
 // never spans a full stop (so a pattern does not swallow the sentence before it).
-std::optional<QString> translateWhole(const QString& text, bool withinSentence) {
+std::optional<QString> translateWhole(const QString& text, bool withinSentence, int depth) {
     const QByteArray utf8 = text.toUtf8();
     const QString exact = Translate(kContext, utf8.constData());
     if (exact != text) return exact;
@@ -127,7 +167,8 @@ std::optional<QString> translateWhole(const QString& text, bool withinSentence) 
                 english[i + 1] <= u'9') {
                 const int n = english[i + 1].unicode() - u'0';
                 for (std::size_t c = 0; c < p.order.size(); ++c)
-                    if (p.order[c] == n) out += m.captured(static_cast<int>(c) + 1);
+                    if (p.order[c] == n)
+                        out += translatePart(m.captured(static_cast<int>(c) + 1), depth);
                 ++i;
             } else {
                 out += english[i];
@@ -138,11 +179,32 @@ std::optional<QString> translateWhole(const QString& text, bool withinSentence) 
     return std::nullopt;
 }
 
-}  // namespace
+// The texts that are added to the end of another (" (再書き込み 3 ページ)").
+const std::vector<const Pattern*>& suffixes() {
+    static const std::vector<const Pattern*> list = [] {
+        std::vector<const Pattern*> out;
+        for (const Pattern& p : patterns())
+            if (p.source[0] == ' ') out.push_back(&p);
+        return out;
+    }();
+    return list;
+}
 
-QString CoreText(const QString& japanese) {
-    if (Current() == Language::Japanese || japanese.isEmpty()) return japanese;
-    if (auto whole = translateWhole(japanese, true)) return *whole;
+QString translate(const QString& japanese, int depth) {
+    if (japanese.isEmpty()) return japanese;
+    if (auto whole = translateWhole(japanese, true, depth)) return *whole;
+    for (const Pattern* p : suffixes()) {
+        // The same expression without its start anchor, found at the end.
+        QString tail = p->inSentence.pattern();
+        tail.remove(0, 1);
+        const QRegularExpression end(tail);
+        const auto m = end.match(japanese);
+        if (m.hasMatch() && m.capturedStart() > 0) {
+            const QString head = japanese.left(m.capturedStart());
+            if (auto suffix = translateWhole(m.captured(0), true, depth))
+                return translate(head, depth) + *suffix;
+        }
+    }
     // Joined messages: sentence by sentence (each ends with 。).
     QStringList parts;
     qsizetype start = 0;
@@ -156,10 +218,11 @@ QString CoreText(const QString& japanese) {
     qsizetype translated = 0;
     if (parts.size() > 1) {
         for (const QString& part : parts) {
-            auto english = translateWhole(part, true);
+            auto english = translateWhole(part, true, depth);
             if (!english && part.endsWith(u'。')) {
                 // A sentence of its own that is also a text without its full stop.
-                if (auto shorter = translateWhole(part.chopped(1), true)) english = *shorter + u'.';
+                if (auto shorter = translateWhole(part.chopped(1), true, depth))
+                    english = *shorter + u'.';
             }
             if (english) ++translated;
             out << english.value_or(part);
@@ -167,8 +230,15 @@ QString CoreText(const QString& japanese) {
         if (translated == parts.size()) return out.join(u' ');
     }
     // A part that itself holds a full stop (a path, a name).
-    if (auto whole = translateWhole(japanese, false)) return *whole;
+    if (auto whole = translateWhole(japanese, false, depth)) return *whole;
     return translated > 0 ? out.join(u' ') : japanese;
+}
+
+}  // namespace
+
+QString CoreText(const QString& japanese) {
+    if (Current() == Language::Japanese) return japanese;
+    return translate(japanese, 0);
 }
 
 std::vector<QString> KnownCoreTexts() {

@@ -116,6 +116,23 @@ TEST_F(English, WholeTextsPatternsAndJoinedSentences) {
          "The file could not be saved: /tmp/a (b).hex (Permission denied)"},
         {"ベリファイエラー。3 バイトが一致しません (最初は 0x1F)。",
          "Verify error. 3 bytes do not match (the first at 0x1F)."},
+        // A text added to the end of another.
+        {"ベリファイ完了。一致しました。 (再書き込み 3 ページ)",
+         "Verify finished. The chip matches the buffer. (3 pages written again)"},
+        {"書き込み終了。 (4sec) (再書き込み 2 バイト)",
+         "Write finished. (4sec) (2 bytes written again)"},
+        {"中止しました。最後に書き込んだアドレス: 0x01F", "Stopped. Last address written: 0x01F"},
+        // Parts that are core texts themselves are translated too; names and paths are not.
+        {"読み出したデータは 256 バイトごとに繰り返しています。ソケットのチップは 512 バイトの品種 "
+         "かもしれません。",
+         "The data read repeats every 256 bytes. The chip in the socket may be a 512-byte type."},
+        {"読み出したデータは 128 バイトごとに繰り返しています。ソケットのチップは 24C01 かもしれま"
+         "せん。",
+         "The data read repeats every 128 bytes. The chip in the socket may be 24C01."},
+        {"ファイルをオープンできませんでした: /tmp/x (通常のファイルではありません (フォルダ))",
+         "The file could not be opened: /tmp/x (not a regular file (folder))"},
+        {"ファイルを読み込めませんでした: /tmp/フォルダ (Is a directory)",
+         "The file could not be read: /tmp/フォルダ (Is a directory)"},
         // Not the core's: as it is.
         {"Finsh", "Finsh"},
         {"93Cxx Power on PortA error", "93Cxx Power on PortA error"},
