@@ -581,6 +581,10 @@ so the Serial EEPROM Programmer was not started.</translation>
         <source>転送中です。中止して終了しますか？</source>
         <translation>A transfer is running. Stop it and quit?</translation>
     </message>
+    <message>
+        <source>経過 00分00秒  残り 00分00秒</source>
+        <translation>Elapsed 00 min 00 s  Left 00 min 00 s</translation>
+    </message>
 </context>
 <context>
     <name>zanto::frmSplash</name>
