@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <string>
 
+#include "AppInfo.h"
 #include "app/Files.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
@@ -50,12 +51,11 @@ void frmMain::mnuFileOpen_Click() {
     setPanel(1, kHexPleaseWait);
     const QString path = RunHexOpenDialog(this, QString::fromStdString(settings.openDir0()));
     if (path.isEmpty() || !FileExists(path.toStdString())) {
-        setPanel(1, kHexOpenFailed);
+        // A pipe or a device is named as such; a missing file keeps the plain text.
+        setPanel(1, OpenRefusedText(path.toStdString()));
         return;
     }
     settings.setOpenDir0(FolderOf(path).toStdString());
-    setCaption(path.toStdString());
-    m_commands->lastFile = path;
 
     BusyPointer pointer;
     setPanel(1, kHexLoading);
@@ -68,10 +68,21 @@ void frmMain::mnuFileOpen_Click() {
         setPanel(1, text);
         return;
     }
+    // The caption names the file the buffer holds, so only once it does.
+    setCaption(path.toStdString());
+    m_commands->lastFile = path;
     bufferChanged();
     GridFill();
     LblCheckSUM()->setText(QString::fromStdString(m_state.CheckSumText()));
     setPanel(1, result.message);
+    if (result.bytesBeyond > 0 || result.badLines > 0) {
+        // Data was left out or read from broken lines: that must not pass unseen in the panel.
+        pointer.restore();
+        QMessageBox box(QMessageBox::Warning, AppInfo::title(),
+                        QString::fromStdString(result.message), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("HexLoadWarning"));
+        box.exec();
+    }
 }
 
 void frmMain::mnuFileSaveAs_Click() {

@@ -413,6 +413,7 @@ TEST_F(WindowCommands, ComWindowStoresAPortThatCannotBeOpened) {
     EXPECT_EQ(driver.seen()[0].title, QStringLiteral("通信設定"));
     EXPECT_EQ(driver.seen()[1].text, QStringLiteral("指定した通信ポートは使用できませんでした。"));
     EXPECT_EQ(driver.seen()[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(driver.seen()[1].title, "zanto") << "the program's title";
     EXPECT_EQ(settings.get("ComNo"), "5");
 
     // The next chip command tries that port and says so.
