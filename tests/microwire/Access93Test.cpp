@@ -174,6 +174,24 @@ TEST(ByteAccess93, ByteWriteToAnEmptySocketFailsWithoutReady) {
     EXPECT_FALSE(rig.board.chipPowered());
 }
 
+// A chip slower than the line: the byte write waits for its ready status before power off.
+TEST(ByteAccess93, ByteWriteWaitsForASlowChip) {
+    Rig rig("93C46", kBusFirmware);
+    rig.board.setWriteTimeScale(8.0);  // 40 ms
+    rig.host.selectAddress(0x21);
+    rig.state.DataBuf[0x21] = 0x3C;
+    rig.connect();
+    rig.access.Write_93Cxx_single();
+    EXPECT_EQ(rig.link.ErrFlag, 0) << rig.host.panelText(1);
+    EXPECT_EQ(rig.host.panelText(1), "Finsh");
+    EXPECT_EQ(rig.board.peek(0x21), 0x3C);
+    // EWEN, WRITE, then the ready poll: DO read again while the chip is still busy.
+    const auto frames = commandFrames(rig.tap.writes);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_GE(countCommands(frames[2]).portReads, 3);
+    EXPECT_FALSE(rig.board.chip()->busy());
+}
+
 TEST(ByteAccess93, FailedConnectionCheckLeavesTheChipUnpowered) {
     for (int op = 0; op < 4; ++op) {
         Rig rig("93C46");

@@ -319,6 +319,24 @@ TEST_P(BothFamilies, WriteGivesUpSoonAfterTheBoardFallsSilent) {
     }
 }
 
+// A whole 93Cxx is erased with its one erase-all instruction; a part of it byte by byte.
+TEST(Erase93, WholeChipTakesTheEraseAllInstruction) {
+    for (int bytes : {128, 64}) {
+        SCOPED_TRACE(bytes);
+        BoardRig93 rig("93C46", "5.00");
+        rig.board.load(randomBytes(128, 39));
+        rig.setAccessBytes(bytes);
+        rig.board.resetStats();
+        rig.commands.erase();
+        ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panelText(1);
+        // The verify reads the range with two fields per byte; byte writes would add three each.
+        const std::uint64_t verifyFields = 2u * std::uint64_t(bytes);
+        EXPECT_EQ(rig.count(sim::CommandKind::SendBits93),
+                  bytes == 128 ? verifyFields : verifyFields + 3u * 64u);
+        EXPECT_EQ(rig.board.image()[0], 0xFF);
+    }
+}
+
 // The largest part: a cut anywhere in its long write still ends within seconds.
 TEST(SilentBoard, LargestPartWriteGivesUpSoonAtAnyCut) {
     for (const Case& c :
