@@ -17,6 +17,7 @@
 #include "buffer/DeviceState.h"
 #include "frmMain.h"
 #include "frmMainShared.h"
+#include "i18n/Language.h"
 
 namespace zanto {
 
@@ -25,7 +26,7 @@ using namespace mainwindow;
 QWidget* frmMain::buildModifyPanel() {
     const QFont font = gridFont();
     // The data-modify panel: Hex, Dec, Ascii, Bin from top to bottom.
-    m_frame1 = new QGroupBox(QStringLiteral("データ変更"));
+    m_frame1 = new QGroupBox(tr("データ変更"));
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     auto* panel = new QGridLayout(m_frame1);
     panel->setHorizontalSpacing(8);
@@ -93,7 +94,7 @@ QWidget* frmMain::buildModifyPanel() {
 }
 
 void frmMain::setMemo(const std::string& text) {
-    m_lblMemo->setText(qs(text));
+    m_lblMemo->setText(i18n::CoreText(qs(text)));
 }
 
 std::string frmMain::memoText() const {

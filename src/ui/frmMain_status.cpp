@@ -5,6 +5,7 @@
 
 #include "frmMain.h"
 #include "frmMainShared.h"
+#include "i18n/Language.h"
 
 namespace zanto {
 
@@ -55,7 +56,7 @@ void frmMain::buildStatusBar() {
 void frmMain::setPanel(int panel, const std::string& text) {
     if (panel < 1 || panel > 4) return;
     QLabel* label = m_panels[static_cast<std::size_t>(panel - 1)];
-    label->setText(qs(text));
+    label->setText(i18n::CoreText(qs(text)));
     label->setToolTip(label->text());  // a long note may not fit the panel
 }
 
