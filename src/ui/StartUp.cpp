@@ -138,7 +138,12 @@ bool Application::start() {
     const DeviceTable table = LoadDeviceFile(iniPath);
     m_main = std::make_unique<frmMain>(m_state, m_settings, m_serialLine);
     m_main->setAppPath(appPath);
-    m_main->setExitAction(m_options.endProcess);
+    m_main->setExitAction([this] {
+        // The process ends without running destructors; the one-copy lock goes first, so a
+        // clean exit leaves no lock file behind.
+        if (m_lock) m_lock->unlock();
+        m_options.endProcess();
+    });
     m_main->LoadDeviceTable(table, m_about.get());
     QCoreApplication::processEvents();
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -142,7 +143,23 @@ void frmCom::Cmb_com_Click() {
     m_port.setPortNumber(number);
     const bool opened = m_port.open();
     showPath(number);
-    if (!opened) reportUnusable();
+    if (opened) return;
+    // The load runs before the window is shown: the box waits for the window, so that it opens
+    // over it rather than alone in a corner of the screen.
+    if (isVisible()) {
+        reportUnusable();
+    } else {
+        m_reportWhenShown = true;
+    }
+}
+
+void frmCom::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_reportWhenShown) return;
+    m_reportWhenShown = false;
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !m_port.isOpen()) reportUnusable();
+    });
 }
 
 void frmCom::CheckRTS_Click() {
@@ -186,9 +203,15 @@ void frmCom::reportUnusable() {
                     i18n::CoreText(QString::fromUtf8(kPortUnusable)), QMessageBox::Ok, this);
     box.setObjectName("frmComPortUnusable");
     // The fixed sentence says that it failed; the details say which device and why.
-    QString detail = QString::fromStdString(m_port.deviceName());
-    const std::string why = m_port.errorText();
-    if (!why.empty()) detail += QStringLiteral(": ") + QString::fromStdString(why);
+    const QString device = QString::fromStdString(m_port.deviceName());
+    const QString why = QString::fromStdString(m_port.errorText());
+    // A port's error text may name its device already.
+    QString detail = device;
+    if (!device.isEmpty() && why.startsWith(device + QStringLiteral(":"))) {
+        detail = why;
+    } else if (!why.isEmpty()) {
+        detail += QStringLiteral(": ") + why;
+    }
     if (m_port.lastError() == PortError::Permission) {
         std::string group = m_port.accessGroup();
         if (group.empty()) group = "dialout";

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <string>
 
+#include "AppInfo.h"
 #include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
 #include "frmMainCommands.h"
@@ -97,7 +98,7 @@ void frmMain::Cmd_Port_Click() {
 void frmMain::mnuToolsOptions_Click() {
     if (m_busy) return;
     SettingsStore& settings = m_settings;
-    frmCom com(m_commands->port, settings, QString::fromStdString(m_appTitle), this,
+    frmCom com(m_commands->port, settings, AppInfo::title(), this,
                [&settings](int n) { return resolveComPort(n, settings); });
     com.Form_Load();
     com.exec();
