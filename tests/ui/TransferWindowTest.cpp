@@ -628,7 +628,7 @@ TEST_F(TransferWindow, FastLinkSettingsChooseTheLinkMode) {
     }
 }
 
-TEST_F(TransferWindow, FastLinkReadsTheSameAndNoSlowerAndItsWindowFitsASmallBoardBuffer) {
+TEST_F(TransferWindow, FastLinkReadsTheSameFasterAndItsWindowFitsASmallBoardBuffer) {
     const Bytes image = randomBytes(256, 31);
     const LinkRun strict = readOverLine(nullptr, nullptr, 1 << 20, image);
     const LinkRun fast = readOverLine("1", nullptr, 1 << 20, image);
@@ -636,8 +636,8 @@ TEST_F(TransferWindow, FastLinkReadsTheSameAndNoSlowerAndItsWindowFitsASmallBoar
     ASSERT_TRUE(fast.ok);
     EXPECT_EQ(strict.buffer, image);
     EXPECT_EQ(fast.buffer, image);
-    // Never slower than strict beyond the odd extra wait of a window's end.
-    EXPECT_LE(fast.seconds, strict.seconds * 1.02)
+    // Strict mode pays the adapter's latency once per reply; the fast link sends ahead.
+    EXPECT_LT(fast.seconds, 0.7 * strict.seconds)
         << "strict " << strict.seconds << " s, fast " << fast.seconds << " s";
     const LinkRun off = readOverLine("0", nullptr, 1 << 20, image);
     EXPECT_NEAR(off.seconds, strict.seconds, 1e-9) << "off is the default, strict";
