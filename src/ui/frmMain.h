@@ -249,6 +249,8 @@ private:
     void transferBusy(bool busy);
     // Closing while a transfer runs: true when the close may go ahead now.
     bool closeDuringTransfer(bool ask);
+    // The end was asked for without questions (SIGTERM): no other question comes up on the way.
+    bool endingQuietly() const;
     // After a chip command: the grid's marks from VerifyMismatches, and the list when the
     // command verified (opened when something differs and `openList`).
     void showVerifyResult(bool verifyRan, bool openList);

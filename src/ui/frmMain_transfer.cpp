@@ -70,6 +70,7 @@ struct frmMain::Transfer {
     QTimer exitGrace;
     bool cancel = false;
     bool exitPending = false;
+    bool quiet = false;
     int exitGraceMs = kExitGraceDefaultMs;
     QPointer<QMessageBox> closeQuestion;
 };
@@ -370,7 +371,12 @@ bool frmMain::closeDuringTransfer(bool ask) {
 }
 
 void frmMain::endProgram() {
+    m_transfer->quiet = true;
     if (closeDuringTransfer(false)) close();
+}
+
+bool frmMain::endingQuietly() const {
+    return m_transfer && m_transfer->quiet;
 }
 
 }  // namespace zanto
