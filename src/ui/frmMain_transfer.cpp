@@ -220,6 +220,10 @@ void frmMain::transferBusy(bool busy) {
     t.estimate = TransferEstimate();
     if (t.exitPending) {
         // The transfer has come to its stop; the close goes ahead once its command has returned.
+        // Should it be refused after all (a question answered Cancel), the next transfer ends
+        // as any other.
+        t.exitPending = false;
+        t.exitGrace.stop();
         QTimer::singleShot(0, this, [this] { close(); });
     }
 }
