@@ -367,6 +367,14 @@ TEST_F(TransferWindow, BarShowsElapsedAndRemainingFromTheMeasuredRate) {
     clock->waited += 2.0;  // port open, connection check
     w->progress(0, 1000);
     EXPECT_TRUE(bar->isVisible());
+    QTest::qWait(1);  // laid out
+    // Right of panel 3 and left of panel 4.
+    auto left = [&](const char* name) {
+        return w->findChild<QLabel*>(QLatin1String(name))->mapTo(w, QPoint()).x();
+    };
+    const int barLeft = bar->mapTo(w, QPoint()).x();
+    EXPECT_GT(barLeft, left("Panel3"));
+    EXPECT_LT(barLeft, left("Panel4"));
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(bar->format(), "経過 2秒  残り --");
     clock->waited += 10.0;
@@ -541,6 +549,35 @@ TEST_F(TransferWindow, SigtermWhenIdleEndsAtOnce) {
     std::raise(SIGTERM);
     QTest::qWait(30);
     EXPECT_EQ(exits, 1);
+}
+
+TEST_F(TransferWindow, AQuestionAnsweredAfterTheTransferEndedStillEnds) {
+    start("24C02", "5.00", "24C02");
+    testing::BoxAnswerer answers(QMessageBox::Yes);
+    w->setBusy(true);
+    w->close();  // the question opens; the transfer ends before it is answered
+    w->setBusy(false);
+    QTest::qWait(60);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(TransferWindow, AStopForTheEndIsNotCarriedIntoTheNextTransfer) {
+    start("24C02", "5.00", "24C02");
+    // The close after the stop is taken once; the window then lives on (no exit action here
+    // ends the process), and a later transfer ends without closing anything.
+    w->setExitAction({});
+    w->setBusy(true);
+    w->endProgram();
+    w->setBusy(false);
+    QTest::qWait(20);
+    EXPECT_FALSE(w->isVisible());
+    w->show();
+    w->setBusy(true);
+    EXPECT_FALSE(w->cancelRequested());
+    w->setBusy(false);
+    QTest::qWait(20);
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(TransferWindow, ATransferThatNeverStopsStillEndsTheProgram) {
