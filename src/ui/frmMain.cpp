@@ -36,6 +36,7 @@
 #include "buffer/CharRules.h"
 #include "buffer/DeviceState.h"
 #include "frmAbout.h"
+#include "frmMain_editing.h"
 
 namespace zanto {
 
@@ -81,6 +82,7 @@ frmMain::frmMain(DeviceState& state, SettingsStore& settings, QWidget* parent)
     buildWindow();
     buildMenus();
     createCommands();
+    createEditing();
     Form_Load();
     updateCommandEnabling();
 }
@@ -364,7 +366,14 @@ void frmMain::buildWindow() {
         list->setFocusPolicy(Qt::StrongFocus);
         list->installEventFilter(this);
     }
-    connect(m_comboDevice, &QComboBox::activated, this, [this] { Combo_device_Click(); });
+    connect(m_comboDevice, &QComboBox::activated, this, [this] {
+        if (!confirmDiscard(tr("デバイスを変更する前に、変更を保存しますか？"))) {
+            const QSignalBlocker block(m_comboDevice);
+            m_comboDevice->setCurrentIndex(m_deviceIndex);
+            return;
+        }
+        Combo_device_Click();
+    });
     connect(m_cmbSize, &QComboBox::activated, this, [this] { CmbSize_Click(); });
     connect(m_grid, &QTableView::clicked, this, [this] { MSFGrid1_Click(); });
     connect(m_textHex, &QLineEdit::textChanged, this, [this] { Text_modify_hex_Change(); });
@@ -462,6 +471,10 @@ QPoint frmMain::placeOnScreen(QPoint wanted, QSize size) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    if (!confirmDiscard(tr("終了する前に、変更を保存しますか？"))) {
+        event->ignore();
+        return;
+    }
     event->accept();
     Form_Unload();
 }
@@ -494,7 +507,8 @@ void frmMain::mnuHelpAbout_Click() {
 }
 
 void frmMain::setCaption(const std::string& suffix) {
-    setWindowTitle(qs(m_appTitle + suffix));
+    m_editing->captionSuffix = suffix;
+    updateCaption();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -637,6 +651,7 @@ void frmMain::updateCommandEnabling() {
     m_cmdOpen->setEnabled(ready);
     m_mnuFileOpen->setEnabled(ready);
     m_mnuBufferClear->setEnabled(ready);
+    syncEditingActions();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -701,6 +716,8 @@ QString frmMain::gridCellText(int row, int col) const {
 
 void frmMain::GridReset() {
     m_state.resetBuffer();
+    // A blank buffer holds nothing to lose.
+    setModified(false);
     m_model->clear();
     setGridCell(0, 0);
     GridFill();
@@ -755,18 +772,7 @@ int frmMain::currentAddress() const {
 void frmMain::MSFGrid1_Click() {
     if (gridCol() == 17) setGridCell(gridRow(), 16);
     if (m_state.Updating) return;
-    m_state.Updating = true;
-    const int address = currentAddress();
-    if (address >= 0) {
-        const std::uint8_t b = m_state.DataBuf[static_cast<std::size_t>(address)];
-        m_textDec->setText(QString::number(b));
-        m_textHex->setText(hexByte(b));
-        m_textAsc->setText(charQString(CharRule::Refresh, b));
-        for (int i = 0; i < 8; ++i)
-            ChkBin(i)->setChecked((b >> i) & 1);
-    }
-    m_state.Updating = false;
-    if (address >= 0) setPanel(3, "アドレス:" + std::to_string(address));
+    showCellInPanel();
     // The next digits typed replace the value.
     m_textDec->setFocus();
     m_textHex->setFocus();
@@ -804,7 +810,9 @@ void frmMain::Text_modify_hex_Change() {
         for (QChar c : text)
             value = value * 16 + hexDigitValue(c);
         std::uint8_t& b = m_state.DataBuf[static_cast<std::size_t>(address)];
+        const std::uint8_t old = b;
         if (value <= 255) b = static_cast<std::uint8_t>(value);
+        if (b != old) bufferEdited();
         showByteInPanel(b, false, true, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
@@ -825,10 +833,12 @@ void frmMain::Text_modify_dec_Change() {
             value = 255;
         }
         std::uint8_t& b = m_state.DataBuf[static_cast<std::size_t>(address)];
+        const std::uint8_t old = b;
         if (ok) {
             const double rounded = std::nearbyint(value);  // halves to the even neighbour
             if (rounded >= 0 && rounded <= 255) b = static_cast<std::uint8_t>(rounded);
         }
+        if (b != old) bufferEdited();
         showByteInPanel(b, true, false, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
@@ -842,7 +852,9 @@ void frmMain::Text_modify_asc_Change() {
     const int address = currentAddress();
     if (address >= 0) {
         std::uint8_t& b = m_state.DataBuf[static_cast<std::size_t>(address)];
+        const std::uint8_t old = b;
         if (auto code = singleByteCode(m_textAsc->text().toStdString())) b = *code;
+        if (b != old) bufferEdited();
         showByteInPanel(b, true, true, false, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
@@ -860,6 +872,7 @@ void frmMain::ChkBin_Click(int) {
             if (ChkBin(i)->isChecked()) value |= 1 << i;
         }
         std::uint8_t& b = m_state.DataBuf[static_cast<std::size_t>(address)];
+        if (b != value) bufferEdited();
         b = static_cast<std::uint8_t>(value);
         showByteInPanel(b, true, true, true, false);
         rebuildAsciiCell();

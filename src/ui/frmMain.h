@@ -12,18 +12,25 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFrame;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTableView;
 
 namespace zanto {
 
+class GridEditor;
 class GridStyle;
 class HexGridModel;
+class RecentFiles;
+struct frmMainEditing;
 class SettingsStore;
 class frmAbout;
 struct DeviceState;
@@ -94,6 +101,27 @@ public:
     // The text shown by a grid cell, for checks and the command handlers.
     QString gridCellText(int row, int col) const;
 
+    // --- Keyboard editing, recent files, drops, unsaved changes (frmMain_editing.cpp) ---
+    // MSFGrid1_Click without its focus steps: the panel shows the current cell's byte while the
+    // focus stays where it is (a move by the keyboard).
+    void showCellInPanel();
+    void showCheckSum();
+    // An edit changed DataBuf.
+    void bufferEdited();
+    // The buffer holds what is neither saved nor on the chip; the caption shows a "*" then.
+    bool isModified() const;
+    void setModified(bool modified);
+    // Before a command replaces a modified buffer: save, discard or cancel. True to go on.
+    bool confirmDiscard(const QString& question);
+    GridEditor* gridEditor() const;
+    RecentFiles& recentFiles();
+    QMenu* recentFilesMenu() const;
+    // Loads an image file into the buffer as Open does once the file is chosen (the question
+    // about a modified buffer included). False when nothing was loaded.
+    bool openImageFile(const QString& path);
+    // The Save dialog and the save; true when the buffer was written to a file.
+    bool saveBufferAs();
+
     // Controls by their form names, for the command handlers and tests.
     QTableView* MSFGrid1() const { return m_grid; }
     HexGridModel* gridModel() const { return m_model; }
@@ -155,6 +183,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -165,6 +196,17 @@ private:
         void operator()(Commands* c) const;
     };
     void createCommands();
+    // Keyboard editing, the Edit and Device menus, shortcuts, recent files and drops.
+    using Editing = frmMainEditing;
+    struct EditingDeleter {
+        void operator()(Editing* e) const;
+    };
+    void createEditing();
+    void syncEditingActions();
+    void updateCaption();
+    void refreshRecentMenu();
+    void rememberRecentFile(const QString& path);
+    void openRecentFile(const QString& path);
 
     void buildWindow();
     void buildMenus();
@@ -230,6 +272,7 @@ private:
 
     std::function<void()> m_exitAction;
     std::unique_ptr<Commands, CommandsDeleter> m_commands;
+    std::unique_ptr<Editing, EditingDeleter> m_editing;
     std::unique_ptr<GridStyle> m_gridStyle;
 };
 

@@ -36,22 +36,6 @@ const char* const kBufferCleared = "ＰＣのバッファをクリアしまし�
 const char* const kNoHelp =
     "ﾍﾙﾌﾟの目次を表示できません。 このﾌﾟﾛｼﾞｪｸﾄに関連付けられたﾍﾙﾌﾟが存在しません。";
 
-// The busy pointer for the length of a file command, restored on every way out.
-class BusyPointer {
-public:
-    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { restore(); }
-    void restore() {
-        if (m_on) QGuiApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-
-private:
-    bool m_on = true;
-};
-
 }  // namespace
 
 // The serial line, the link over it, both chip families and the commands that dispatch to them;
@@ -79,8 +63,6 @@ struct frmMain::Commands {
     Access93 microwire;
     ChipCommands chip;
     QPointer<HelpWindow> help;
-    // What the file dialogs offer next: the file of the last load or save.
-    QString lastFile;
 };
 
 void frmMain::CommandsDeleter::operator()(Commands* c) const {
@@ -96,7 +78,10 @@ void frmMain::createCommands() {
 
 void frmMain::Cmd_READ_all_Click() {
     if (m_busy || !m_hasDevice) return;
+    if (!confirmDiscard(tr("読み出す前に、変更を保存しますか？"))) return;
     m_commands->chip.blockRead();
+    // The buffer now holds the chip's contents.
+    if (m_commands->link.ErrFlag == 0) setModified(false);
 }
 
 void frmMain::Cmd_READ_single_Click() {
@@ -107,6 +92,8 @@ void frmMain::Cmd_READ_single_Click() {
 void frmMain::Cmd_WRITE_all_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.blockWrite();
+    // Only a write of the whole buffer puts all of it on the chip.
+    if (m_commands->link.ErrFlag == 0 && m_state.AccessSize >= m_state.MemSize) setModified(false);
 }
 
 void frmMain::Cmd_WRITE_single_Click() {
@@ -117,6 +104,7 @@ void frmMain::Cmd_WRITE_single_Click() {
 void frmMain::mnuBufferClear_Click() {
     // A transfer writes into the buffer while it runs; it must not be replaced under it.
     if (m_busy) return;
+    if (!confirmDiscard(tr("バッファをクリアする前に、変更を保存しますか？"))) return;
     GridReset();
     setPanel(1, kBufferCleared);
 }
@@ -154,75 +142,6 @@ void frmMain::mnuHelpContents_Click() {
     m_commands->help->show();
     m_commands->help->raise();
     m_commands->help->activateWindow();
-}
-
-// --- Intel HEX files
-
-void frmMain::Cmd_Open_Click() {
-    mnuFileOpen_Click();
-}
-
-void frmMain::Cmd_SaveAs_Click() {
-    mnuFileSaveAs_Click();
-}
-
-void frmMain::mnuFileOpen_Click() {
-    // The new buffer would replace the one a running transfer writes into.
-    if (m_busy || !m_hasDevice) return;
-    Settings settings(m_settings);
-    setPanel(1, kHexPleaseWait);
-    const QString path = RunHexOpenDialog(this, QString::fromStdString(settings.openDir0()));
-    if (path.isEmpty() || !FileExists(path.toStdString())) {
-        setPanel(1, kHexOpenFailed);
-        return;
-    }
-    settings.setOpenDir0(FolderOf(path).toStdString());
-    setCaption(path.toStdString());
-    m_commands->lastFile = path;
-
-    BusyPointer pointer;
-    setPanel(1, kHexLoading);
-    const HexLoadResult result = LoadHexFile(path.toStdString(), m_state);
-    if (!result.loaded) {
-        // Unreadable after all (it went between the check and the read): the buffer is as it was.
-        // A read that failed after the open already names its reason in the message.
-        std::string text = result.message;
-        if (text == kHexOpenFailed && !result.osError.empty()) text += " (" + result.osError + ")";
-        setPanel(1, text);
-        return;
-    }
-    GridFill();
-    LblCheckSUM()->setText(QString::fromStdString(m_state.CheckSumText()));
-    setPanel(1, result.message);
-}
-
-void frmMain::mnuFileSaveAs_Click() {
-    Settings settings(m_settings);
-    const QString path =
-        RunHexSaveDialog(this, QString::fromStdString(settings.saveDir()), m_commands->lastFile);
-    if (path.isEmpty()) {
-        setPanel(1, kHexSaveCancelled);
-        return;
-    }
-    if (QFileInfo::exists(path)) {
-        QMessageBox ask(QMessageBox::Question, QString::fromUtf8(kHexOverwriteTitle),
-                        QString::fromUtf8(kHexOverwriteText), QMessageBox::Ok | QMessageBox::Cancel,
-                        this);
-        ask.setDefaultButton(QMessageBox::Ok);
-        if (ask.exec() != QMessageBox::Ok) {
-            setPanel(1, kHexSaveCancelled);
-            return;
-        }
-    }
-    settings.setSaveDir(FolderOf(path).toStdString());
-    m_commands->lastFile = path;
-
-    setPanel(1, kHexSaving);
-    BusyPointer pointer;
-    const HexSaveResult result = SaveHexFile(path.toStdString(), m_state);
-    // The caption names the file the buffer is in, so only once it really is.
-    if (result.saved) setCaption(path.toStdString());
-    setPanel(1, result.message);
 }
 
 std::string frmMain::portListText(int index) const {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -222,6 +223,16 @@ protected:
         ASSERT_EQ(driver.unexpected(), 0);
     }
 
+    // Runs `command`, which finds the buffer modified, with "discard" as the answer to its
+    // question.
+    void discarding(const std::function<void()>& command) {
+        testing::ModalDriver driver;
+        driver.thenAnswer(QMessageBox::Discard);
+        command();
+        EXPECT_EQ(driver.pending(), 0u) << "no question about the modified buffer";
+        EXPECT_EQ(driver.unexpected(), 0);
+    }
+
     void expectGridShows(const Bytes& data) {
         ASSERT_EQ(w->gridModel()->rowCount(), static_cast<int>(data.size() / 16));
         for (std::size_t a = 0; a < data.size(); ++a) {
@@ -272,10 +283,12 @@ TEST_P(BlockRoundTrip, WriteOfALoadedFileThenReadGivesTheSameBufferAndGrid) {
     loadFile(file);
     EXPECT_EQ(panel(1), "ファイルオープン完了");
     EXPECT_EQ(state().DataBuf, data);
-    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString());
+    // Loaded, the buffer is not on the chip yet.
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString() + "*");
 
     QTest::mouseClick(w->Cmd_WRITE_all(), Qt::LeftButton);
     EXPECT_EQ(panel(1).rfind("書き込み終了。 (", 0), 0u) << panel(1);
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString());
     EXPECT_EQ(panel(2).rfind("COM1 : MOXTEL", 0), 0u) << panel(2);
     expectIdleAfterCommand();
 
@@ -325,7 +338,8 @@ TEST_P(ByteAccess, WriteAndReadGoThroughTheCurrentCell) {
     EXPECT_EQ(panel(1), "Finsh");
     expectIdleAfterCommand();
 
-    w->mnuBufferClear_Click();
+    // One byte on the chip does not put the edited buffer there.
+    discarding([&] { w->mnuBufferClear_Click(); });
     w->setGridCell(3, 5);
     QTest::mouseClick(w->Cmd_READ_single(), Qt::LeftButton);
     EXPECT_EQ(panel(1), "Finsh");
@@ -354,7 +368,7 @@ TEST_F(CommandsE2E, FailedBlockReadKeepsBufferAndGrid) {
     loadFile(writeHexFile("before.hex", data));
     const QString checksum = w->LblCheckSUM()->text();
 
-    QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+    discarding([&] { QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton); });
     EXPECT_NE(panel(1).find("error"), std::string::npos) << panel(1);
     EXPECT_EQ(panel(1).find("読み出し終了"), std::string::npos);
     EXPECT_EQ(state().DataBuf, data);
@@ -491,7 +505,7 @@ TEST_F(CommandsE2E, ClearBufferTextsAndPanels) {
     w->setPanel(2, "COM1 : MOXTEL test");
     const std::string note = panel(4);
     ASSERT_FALSE(note.empty()) << "the device note";
-    w->mnuBufferClear_Click();
+    discarding([&] { w->mnuBufferClear_Click(); });
     EXPECT_EQ(panel(1), "ＰＣのバッファをクリアしました。");
     EXPECT_EQ(panel(2), "COM1 : MOXTEL test");
     EXPECT_EQ(panel(4), note);

@@ -261,7 +261,8 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
     EXPECT_EQ(state().DataBuf, data);
     EXPECT_EQ(w->gridCellText(1, 1), "0xA0");
     EXPECT_EQ(w->gridCellText(3, 1), "0xFF");
-    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + source.toStdString());
+    // Loaded, not yet on the chip: the caption marks the buffer as modified.
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + source.toStdString() + "*");
     EXPECT_EQ(setting("OPEN_DIR0"), file("sub").toStdString());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 

@@ -1,0 +1,257 @@
+// The main window's keyboard editing, Edit and Device menus, shortcuts, recent files, file drops
+// and the question before a modified buffer is thrown away.
+#include <QAction>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QUrl>
+
+#include "buffer/CharRules.h"
+#include "buffer/DeviceState.h"
+#include "frmMain.h"
+#include "frmMain_editing.h"
+#include "ui/GridEditor.h"
+#include "ui/RecentFiles.h"
+
+namespace zanto {
+
+namespace {
+
+// The one local .hex or .bin file a drag carries, else empty.
+QString droppedImage(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls()) return {};
+    const QList<QUrl> urls = mime->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
+    const QString path = urls.first().toLocalFile();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("hex") && suffix != QLatin1String("bin")) return {};
+    return path;
+}
+
+}  // namespace
+
+void frmMain::EditingDeleter::operator()(Editing* e) const {
+    delete e;
+}
+
+void frmMain::createEditing() {
+    m_editing.reset(new Editing(m_settings));
+    Editing& e = *m_editing;
+    e.unsaved.setOnChange([this] { updateCaption(); });
+
+    // A range of cells can be selected for copying; the current cell stays the edited one.
+    m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    e.grid = new GridEditor(*this);
+
+    m_mnuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_mnuFileSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+
+    // File: the recent files between the save entry and Exit.
+    QMenu* file = menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"));
+    e.recentMenu = new QMenu(tr("最近使ったファイル(&R)"), this);
+    e.recentMenu->setObjectName(QStringLiteral("mnuRecentFiles"));
+    if (file) {
+        file->insertMenu(m_mnuFileExit, e.recentMenu);
+        file->insertSeparator(m_mnuFileExit);
+    }
+    connect(e.recentMenu, &QMenu::aboutToShow, this, [this] { refreshRecentMenu(); });
+    refreshRecentMenu();
+
+    QMenu* tools = menuBar()->findChild<QMenu*>(QStringLiteral("mnuTools"));
+    QAction* before = tools ? tools->menuAction() : nullptr;
+    auto addEntry = [this](QMenu* menu, const char* name, const QString& caption,
+                           const QKeySequence& keys, auto slot) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+
+    // Edit: the clipboard keys belong to the grid, so that the boxes of the data-modify panel
+    // keep their own.
+    QMenu* edit = new QMenu(tr("編集(&E)"), this);
+    edit->setObjectName(QStringLiteral("mnuEdit"));
+    menuBar()->insertMenu(before, edit);
+    e.copy = addEntry(edit, "mnuEditCopy", tr("コピー(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                      [this] { m_editing->grid->copy(); });
+    e.paste = addEntry(edit, "mnuEditPaste", tr("貼り付け(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V),
+                       [this] { m_editing->grid->pasteClipboard(); });
+    for (QAction* a : {e.copy, e.paste}) {
+        a->setShortcutContext(Qt::WidgetShortcut);
+        m_grid->addAction(a);
+    }
+    edit->addSeparator();
+    e.goTo =
+        addEntry(edit, "mnuEditGoTo", tr("アドレスへ移動(&G)..."),
+                 QKeySequence(Qt::CTRL | Qt::Key_G), [this] { m_editing->grid->goToAddress(); });
+    connect(edit, &QMenu::aboutToShow, this, [this] { syncEditingActions(); });
+
+    // Device: the block commands with their keys, run as their buttons are.
+    QMenu* device = new QMenu(tr("デバイス(&D)"), this);
+    device->setObjectName(QStringLiteral("mnuDevice"));
+    menuBar()->insertMenu(before, device);
+    e.blockRead =
+        addEntry(device, "mnuBlockRead", tr("Block Read(&R)"), QKeySequence(Qt::Key_F5), [this] {
+            if (m_cmdReadAll->isEnabled()) Cmd_READ_all_Click();
+        });
+    e.blockWrite =
+        addEntry(device, "mnuBlockWrite", tr("Block Write(&W)"), QKeySequence(Qt::Key_F6), [this] {
+            if (m_cmdWriteAll->isEnabled()) Cmd_WRITE_all_Click();
+        });
+    // F7 goes to the Verify command: its button runs it, the entry follows the button's state.
+    if (auto* verify = findChild<QPushButton*>(QStringLiteral("Cmd_Verify"))) {
+        e.verifyButton = verify;
+        e.verify =
+            addEntry(device, "mnuVerify", verify->text(), QKeySequence(Qt::Key_F7), [verify] {
+                if (verify->isEnabled()) verify->click();
+            });
+    }
+    connect(device, &QMenu::aboutToShow, this, [this] { syncEditingActions(); });
+    m_cmdReadAll->setToolTip(tr("Block Read (F5)"));
+    m_cmdWriteAll->setToolTip(tr("Block Write (F6)"));
+
+    // A file dropped on the window opens as Open does; the panel's boxes take no drops, so the
+    // file's name never lands in one of them.
+    setAcceptDrops(true);
+    for (QLineEdit* box : {m_textHex, m_textDec, m_textAsc})
+        box->setAcceptDrops(false);
+}
+
+void frmMain::syncEditingActions() {
+    if (!m_editing) return;
+    Editing& e = *m_editing;
+    e.blockRead->setEnabled(m_cmdReadAll->isEnabled());
+    e.blockWrite->setEnabled(m_cmdWriteAll->isEnabled());
+    if (e.verify && e.verifyButton) e.verify->setEnabled(e.verifyButton->isEnabled());
+    const bool idle = !m_busy && m_hasDevice;
+    e.goTo->setEnabled(idle);
+    e.paste->setEnabled(idle);
+}
+
+GridEditor* frmMain::gridEditor() const {
+    return m_editing->grid;
+}
+
+RecentFiles& frmMain::recentFiles() {
+    return m_editing->recent;
+}
+
+QMenu* frmMain::recentFilesMenu() const {
+    return m_editing->recentMenu;
+}
+
+void frmMain::refreshRecentMenu() {
+    FillRecentFilesMenu(m_editing->recentMenu, m_editing->recent.files(),
+                        [this](const QString& path) { openRecentFile(path); });
+}
+
+void frmMain::rememberRecentFile(const QString& path) {
+    m_editing->recent.add(path);
+    refreshRecentMenu();
+}
+
+void frmMain::openRecentFile(const QString& path) {
+    if (m_busy || !m_hasDevice) return;
+    if (!QFileInfo(path).isFile()) {
+        m_editing->recent.remove(path);
+        refreshRecentMenu();
+        setPanel(1,
+                 tr("ファイルが見つからないため、履歴から外しました: %1").arg(path).toStdString());
+        return;
+    }
+    openImageFile(path);
+}
+
+// --- The data-modify panel for a move by the keyboard
+
+void frmMain::showCellInPanel() {
+    if (gridCol() == 17) setGridCell(gridRow(), 16);
+    if (m_state.Updating) return;
+    m_state.Updating = true;
+    const int address = currentAddress();
+    if (address >= 0) {
+        const std::uint8_t b = m_state.DataBuf[static_cast<std::size_t>(address)];
+        m_textDec->setText(QString::number(b));
+        m_textHex->setText(QStringLiteral("%1").arg(b, 2, 16, QChar(u'0')).toUpper());
+        const std::string_view c = charText(CharRule::Refresh, b);
+        m_textAsc->setText(QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size())));
+        for (int i = 0; i < 8; ++i)
+            ChkBin(i)->setChecked((b >> i) & 1);
+    }
+    m_state.Updating = false;
+    if (address >= 0) setPanel(3, "アドレス:" + std::to_string(address));
+}
+
+void frmMain::showCheckSum() {
+    m_lblCheckSum->setText(QString::fromStdString(m_state.CheckSumText()));
+}
+
+// --- Unsaved changes
+
+void frmMain::bufferEdited() {
+    setModified(true);
+}
+
+bool frmMain::isModified() const {
+    return m_editing && m_editing->unsaved.modified();
+}
+
+void frmMain::setModified(bool modified) {
+    if (m_editing) m_editing->unsaved.setModified(modified);
+}
+
+bool frmMain::confirmDiscard(const QString& question) {
+    if (!isModified()) return true;
+    return m_editing->unsaved.confirm(this, windowTitle(), question,
+                                      [this] { return saveBufferAs(); });
+}
+
+void frmMain::updateCaption() {
+    const std::string suffix = m_editing ? m_editing->captionSuffix : std::string();
+    setWindowTitle(QString::fromStdString(m_appTitle + suffix) +
+                   (isModified() ? QStringLiteral("*") : QString()));
+}
+
+// --- Drops
+
+void frmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!m_busy && m_hasDevice && !droppedImage(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void frmMain::dragMoveEvent(QDragMoveEvent* event) {
+    if (!m_busy && m_hasDevice && !droppedImage(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void frmMain::dropEvent(QDropEvent* event) {
+    const QString path = droppedImage(event->mimeData());
+    if (path.isEmpty() || m_busy || !m_hasDevice) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The drag source waits until the drop returns; the load and its questions come after.
+    QTimer::singleShot(0, this, [this, path] {
+        if (m_busy || !m_hasDevice) return;
+        openImageFile(path);
+    });
+}
+
+}  // namespace zanto

@@ -1,0 +1,131 @@
+// The main window's file commands: Open and Save with their dialogs, and the load that Open,
+// the recent files and a dropped file share.
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <string>
+
+#include "app/Files.h"
+#include "app/Settings.h"
+#include "buffer/DeviceState.h"
+#include "frmMain.h"
+#include "frmMain_editing.h"
+#include "hexfile/IntelHex.h"
+#include "ui/HexDialogs.h"
+
+namespace zanto {
+
+namespace {
+
+// The busy pointer for the length of a file command, restored on every way out.
+class BusyPointer {
+public:
+    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { restore(); }
+    void restore() {
+        if (m_on) QGuiApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    bool m_on = true;
+};
+
+}  // namespace
+
+void frmMain::Cmd_Open_Click() {
+    mnuFileOpen_Click();
+}
+
+void frmMain::Cmd_SaveAs_Click() {
+    mnuFileSaveAs_Click();
+}
+
+void frmMain::mnuFileOpen_Click() {
+    // The new buffer would replace the one a running transfer writes into.
+    if (m_busy || !m_hasDevice) return;
+    Settings settings(m_settings);
+    setPanel(1, kHexPleaseWait);
+    const QString path = RunHexOpenDialog(this, QString::fromStdString(settings.openDir0()));
+    if (path.isEmpty()) {
+        setPanel(1, kHexOpenFailed);
+        return;
+    }
+    openImageFile(path);
+}
+
+bool frmMain::openImageFile(const QString& path) {
+    if (m_busy || !m_hasDevice) return false;
+    if (!FileExists(path.toStdString())) {
+        setPanel(1, kHexOpenFailed);
+        return false;
+    }
+    if (!confirmDiscard(tr("ファイルを開く前に、変更を保存しますか？"))) {
+        setPanel(1, tr("ファイルのロードを中止しました。").toStdString());
+        return false;
+    }
+    Settings settings(m_settings);
+    settings.setOpenDir0(FolderOf(path).toStdString());
+    setCaption(path.toStdString());
+    m_editing->lastFile = path;
+
+    BusyPointer pointer;
+    setPanel(1, kHexLoading);
+    const HexLoadResult result = LoadHexFile(path.toStdString(), m_state);
+    if (!result.loaded) {
+        // Unreadable after all (it went between the check and the read): the buffer is as it was.
+        // A read that failed after the open already names its reason in the message.
+        std::string text = result.message;
+        if (text == kHexOpenFailed && !result.osError.empty()) text += " (" + result.osError + ")";
+        setPanel(1, text);
+        return false;
+    }
+    GridFill();
+    showCheckSum();
+    setPanel(1, result.message);
+    // Loaded, the buffer is not on the chip yet.
+    setModified(true);
+    rememberRecentFile(path);
+    return true;
+}
+
+void frmMain::mnuFileSaveAs_Click() {
+    saveBufferAs();
+}
+
+bool frmMain::saveBufferAs() {
+    Settings settings(m_settings);
+    const QString path =
+        RunHexSaveDialog(this, QString::fromStdString(settings.saveDir()), m_editing->lastFile);
+    if (path.isEmpty()) {
+        setPanel(1, kHexSaveCancelled);
+        return false;
+    }
+    if (QFileInfo::exists(path)) {
+        QMessageBox ask(QMessageBox::Question, QString::fromUtf8(kHexOverwriteTitle),
+                        QString::fromUtf8(kHexOverwriteText), QMessageBox::Ok | QMessageBox::Cancel,
+                        this);
+        ask.setDefaultButton(QMessageBox::Ok);
+        if (ask.exec() != QMessageBox::Ok) {
+            setPanel(1, kHexSaveCancelled);
+            return false;
+        }
+    }
+    settings.setSaveDir(FolderOf(path).toStdString());
+    m_editing->lastFile = path;
+
+    setPanel(1, kHexSaving);
+    BusyPointer pointer;
+    const HexSaveResult result = SaveHexFile(path.toStdString(), m_state);
+    setPanel(1, result.message);
+    if (!result.saved) return false;
+    // The caption names the file the buffer is in, so only once it really is.
+    setModified(false);
+    setCaption(path.toStdString());
+    rememberRecentFile(path);
+    return true;
+}
+
+}  // namespace zanto
