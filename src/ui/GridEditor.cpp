@@ -254,6 +254,8 @@ void GridEditor::dropPendingDigit() {
 }
 
 bool GridEditor::gridKey(QKeyEvent* event) {
+    // A disabled grid (a chip operation runs) drops its keys after the filters.
+    if (m_window.isBusy() || !m_window.MSFGrid1()->isEnabled()) return false;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool shift = mods & Qt::ShiftModifier;
     const bool ctrl = mods & Qt::ControlModifier;
@@ -305,6 +307,7 @@ bool GridEditor::gridKey(QKeyEvent* event) {
 }
 
 bool GridEditor::hexBoxKey(QKeyEvent* event) {
+    if (m_window.isBusy() || !m_window.Text_modify_hex()->isEnabled()) return false;
     if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
     GridMove how;
     switch (event->key()) {
