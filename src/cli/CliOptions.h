@@ -1,26 +1,39 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zanto::cli {
 
 // Options shared by every subcommand; each may appear before or after the subcommand's name.
 struct CliOptions {
-    std::string iniPath;            // --ini FILE; empty = zanto.ini in the program folder
-    std::string port = "1";         // --port N|PATH
-    bool dtr = false;               // --dtr / --no-dtr
-    bool rts = true;                // --rts / --no-rts
-    std::optional<long> sizeBytes;  // --size BYTES (power of two 16..131072)
-    std::string device;             // --device NAME|INDEX
-    std::string programDir;         // folder of the zanto-cli executable
-    std::vector<std::string> args;  // the subcommand's positional arguments
+    std::string iniPath;                   // --ini FILE; empty = zanto.ini in the program folder
+    std::vector<std::string> ports{"1"};   // every --port N|PATH, as given (commas split)
+    std::string port = "1";                // the one port a single run uses
+    bool dtr = false;                      // --dtr / --no-dtr
+    bool rts = true;                       // --rts / --no-rts
+    std::optional<long> sizeBytes;         // --size BYTES (power of two 16..131072)
+    std::string device;                    // --device NAME|INDEX
+    bool json = false;                     // --json: results as one JSON object
+    bool quiet = false;                    // --quiet: no progress, status texts only on failure
+    bool verify = true;                    // write verifies; --no-verify
+    bool fast = false;                     // --fast: the fast link mode
+    std::string format;                    // --format hex|bin; empty = by the file's extension
+    std::map<int, std::string> portPaths;  // COM number -> device path from [Ports] of the
+                                           // window's settings file
+    std::string programDir;                // folder of the zanto-cli executable
+    std::vector<std::string> args;         // the subcommand's positional arguments
 };
 
 // Thrown for a usage error; main prints the message and exits with status 2.
 struct UsageError {
+    explicit UsageError(std::string text, std::string cmd = {})
+        : message(std::move(text)), command(std::move(cmd)) {}
     std::string message;
+    std::string command;  // the subcommand whose help to point at, empty for the program's
 };
 
 // The ini path to use: --ini, else zanto.ini beside the program.

@@ -2,9 +2,15 @@
 
 #include <charconv>
 
+#include "app/DataFolder.h"
 #include "app/Files.h"
 
 namespace zanto::cli {
+
+std::string iniPathFor(const CliOptions& opts) {
+    if (!opts.iniPath.empty()) return opts.iniPath;
+    return DataFilePath(opts.programDir, "zanto.ini");
+}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "cli/PortSetup.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 
 namespace zanto::cli {
 
@@ -17,11 +18,28 @@ int parsePortOption(const std::string& text, std::string& path) {
     return 1;
 }
 
+// The organisation and application names are the window's (QtSettingsStore).
+std::string windowSettingsFile() {
+    return QSettings(QStringLiteral("zanto"), QStringLiteral("zanto")).fileName().toStdString();
+}
+
+std::map<int, std::string> readWindowPortPaths() {
+    std::map<int, std::string> paths;
+    const QSettings settings(QStringLiteral("zanto"), QStringLiteral("zanto"));
+    for (int n = 1; n <= 20; ++n) {
+        const QVariant v = settings.value(QStringLiteral("Ports/COM%1").arg(n));
+        if (v.isValid() && !v.toString().isEmpty()) paths[n] = v.toString().toStdString();
+    }
+    return paths;
+}
+
 PortSetup::PortSetup(const CliOptions& opts)
     : m_app(QCoreApplication::instance() == nullptr
                 ? std::make_unique<QCoreApplication>(m_argc, m_argv)
                 : nullptr),
       m_port(m_settings) {
+    for (const auto& [number, device] : opts.portPaths)
+        m_settings.save("Ports", "COM" + std::to_string(number), device);
     std::string path;
     int n = parsePortOption(opts.port, path);
     if (!path.empty()) m_settings.save("Ports", "COM" + std::to_string(n), path);

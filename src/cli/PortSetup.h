@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "app/SettingsStore.h"
 #include "cli/CliOptions.h"
@@ -12,7 +14,9 @@ namespace zanto::cli {
 
 // The serial side of a chip command: --port N|PATH, --dtr, --rts turned into the settings the
 // connection check reads ("ComNo", "RTS", "DTR"; a PATH becomes COM1 through the key "COM1" of
-// section "Ports") and the real port that reads them. Throws UsageError for a bad --port.
+// section "Ports", over the window's own [Ports] mapping) and the real port that reads them.
+// Throws UsageError for a bad --port. The settings live in memory: zanto-cli never changes the
+// window's.
 class PortSetup {
 public:
     explicit PortSetup(const CliOptions& opts);
@@ -37,5 +41,11 @@ private:
 // "N" (1..20) gives the port number; text with a "/" is a device path (port number 1).
 // Returns the number and sets `path` for a path; throws UsageError otherwise.
 int parsePortOption(const std::string& text, std::string& path);
+
+// The window's settings file (QSettings of application "zanto": on Linux
+// ${XDG_CONFIG_HOME:-~/.config}/zanto/zanto.conf).
+std::string windowSettingsFile();
+// Its section "Ports": the keys COM1..COM20 that are set, by number. Needs no application object.
+std::map<int, std::string> readWindowPortPaths();
 
 }  // namespace zanto::cli

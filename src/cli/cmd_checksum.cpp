@@ -1,5 +1,5 @@
-// zanto-cli checksum: load an Intel HEX file into a buffer of the device's size, print the load's
-// result and the checksum the main window would show under the grid.
+// zanto-cli checksum: load an Intel HEX file into a buffer of the device's size and print the
+// checksum the main window would show under the grid; the load's result goes to stderr.
 #include <cstdio>
 #include <string>
 
@@ -18,14 +18,17 @@ int cmdChecksum(const CliOptions& opts) {
     DeviceState state;
     setupDevice(opts, table, state);
 
-    std::fprintf(stderr, "%s\n", kHexLoading);
+    if (!opts.quiet) std::fprintf(stderr, "%s\n", kHexLoading);
     const HexLoadResult r = LoadHexFile(opts.args.front(), state);
     if (!r.loaded) {
         std::fprintf(stderr, "%s %s (%s)\n", r.message.c_str(), opts.args.front().c_str(),
                      r.osError.c_str());
         return 1;
     }
-    std::printf("%s\n%s\n", r.message.c_str(), r.checkSumText.c_str());
+    // A load that skipped bytes says so whether quiet or not.
+    if (!opts.quiet || r.bytesBeyond != 0 || r.badLines != 0)
+        std::fprintf(stderr, "%s\n", r.message.c_str());
+    std::printf("%s\n", r.checkSumText.c_str());
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 

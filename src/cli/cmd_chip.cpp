@@ -1,4 +1,5 @@
-// zanto-cli read, write, read-byte, write-byte: the main window's four chip commands.
+// zanto-cli read, write, read-byte, write-byte: the main window's chip commands, on one port or
+// on several at once.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "cli/CliOptions.h"
 #include "cli/DeviceLookup.h"
 #include "cli/PortSetup.h"
+#include "cli/Runner.h"
 #include "cli/TerminalHost.h"
 #include "commands/ChipCommands.h"
 #include "hexfile/IntelHex.h"
@@ -21,28 +23,56 @@ namespace zanto::cli {
 
 namespace {
 
-// Everything one chip command needs, built in the order the parts depend on each other.
-struct ChipSession {
-    explicit ChipSession(const CliOptions& opts) : table(loadDeviceTable(opts)), setup(opts) {
-        setupDevice(opts, table, state);
-        ChipAccess* family = nullptr;
-        if (state.DevFamily == 2) family = &i2c;
-        if (state.DevFamily == 3) family = &microwire;
-        if (family == nullptr)
+// What every port of a run shares, settled before any port is opened so that a usage error
+// stops the run before it starts: the device and the buffer to begin with.
+struct Prepared {
+    explicit Prepared(const CliOptions& opts) {
+        const DeviceTable table = loadDeviceTable(opts);
+        const int index = setupDevice(opts, table, state);
+        device = table.DevTable[static_cast<std::size_t>(index)][0];
+        if (state.DevFamily != 2 && state.DevFamily != 3)
             throw UsageError{"--device " + opts.device + ": no chip access for its family (" +
                              std::to_string(state.DevFamily) + ")"};
     }
 
-    int finish() {
-        host.finish();
-        if (link.ErrFlag != 0 && !setup.port().isOpen() && !setup.port().errorText().empty())
-            std::fprintf(stderr, "zanto-cli: %s\n", setup.port().errorText().c_str());
-        return link.ErrFlag == 0 ? 0 : 1;
+    DeviceState state;
+    std::string device;
+};
+
+// Everything one chip command on one port needs, built in the order the parts depend on each
+// other.
+struct ChipSession {
+    ChipSession(const CliOptions& opts, const PortContext& ctx, const Prepared& prepared,
+                PortResult& result)
+        : state(prepared.state), setup(opts), r(result) {
+        host.setPrefix(ctx.prefix);
+        host.setQuiet(opts.quiet);
+        if (ctx.several) host.setTerminal(false);  // one line per port cannot be redrawn
+        r.device = prepared.device;
     }
 
-    DeviceTable table;
+    // The command's exit status; a failure shows what a quiet run kept back.
+    int finish() {
+        host.finish();
+        const int status = link.ErrFlag == 0 ? 0 : 1;
+        if (status != 0) {
+            host.showHeldLines();
+            if (!setup.port().isOpen() && !setup.port().errorText().empty())
+                host.error("zanto-cli: " + setup.port().errorText());
+        }
+        r.status = status;
+        return status;
+    }
+
+    // The block commands' figures: the access range and the buffer's checksum.
+    void blockFigures() {
+        r.bytes = std::int64_t{1} << state.AccessSize;
+        r.checksum = state.CheckSumText().substr(9);  // after "CheckSum:"
+    }
+
     DeviceState state;
     PortSetup setup;
+    PortResult& r;
     TerminalHost host{state, setup.settings()};
     SteadyClock clock;
     Link link{setup.port(), clock, host};
@@ -60,46 +90,45 @@ long parseNumber(const std::string& text, const char* what) {
     return v;
 }
 
-// ADDR of read-byte / write-byte, checked against the device's buffer; sets the grid cell.
-int cellFor(ChipSession& s, const std::string& text) {
+// ADDR of read-byte / write-byte, checked against the device's buffer.
+int addressFor(const DeviceState& state, const std::string& text) {
     long address = parseNumber(text, "ADDR");
-    if (address >= static_cast<long>(s.state.DataBuf.size()))
+    if (address >= static_cast<long>(state.DataBuf.size()))
         throw UsageError{"ADDR " + text + " is outside the device (" +
-                         std::to_string(s.state.DataBuf.size()) + " bytes)"};
-    s.host.setGridCell(static_cast<int>(address / 16 + 1), static_cast<int>(address % 16 + 1));
+                         std::to_string(state.DataBuf.size()) + " bytes)"};
     return static_cast<int>(address);
+}
+
+// The grid cell of an address: row = address / 16 + 1, column = address % 16 + 1.
+void selectCell(ChipSession& s, int address) {
+    s.host.setGridCell(address / 16 + 1, address % 16 + 1);
 }
 
 void needArgs(const CliOptions& opts, std::size_t n, const char* usage) {
     if (opts.args.size() != n) throw UsageError{std::string("usage: zanto-cli ") + usage};
 }
 
-}  // namespace
-
-int cmdRead(const CliOptions& opts) {
-    needArgs(opts, 1, "--device NAME read OUT.hex");
-    ChipSession s(opts);
-    s.commands.blockRead();
-    if (s.finish() != 0) return 1;  // a failed read writes no file
-    HexSaveResult saved = SaveHexFile(opts.args[0], s.state);
-    std::fprintf(stderr, "%s\n", saved.message.c_str());
-    if (!saved.saved) {
-        if (!saved.osError.empty()) std::fprintf(stderr, "zanto-cli: %s\n", saved.osError.c_str());
-        return 1;
-    }
-    std::printf("%s\n", s.state.CheckSumText().c_str());
-    return 0;
+// The file a port's read saves to: OUT as given, with "{port}" replaced by the port (a path's
+// slashes made underscores) so that several boards read into files of their own.
+std::string outputFor(const std::string& pattern, const std::string& port) {
+    std::string name = port;
+    for (char& c : name)
+        if (c == '/') c = '_';
+    std::string out = pattern;
+    for (std::size_t at; (at = out.find("{port}")) != std::string::npos;)
+        out.replace(at, 6, name);
+    return out;
 }
 
-int cmdWrite(const CliOptions& opts) {
-    needArgs(opts, 1, "--device NAME write IN.hex");
-    ChipSession s(opts);
-    HexLoadResult loaded = LoadHexFile(opts.args[0], s.state);
-    std::fprintf(stderr, "%s\n", loaded.message.c_str());
+// Loads IN for write and verify, once for every port; the load's texts go to stderr. False
+// when the file could not be read: nothing is sent to any chip.
+bool loadInput(const CliOptions& opts, Prepared& p) {
+    HexLoadResult loaded = LoadHexFile(opts.args[0], p.state);
+    if (!opts.quiet || !loaded.loaded) std::fprintf(stderr, "%s\n", loaded.message.c_str());
     if (!loaded.loaded) {
         if (!loaded.osError.empty())
             std::fprintf(stderr, "zanto-cli: %s\n", loaded.osError.c_str());
-        return 1;  // nothing is sent to the chip
+        return false;
     }
     if (loaded.bytesBeyond != 0)
         std::fprintf(stderr, "zanto-cli: %zu bytes lie beyond the device and were skipped\n",
@@ -107,31 +136,86 @@ int cmdWrite(const CliOptions& opts) {
     if (loaded.badLines != 0)
         std::fprintf(stderr, "zanto-cli: %zu malformed records, the first in line %zu\n",
                      loaded.badLines, loaded.firstBadLine);
-    s.commands.blockWrite();
-    int status = s.finish();
-    if (status == 0) std::printf("%s\n", s.state.CheckSumText().c_str());
-    return status;
+    return true;
+}
+
+}  // namespace
+
+int cmdRead(const CliOptions& opts) {
+    needArgs(opts, 1, "--device NAME read OUT.hex");
+    const std::string& pattern = opts.args[0];
+    if (opts.ports.size() > 1 && pattern.find("{port}") == std::string::npos)
+        throw UsageError{"reading several ports needs {port} in the file name: " + pattern};
+    const Prepared prepared(opts);
+    return runOnPorts(opts, "read",
+                      [&](const CliOptions& o, const PortContext& ctx, PortResult& r) {
+                          ChipSession s(o, ctx, prepared, r);
+                          s.commands.blockRead();
+                          if (s.finish() != 0) return;  // a failed read writes no file
+                          s.blockFigures();
+                          const std::string file = outputFor(pattern, o.port);
+                          r.extra.add("file", file);
+                          HexSaveResult saved = SaveHexFile(file, s.state);
+                          if (!saved.saved) {
+                              s.host.error(saved.message);
+                              if (!saved.osError.empty())
+                                  s.host.error("zanto-cli: " + saved.osError);
+                              r.status = 1;
+                              return;
+                          }
+                          s.host.status(saved.message);
+                          r.lines.push_back("CheckSum:" + r.checksum);
+                      });
+}
+
+int cmdWrite(const CliOptions& opts) {
+    needArgs(opts, 1, "--device NAME write IN.hex");
+    Prepared prepared(opts);
+    if (!loadInput(opts, prepared)) return 1;
+    return runOnPorts(opts, "write",
+                      [&](const CliOptions& o, const PortContext& ctx, PortResult& r) {
+                          ChipSession s(o, ctx, prepared, r);
+                          r.extra.add("file", o.args[0]);
+                          s.commands.blockWrite();
+                          if (s.finish() != 0) return;
+                          s.blockFigures();
+                          r.lines.push_back("CheckSum:" + r.checksum);
+                      });
 }
 
 int cmdReadByte(const CliOptions& opts) {
     needArgs(opts, 1, "--device NAME read-byte ADDR");
-    ChipSession s(opts);
-    int address = cellFor(s, opts.args[0]);
-    s.commands.byteRead();
-    if (s.finish() != 0) return 1;
-    std::printf("0x%02X\n", s.state.DataBuf[static_cast<std::size_t>(address)]);
-    return 0;
+    const Prepared prepared(opts);
+    const int address = addressFor(prepared.state, opts.args[0]);
+    return runOnPorts(
+        opts, "read-byte", [&](const CliOptions& o, const PortContext& ctx, PortResult& r) {
+            ChipSession s(o, ctx, prepared, r);
+            selectCell(s, address);
+            s.commands.byteRead();
+            if (s.finish() != 0) return;
+            const int value = s.state.DataBuf[static_cast<std::size_t>(address)];
+            char text[8];
+            std::snprintf(text, sizeof text, "0x%02X", value);
+            r.lines.push_back(text);
+            r.extra.add("address", std::int64_t{address}).add("value", std::int64_t{value});
+        });
 }
 
 int cmdWriteByte(const CliOptions& opts) {
     needArgs(opts, 2, "--device NAME write-byte ADDR VAL");
-    ChipSession s(opts);
-    int address = cellFor(s, opts.args[0]);
+    Prepared prepared(opts);
+    const int address = addressFor(prepared.state, opts.args[0]);
     long value = parseNumber(opts.args[1], "VAL");
     if (value > 0xFF) throw UsageError{"VAL must be 0..255: " + opts.args[1]};
-    s.state.DataBuf[static_cast<std::size_t>(address)] = static_cast<std::uint8_t>(value);
-    s.commands.byteWrite();
-    return s.finish();
+    prepared.state.DataBuf[static_cast<std::size_t>(address)] = static_cast<std::uint8_t>(value);
+    return runOnPorts(
+        opts, "write-byte", [&](const CliOptions& o, const PortContext& ctx, PortResult& r) {
+            ChipSession s(o, ctx, prepared, r);
+            selectCell(s, address);
+            s.commands.byteWrite();
+            s.finish();
+            r.extra.add("address", std::int64_t{address}).add("value", std::int64_t{value});
+        });
 }
 
 }  // namespace zanto::cli

@@ -4,6 +4,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/DeviceLookup.h"
+#include "cli/Json.h"
 
 namespace zanto::cli {
 
@@ -24,12 +25,16 @@ std::string printable(const std::string& text) {
     return out;
 }
 
-}  // namespace
+// The columns after index and list line: fields 2..12 by the names the program gives them.
+constexpr const char* kFieldNames[] = {"DevFamily",  "MemSize",    "PageSize",  "AddrMode24",
+                                       "AddrBits93", "DevNote",    "VDD",       "Endurance",
+                                       "Density",    "WriteSpeed", "ClockSpeed"};
 
-int cmdDevices(const CliOptions& opts) {
-    if (!opts.args.empty()) throw UsageError{"devices takes no arguments: " + opts.args.front()};
-    const DeviceTable table = loadDeviceTable(opts);
-    std::string out = printable(table.IniVersion) + "\n";
+std::string tableText(const DeviceTable& table) {
+    std::string out = printable(table.IniVersion) + "\nindex\tdevice";
+    for (const char* name : kFieldNames)
+        out += std::string("\t") + name;
+    out += "\n";
     const auto lines = table.listLines();
     for (int i = 0; i < table.entryCount(); ++i) {
         const DevRow& row = table.DevTable[static_cast<std::size_t>(i)];
@@ -38,8 +43,35 @@ int cmdDevices(const CliOptions& opts) {
             out += "\t" + printable(row[f]);
         out += "\n";
     }
+    return out;
+}
+
+// {"version": ..., "devices": [{"index": 0, "name": field 0, "device": list line, "DevFamily":
+// field 2, ...}]}; the fields are the file's text as it stands.
+std::string tableJson(const DeviceTable& table) {
+    const auto lines = table.listLines();
+    std::string devices;
+    for (int i = 0; i < table.entryCount(); ++i) {
+        const DevRow& row = table.DevTable[static_cast<std::size_t>(i)];
+        JsonObject o;
+        o.add("index", std::int64_t{i})
+            .add("name", row[0])
+            .add("device", lines[static_cast<std::size_t>(i)]);
+        for (std::size_t f = 2; f <= 12; ++f)
+            o.add(kFieldNames[f - 2], row[f]);
+        devices += (i == 0 ? "" : ", ") + o.text();
+    }
+    return "{\"version\": " + jsonString(table.IniVersion) + ", \"devices\": [" + devices + "]}\n";
+}
+
+}  // namespace
+
+int cmdDevices(const CliOptions& opts) {
+    if (!opts.args.empty()) throw UsageError{"devices takes no arguments: " + opts.args.front()};
+    const DeviceTable table = loadDeviceTable(opts);
+    const std::string out = opts.json ? tableJson(table) : tableText(table);
     std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::ferror(stdout) ? 1 : 0;
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
 }  // namespace zanto::cli

@@ -1,8 +1,10 @@
+// zanto-cli identify: the connection check, on one port or several.
 #include <cstdio>
 
 #include "buffer/DeviceState.h"
 #include "cli/CliOptions.h"
 #include "cli/PortSetup.h"
+#include "cli/Runner.h"
 #include "cli/TerminalHost.h"
 #include "link/Clock.h"
 #include "link/Link.h"
@@ -11,22 +13,32 @@ namespace zanto::cli {
 
 int cmdIdentify(const CliOptions& opts) {
     if (!opts.args.empty()) throw UsageError{"identify takes no arguments"};
-    PortSetup setup(opts);
-    DeviceState device;
-    TerminalHost host(device, setup.settings());
-    host.setShowPanel2(true);
-    SteadyClock clock;
-    Link link(setup.port(), clock, host);
+    return runOnPorts(
+        opts, "identify", [](const CliOptions& o, const PortContext& ctx, PortResult& r) {
+            PortSetup setup(o);
+            DeviceState device;
+            TerminalHost host(device, setup.settings());
+            host.setPrefix(ctx.prefix);
+            host.setQuiet(o.quiet);
+            host.setShowPanel2(true);
+            SteadyClock clock;
+            Link link(setup.port(), clock, host);
 
-    Read_Version(link, setup.settings());
-    host.finish();
-    if (link.ErrFlag != 0) {
-        if (!setup.port().isOpen() && !setup.port().errorText().empty())
-            std::fprintf(stderr, "zanto-cli: %s\n", setup.port().errorText().c_str());
-        return 1;
-    }
-    std::printf("%s\n%.2f\n", link.FwIdent.c_str(), static_cast<double>(link.FwVersion));
-    return 0;
+            Read_Version(link, setup.settings());
+            host.finish();
+            if (link.ErrFlag != 0) {
+                host.showHeldLines();
+                if (!setup.port().isOpen() && !setup.port().errorText().empty())
+                    host.error("zanto-cli: " + setup.port().errorText());
+                r.status = 1;
+                return;
+            }
+            char version[32];
+            std::snprintf(version, sizeof version, "%.2f", static_cast<double>(link.FwVersion));
+            r.lines = {link.FwIdent, version};
+            r.extra.add("ident", link.FwIdent).raw("version", version);
+            r.status = 0;
+        });
 }
 
 }  // namespace zanto::cli

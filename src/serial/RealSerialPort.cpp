@@ -14,6 +14,8 @@ namespace zanto {
 
 namespace {
 
+const char* const kPortGone = "the port was closed or removed (board ended or adapter unplugged)";
+
 // Name of the group owning `path` when joining it would grant access, so a permission message
 // can name the remedy; empty when the group is root's or may not read and write the device.
 std::string owningGroup(const std::string& path) {
@@ -172,7 +174,9 @@ void RealSerialPort::checkError() {
         case QSerialPort::WriteError:
             // The device went away (USB adapter unplugged, simulator ended). Further I/O on it
             // would only fail again, and a hung-up descriptor polls ready at once.
-            fail(PortError::Resource, m_device + ": " + m_port->errorString().toStdString());
+            // The OS text is about whatever call noticed it first ("Inappropriate ioctl for
+            // device" from a hung-up pty), which tells the user nothing.
+            fail(PortError::Resource, m_device + ": " + kPortGone);
             m_port->clearError();
             m_port->close();
             return;

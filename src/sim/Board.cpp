@@ -165,7 +165,7 @@ void Board::advance(double seconds) {
 void Board::feed(const std::uint8_t* data, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         ++m_stats.bytesIn;
-        m_time += kByteTime;
+        if (!m_externalClock) m_time += kByteTime;
         consume(data[i]);
     }
 }
@@ -336,11 +336,11 @@ void Board::reply(std::uint8_t v) {
     if (m_faults.silent) return;
     m_out.push_back(v);
     ++m_stats.bytesOut;
-    m_time += kByteTime;
+    if (!m_externalClock) m_time += kByteTime;
     if (m_faults.doubleReply) {
         m_out.push_back(static_cast<std::uint8_t>(~v));
         ++m_stats.bytesOut;
-        m_time += kByteTime;
+        if (!m_externalClock) m_time += kByteTime;
     }
 }
 
@@ -348,7 +348,7 @@ void Board::replyText(const std::string& s) {
     if (m_faults.silent) return;
     m_out.insert(m_out.end(), s.begin(), s.end());
     m_stats.bytesOut += s.size();
-    m_time += kByteTime * static_cast<double>(s.size());
+    if (!m_externalClock) m_time += kByteTime * static_cast<double>(s.size());
 }
 
 // ---------------------------------------------------------------- pins

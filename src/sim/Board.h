@@ -127,6 +127,9 @@ public:
     double lineSeconds() const { return m_time; }
     // Idle time on the line (no bytes): lets write cycles run out.
     void advance(double seconds);
+    // Off (default): every byte in either direction moves the clock by kByteTime, one direction
+    // after the other. On: only advance() moves it, for a line that keeps full-duplex time itself.
+    void setExternalClock(bool on) { m_externalClock = on; }
 
     // --- ports, directly (pin-level tests; no line time)
     void writeLatch(PortId p, std::uint8_t v);
@@ -201,6 +204,7 @@ private:
     std::vector<std::uint8_t> m_out;
 
     double m_time = 0;
+    bool m_externalClock = false;
     BoardStats m_stats;
     PinObserver* m_pinObserver = nullptr;
     std::uint32_t m_lastPins = 0;

@@ -13,12 +13,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <memory>
 
 #include "sim/Board.h"
 #include "sim/Chip.h"
+#include "sim/Line.h"
 #include "sim/Trace.h"
 
 namespace zanto::sim {
@@ -169,11 +169,6 @@ private:
     std::string m_target;
 };
 
-struct Timed {
-    double due;
-    std::uint8_t byte;
-};
-
 class Server {
 public:
     Server(const ServerOptions& o, std::ostream& out, std::ostream& err)
@@ -186,9 +181,7 @@ private:
     bool openPty();
     bool makeLinks();
     void loop(const sigset_t& stopSignals);
-    void feedNow(const std::uint8_t* data, std::size_t n, double now);
-    void queueReplies(double now);
-    bool flushReplies(double now);
+    bool flushReplies();
     int finish();
 
     const ServerOptions& m_opt;
@@ -205,10 +198,8 @@ private:
     std::unique_ptr<VcdWriter> m_vcd;
     std::ofstream m_logFile;
 
-    std::deque<Timed> m_in;
-    std::deque<Timed> m_outQueue;
-    double m_lastIn = 0;
-    double m_lastOut = 0;
+    std::unique_ptr<Line> m_line;
+    std::vector<std::uint8_t> m_pending;  // delivered replies the pty did not take yet
 };
 
 bool Server::setUpBoard() {
@@ -224,7 +215,12 @@ bool Server::setUpBoard() {
     f.silent = m_opt.silent;
     f.holdSdaLow = m_opt.sdaLow;
     f.doubleReply = m_opt.doubleReply;
-    f.replyDelayMs = m_opt.replyDelayMs;
+    LineOptions line;
+    line.pace = m_opt.pace;
+    line.latencySec = m_opt.latencyMs / 1000.0;
+    line.replyDelaySec = m_opt.replyDelayMs / 1000.0;
+    line.rxBuffer = m_opt.rxBuffer;
+    m_line = std::make_unique<Line>(m_board, line, monotonicSeconds());
 
     if (!m_opt.image.empty()) {
         std::vector<std::uint8_t> data;
@@ -357,41 +353,19 @@ bool Server::makeLinks() {
     return true;
 }
 
-void Server::feedNow(const std::uint8_t* data, std::size_t n, double now) {
-    m_board.feed(data, n);
-    queueReplies(now);
-}
-
-void Server::queueReplies(double now) {
-    if (m_board.outputSize() == 0) return;
-    const auto bytes = m_board.takeOutput();
-    const double delay = m_opt.replyDelayMs / 1000.0;
-    for (auto b : bytes) {
-        double due = now + delay;
-        if (m_opt.pace) due = std::max(due, m_lastOut) + Board::kByteTime;
-        m_lastOut = due;
-        m_outQueue.push_back({due, b});
-    }
+bool Server::flushReplies() {
+    m_line->takeDelivered(m_pending);
     // A PC that never reads must not make the board hoard replies.
-    while (m_outQueue.size() > 65536)
-        m_outQueue.pop_front();
-}
-
-bool Server::flushReplies(double now) {
-    std::uint8_t buf[4096];
-    while (!m_outQueue.empty() && m_outQueue.front().due <= now) {
-        std::size_t n = 0;
-        for (const auto& t : m_outQueue) {
-            if (t.due > now || n == sizeof buf) break;
-            buf[n++] = t.byte;
-        }
-        const ssize_t w = ::write(m_master.get(), buf, n);
+    if (m_pending.size() > 65536)
+        m_pending.erase(m_pending.begin(),
+                        m_pending.begin() + static_cast<std::ptrdiff_t>(m_pending.size() - 65536));
+    while (!m_pending.empty()) {
+        const ssize_t w = ::write(m_master.get(), m_pending.data(), m_pending.size());
         if (w < 0) {
             if (errno == EINTR) continue;
             return errno == EAGAIN || errno == EWOULDBLOCK ? false : true;
         }
-        m_outQueue.erase(m_outQueue.begin(), m_outQueue.begin() + w);
-        if (static_cast<std::size_t>(w) < n) return false;
+        m_pending.erase(m_pending.begin(), m_pending.begin() + w);
     }
     return true;
 }
@@ -404,21 +378,22 @@ void Server::loop(const sigset_t& stopSignals) {
         if (::sigtimedwait(&stopSignals, nullptr, &zero) > 0) return;
 
         double now = monotonicSeconds();
-        while (!m_in.empty() && m_in.front().due <= now) {
-            const std::uint8_t b = m_in.front().byte;
-            m_in.pop_front();
-            feedNow(&b, 1, now);
-        }
-        writable = flushReplies(now);
+        m_line->runTo(now);
+        if (m_logFile.is_open()) m_logFile.flush();
+        writable = flushReplies();
 
+        // Waits end at the line's next deadline to the nanosecond; rounding them up to whole
+        // milliseconds would stretch every exchange.
         double next = now + 0.1;  // signals are looked at at least this often
-        if (!m_in.empty()) next = std::min(next, m_in.front().due);
-        if (!m_outQueue.empty() && writable) next = std::min(next, m_outQueue.front().due);
-        const int timeoutMs = std::max(0, static_cast<int>(std::ceil((next - now) * 1000.0)));
+        next = std::min(next, m_line->nextEvent());
+        const double wait = std::max(0.0, next - now);
+        timespec timeout{};
+        timeout.tv_sec = static_cast<time_t>(wait);
+        timeout.tv_nsec = static_cast<long>((wait - static_cast<double>(timeout.tv_sec)) * 1e9);
 
         pollfd p{m_master.get(), POLLIN, 0};
         if (!writable) p.events |= POLLOUT;
-        const int r = ::poll(&p, 1, timeoutMs);
+        const int r = ::ppoll(&p, 1, &timeout, nullptr);
         if (r < 0) {
             if (errno == EINTR) continue;
             m_err << "zanto-board-sim: " << osError("poll") << "\n";
@@ -428,19 +403,7 @@ void Server::loop(const sigset_t& stopSignals) {
         if (p.revents & POLLIN) {
             const ssize_t n = ::read(m_master.get(), buf, sizeof buf);
             now = monotonicSeconds();
-            if (n > 0) {
-                const auto count = static_cast<std::size_t>(n);
-                if (!m_opt.pace && m_in.empty()) {
-                    feedNow(buf, count, now);
-                } else {
-                    // A real line delivers one byte every ten bit times.
-                    for (std::size_t i = 0; i < count; ++i) {
-                        m_lastIn = std::max(m_lastIn, now) + Board::kByteTime;
-                        m_in.push_back({m_lastIn, buf[i]});
-                    }
-                }
-                if (m_logFile.is_open()) m_logFile.flush();
-            }
+            if (n > 0) m_line->send(buf, static_cast<std::size_t>(n), now);
         } else if (p.revents & (POLLHUP | POLLERR)) {
             ::usleep(20000);  // nobody has the slave open; do not spin
         }
@@ -544,7 +507,11 @@ std::string serverUsage() {
            "  --vcd FILE           write a VCD trace of the pins\n"
            "  --log FILE           write one line per command\n"
            "  --stats FILE         write byte and command counts as JSON at exit\n"
-           "  --pace               take each byte's real line time (for demos)\n"
+           "  --pace               take each byte's real line time, both directions at once\n"
+           "  --latency MS         hold each reply chunk back MS milliseconds, as a USB serial\n"
+           "                       adapter's latency timer does (default 0)\n"
+           "  --rx-buffer BYTES    the board's receive buffer; with --pace, bytes arriving while\n"
+           "                       it is full are lost (default 1048576)\n"
            "\n"
            "Faults:\n"
            "  --silent             never reply\n"
@@ -643,6 +610,20 @@ ParseOutcome parseServerOptions(const std::vector<std::string>& args, ServerOpti
                 return ParseOutcome::Error;
             }
             o.replyDelayMs = static_cast<int>(n);
+        } else if (a == "--latency") {
+            if (!need(v)) return ParseOutcome::Error;
+            if (!parseInt(v, 0, 60000, n)) {
+                message = "--latency takes milliseconds 0..60000";
+                return ParseOutcome::Error;
+            }
+            o.latencyMs = static_cast<int>(n);
+        } else if (a == "--rx-buffer") {
+            if (!need(v)) return ParseOutcome::Error;
+            if (!parseInt(v, 1, 1L << 30, n)) {
+                message = "--rx-buffer takes a byte count 1..1073741824";
+                return ParseOutcome::Error;
+            }
+            o.rxBuffer = static_cast<std::size_t>(n);
         } else if (a == "--write-time-scale") {
             if (!need(v)) return ParseOutcome::Error;
             char* end = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ struct ServerOptions {
     bool writeProtect = false;
     bool doubleReply = false;
     int replyDelayMs = 0;
+    int latencyMs = 0;
+    std::size_t rxBuffer = std::size_t{1} << 20;
     double writeTimeScale = 1.0;
 };
 

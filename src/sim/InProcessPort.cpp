@@ -110,7 +110,7 @@ std::string InProcessPort::errorText() const {
         case zanto::PortError::Permission:
             return "Permission denied";
         case zanto::PortError::Resource:
-            return "Input/output error";
+            return "the port was closed or removed";
         case zanto::PortError::Other:
             break;
     }

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <cmath>
 
 namespace zanto {
 
@@ -57,6 +58,42 @@ void drawArrow(QPainter& p, bool outOfChip, const QColor& colour) {
     p.setPen(QPen(colour.darker(160), 1));
     p.setBrush(colour);
     p.drawPath(path);
+}
+
+void drawTick(QPainter& p) {
+    // Right of the chip, where the read and write arrows are.
+    QPainterPath path;
+    path.moveTo(20, 17);
+    path.lineTo(23.5, 13.5);
+    path.lineTo(25.5, 16.5);
+    path.lineTo(29.5, 8);
+    path.lineTo(32, 10.5);
+    path.lineTo(26, 24);
+    path.closeSubpath();
+    const QColor blue(40, 150, 210);
+    p.setPen(QPen(blue.darker(160), 1));
+    p.setBrush(blue);
+    p.drawPath(path);
+}
+
+void drawStop(QPainter& p) {
+    QPainterPath sign;
+    for (int i = 0; i < 8; ++i) {
+        const double a = (22.5 + 45.0 * i) * 3.14159265358979 / 180.0;
+        const QPointF corner(16 + 13 * std::cos(a), 16 + 13 * std::sin(a));
+        if (i == 0) {
+            sign.moveTo(corner);
+        } else {
+            sign.lineTo(corner);
+        }
+    }
+    sign.closeSubpath();
+    p.setPen(QPen(QColor(120, 20, 20), 1));
+    p.setBrush(QColor(205, 40, 35));
+    p.drawPath(sign);
+    p.setBrush(Qt::white);
+    p.setPen(Qt::NoPen);
+    p.drawRect(QRectF(8, 14, 16, 4));
 }
 
 void drawFolder(QPainter& p) {
@@ -145,6 +182,13 @@ QPixmap buttonPixmap(ButtonPicture picture, int size) {
             break;
         case ButtonPicture::Port:
             drawPlug(p);
+            break;
+        case ButtonPicture::Verify:
+            drawChip(p, true);
+            drawTick(p);
+            break;
+        case ButtonPicture::Stop:
+            drawStop(p);
             break;
     }
     p.end();

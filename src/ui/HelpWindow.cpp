@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/DataFolder.h"
 #include "app/SettingsStore.h"
 
 namespace zanto {
@@ -17,7 +18,10 @@ QString HelpFilePath(const SettingsStore& settings, const QString& appPath) {
         QString::fromStdString(settings.read("Settings", kHelpFileKey, kHelpFileDefault)).trimmed();
     if (name.isEmpty()) return {};
     if (QDir::isAbsolutePath(name)) return QDir::cleanPath(name);
-    return QDir::cleanPath(appPath + name);
+    // Beside the program first, then in an installed tree's share/zanto.
+    const std::string path = DataFilePath(QFile::encodeName(appPath).toStdString(),
+                                          QFile::encodeName(name).toStdString());
+    return QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(path)));
 }
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "AppInfo.h"
+#include "app/DataFolder.h"
 #include "app/DeviceFile.h"
 #include "app/Files.h"
 #include "app/Settings.h"
@@ -113,13 +114,15 @@ bool Application::start() {
     m_about->setSupportAddress(support);
     m_about->lblDisclaimer()->setText(QStringLiteral("ｻﾎﾟｰﾄﾍﾟｰｼﾞ : ") + support);
 
-    if (!FileExists(appPath + "zanto.ini")) {
+    // Beside the program (a build folder), else in an installed tree's share/zanto.
+    const std::string iniPath = DataFilePath(appPath, "zanto.ini");
+    if (!FileExists(iniPath)) {
         m_options.showStop(MissingDeviceFileTitle(), MissingDeviceFileText(appPath));
         return false;
     }
 
-    const DeviceTable table = LoadDeviceFile(appPath + "zanto.ini");
-    m_main = std::make_unique<frmMain>(m_state, m_settings);
+    const DeviceTable table = LoadDeviceFile(iniPath);
+    m_main = std::make_unique<frmMain>(m_state, m_settings, m_serialLine);
     m_main->setAppPath(appPath);
     m_main->setExitAction(m_options.endProcess);
     m_main->LoadDeviceTable(table, m_about.get());

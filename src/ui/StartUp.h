@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "SerialLine.h"
 #include "buffer/DeviceState.h"
 
 namespace zanto {
@@ -45,6 +46,10 @@ public:
     Application(SettingsStore& settings, Options options);
     ~Application();
 
+    // The line the main window's chip commands use; set before start() (default: the real
+    // serial port).
+    void setSerialLine(SerialLineFactory line) { m_serialLine = std::move(line); }
+
     // The start routine. False when the program is to end now: another copy runs, or the device
     // file is missing (after its message). True once the main window is shown.
     bool start();
@@ -59,6 +64,7 @@ private:
 
     SettingsStore& m_settings;
     Options m_options;
+    SerialLineFactory m_serialLine;
     DeviceState m_state;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<frmSplash> m_splash;

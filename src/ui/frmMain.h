@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "SerialLine.h"
 #include "app/DeviceFile.h"
 #include "app/Host.h"
 
+class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -16,6 +18,7 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -23,6 +26,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 
 namespace zanto {
 
@@ -37,13 +41,16 @@ struct DeviceState;
 
 // The program's working window: device and size lists, the hex grid of DataBuf, the data-modify
 // panel, the command buttons and the four-panel status bar. It is the Host the chip operations
-// report through.
+// report through. Its areas are built and handled in frmMain_<area>.cpp.
 class frmMain : public QMainWindow, public Host {
     Q_OBJECT
 
 public:
-    // Creating the window runs Form_Load (position, size list, saved access size).
+    // Creating the window runs Form_Load (position, size list, saved access size). The chip
+    // commands talk through the line `line` makes (the real serial port when empty).
     frmMain(DeviceState& state, SettingsStore& settings, QWidget* parent = nullptr);
+    frmMain(DeviceState& state, SettingsStore& settings, SerialLineFactory line,
+            QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The end of the device file load: version label, device list, the saved device selected.
@@ -160,7 +167,7 @@ public slots:
     void Text_modify_asc_Change();
     void ChkBin_Click(int index);
 
-    // Commands (bodies in frmMain_commands.cpp).
+    // Commands (bodies in frmMain_commands.cpp, frmMain_files.cpp, frmMain_help.cpp).
     void Cmd_READ_all_Click();
     void Cmd_READ_single_Click();
     void Cmd_WRITE_all_Click();
@@ -190,12 +197,12 @@ protected:
 
 private:
     // Whatever the command handlers need beyond this class (link, port, chip commands, the COM
-    // window); defined and owned in frmMain_commands.cpp.
+    // window); defined in frmMainCommands.h.
     struct Commands;
     struct CommandsDeleter {
         void operator()(Commands* c) const;
     };
-    void createCommands();
+    void createCommands(const SerialLineFactory& line);
     // Keyboard editing, the Edit and Device menus, shortcuts, recent files and drops.
     using Editing = frmMainEditing;
     struct EditingDeleter {
@@ -208,8 +215,21 @@ private:
     void rememberRecentFile(const QString& path);
     void openRecentFile(const QString& path);
 
+    // The window's areas, built in this order by buildWindow.
     void buildWindow();
+    void buildSeparator(QVBoxLayout* outer);
+    QGridLayout* buildDeviceArea();
+    void buildByteAccessBox();
+    void buildBlockAccessBox();
+    QVBoxLayout* buildFileButtons();
+    void buildGrid();
+    // The data-modify panel with the memo under it, in one widget.
+    QWidget* buildModifyPanel();
+    void buildStatusBar();
+    void connectDeviceArea();
+    void connectCommandButtons();
     void buildMenus();
+    void paintGridCorner(QAbstractButton* corner);
     void Form_Load();
     // Saves the window position unless minimized, announces the end (unloaded) and runs the
     // exit action.

@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "buffer/CharRules.h"
 #include "buffer/DeviceState.h"
 #include "frmMain.h"
 #include "frmMain_editing.h"
@@ -170,26 +169,6 @@ void frmMain::openRecentFile(const QString& path) {
         return;
     }
     openImageFile(path);
-}
-
-// --- The data-modify panel for a move by the keyboard
-
-void frmMain::showCellInPanel() {
-    if (gridCol() == 17) setGridCell(gridRow(), 16);
-    if (m_state.Updating) return;
-    m_state.Updating = true;
-    const int address = currentAddress();
-    if (address >= 0) {
-        const std::uint8_t b = m_state.DataBuf[static_cast<std::size_t>(address)];
-        m_textDec->setText(QString::number(b));
-        m_textHex->setText(QStringLiteral("%1").arg(b, 2, 16, QChar(u'0')).toUpper());
-        const std::string_view c = charText(CharRule::Refresh, b);
-        m_textAsc->setText(QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size())));
-        for (int i = 0; i < 8; ++i)
-            ChkBin(i)->setChecked((b >> i) & 1);
-    }
-    m_state.Updating = false;
-    if (address >= 0) setPanel(3, "アドレス:" + std::to_string(address));
 }
 
 void frmMain::showCheckSum() {

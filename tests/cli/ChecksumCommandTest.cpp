@@ -32,7 +32,14 @@ TEST_F(ChecksumCommand, PrintsResultAndChecksum) {
     const std::string hex = file("one.hex", ":0100000000FF\r\n:00000001FF\r\n");
     const CliRun r = run("--device 24C02 checksum '" + hex + "'");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "ファイルオープン完了\nCheckSum:FE01\n");
+    // The result alone on stdout; the load's status texts on stderr.
+    EXPECT_EQ(r.out, "CheckSum:FE01\n");
+    EXPECT_EQ(r.err, "ファイルをロードしています..........\nファイルオープン完了\n");
+    // Quiet: nothing but the result.
+    const CliRun q = run("checksum '" + hex + "' --quiet --device=24C02");
+    EXPECT_EQ(q.status, 0) << q.err;
+    EXPECT_EQ(q.out, "CheckSum:FE01\n");
+    EXPECT_EQ(q.err, "");
 }
 
 TEST_F(ChecksumCommand, DeviceSizeDecidesWhatIsLoaded) {
@@ -42,13 +49,17 @@ TEST_F(ChecksumCommand, DeviceSizeDecidesWhatIsLoaded) {
     // 131072 bytes of 0xFF sum to 0 in 16 bits; two bytes 0xFF -> 0x01 take 0x1FC off.
     CliRun r = run("--device 24C1024 checksum '" + hex + "'");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "ファイルオープン完了\nCheckSum:FE04\n");
-    // In a 64 KiB device the second byte lies beyond the end and is reported.
-    r = run("--device 24C512 checksum '" + hex + "'");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "ファイルオープン完了。デバイスの容量 (65536 バイト) を超えるデータ 1 "
-              "バイトを無視しました。\nCheckSum:FF02\n");
+    EXPECT_EQ(r.out, "CheckSum:FE04\n");
+    // In a 64 KiB device the second byte lies beyond the end and is reported, quiet or not.
+    for (const char* quiet : {"", " -q"}) {
+        r = run(std::string("--device 24C512 checksum '") + hex + "'" + quiet);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "CheckSum:FF02\n");
+        EXPECT_NE(r.err.find("ファイルオープン完了。デバイスの容量 (65536 バイト) を超えるデータ 1 "
+                             "バイトを無視しました。\n"),
+                  std::string::npos)
+            << r.err;
+    }
 }
 
 TEST_F(ChecksumCommand, MissingFileFails) {

@@ -7,11 +7,6 @@
 
 namespace zanto::cli {
 
-// The program's own iniPathFor lives in main.cpp; these tests always name the file.
-std::string iniPathFor(const CliOptions& opts) {
-    return opts.iniPath;
-}
-
 namespace {
 
 class DeviceLookupTest : public ::testing::Test {

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "support/CliRun.h"
 
 namespace {
@@ -35,13 +39,18 @@ std::vector<std::string> columns(const std::string& line) {
     }
 }
 
+const std::string kHeader =
+    "index\tdevice\tDevFamily\tMemSize\tPageSize\tAddrMode24\tAddrBits93\tDevNote\tVDD\t"
+    "Endurance\tDensity\tWriteSpeed\tClockSpeed";
+
 TEST(DevicesCommand, ListsTheShippedFile) {
     CliRun r = runCli("devices");
     ASSERT_EQ(r.status, 0) << r.err;
     auto l = lines(r.out);
-    ASSERT_EQ(l.size(), 17u) << r.out;
+    ASSERT_EQ(l.size(), 18u) << r.out;
     EXPECT_EQ(l[0], "Ver 1.00 2026/12/18");
-    auto first = columns(l[1]);
+    EXPECT_EQ(l[1], kHeader);
+    auto first = columns(l[2]);
     ASSERT_EQ(first.size(), 13u);
     EXPECT_EQ(first[0], "0");
     EXPECT_EQ(first[1], "24C01    (1Kbit)");
@@ -50,7 +59,7 @@ TEST(DevicesCommand, ListsTheShippedFile) {
     EXPECT_EQ(first[7], "I2C・128バイト・8バイトページ");
     EXPECT_EQ(first[8], "1.8～5.5V");
     EXPECT_EQ(first[9], "100万回");
-    auto last = columns(l[16]);
+    auto last = columns(l[17]);
     EXPECT_EQ(last[0], "15");
     EXPECT_EQ(last[1], "93C86    (16Kbit)");
     EXPECT_EQ(last[2], "3");
@@ -65,11 +74,44 @@ TEST(DevicesCommand, OwnFileWithShortEntriesAndControlCharacters) {
     CliRun r = runCli("--ini " + path + " devices");
     std::remove(path.c_str());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "\n"
-              "0\tA        1\t2\t7\t\t\t\t\t\t\t\t\t\n"
-              "1\tLongDeviceName(x)\t\t\t\t\t\t\t\t\t\t\t\n"
-              "2\tB\xEF\xBF\xBD[2J    \t\t\t\t\t\t\t\t\t\t\t\n");
+    EXPECT_EQ(r.out, "\n" + kHeader +
+                         "\n"
+                         "0\tA        1\t2\t7\t\t\t\t\t\t\t\t\t\n"
+                         "1\tLongDeviceName(x)\t\t\t\t\t\t\t\t\t\t\t\n"
+                         "2\tB\xEF\xBF\xBD[2J    \t\t\t\t\t\t\t\t\t\t\t\n");
+}
+
+// --json: one object whose texts come back exactly, escape sequences included.
+TEST(DevicesCommand, JsonCarriesEveryEntryAndField) {
+    CliRun r = runCli("--json devices");
+    ASSERT_EQ(r.status, 0) << r.err;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out;
+    const QJsonObject top = doc.object();
+    EXPECT_EQ(top["version"].toString(), QStringLiteral("Ver 1.00 2026/12/18"));
+    const QJsonArray devices = top["devices"].toArray();
+    ASSERT_EQ(devices.size(), 16);
+    const QJsonObject first = devices[0].toObject();
+    EXPECT_EQ(first["index"].toInt(), 0);
+    EXPECT_EQ(first["name"].toString(), QStringLiteral("24C01"));
+    EXPECT_EQ(first["device"].toString(), QStringLiteral("24C01    (1Kbit)"));
+    EXPECT_EQ(first["DevFamily"].toString(), QStringLiteral("2"));
+    EXPECT_EQ(first["MemSize"].toString(), QStringLiteral("7"));
+    EXPECT_EQ(first["DevNote"].toString(), QString::fromUtf8("I2C・128バイト・8バイトページ"));
+    EXPECT_EQ(first["ClockSpeed"].toString(), QStringLiteral("400kHz"));
+    EXPECT_EQ(devices[15].toObject()["AddrBits93"].toString(), QStringLiteral("11"));
+
+    const std::string path =
+        testing::TempDir() + "zanto-devices-json-" + std::to_string(::getpid()) + ".ini";
+    std::ofstream(path, std::ios::binary) << "Q\\\x1b[2J 1 2 7\n";
+    r = runCli("devices --json --ini=" + path);
+    std::remove(path.c_str());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QJsonDocument own = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out;
+    EXPECT_EQ(own.object()["devices"].toArray()[0].toObject()["name"].toString(),
+              QStringLiteral("Q\\\x1b[2J"));
 }
 
 TEST(DevicesCommand, UsageErrorsExitWithTwo) {

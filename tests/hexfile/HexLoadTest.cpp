@@ -38,8 +38,6 @@ struct LoadCase {
 
 std::vector<LoadCase> loadCases() {
     return {
-        {"only the end record", 8, lines({":00000001FF"}), {}, 0, 0, 0},
-        {"empty file", 8, "", {}, 0, 0, 0},
         {"one record",
          8,
          lines({rec(0, 0x10, {1, 2, 3}), ":00000001FF"}),
@@ -157,7 +155,6 @@ std::vector<LoadCase> loadCases() {
          0,
          0,
          0},
-        {"unknown type is skipped", 8, lines({rec(0x20, 0, {1, 2})}), {}, 0, 0, 0},
         {"lower-case digits",
          8,
          lines({":04001000a1b2c3d402"}),
@@ -181,30 +178,58 @@ std::vector<LoadCase> loadCases() {
          0,
          2,
          2},
+        {"unknown type is skipped",
+         8,
+         lines({rec(0x20, 0, {1, 2}), rec(0, 4, {9})}),
+         {{4, 9}},
+         0,
+         0,
+         0},
+        // With one good data record, malformed ones still load, digits that are missing or not
+        // hexadecimal as 0.
         {"non-hex digit counts as 0",
          8,
-         lines({"", ":02003000G1x2", ":00000001FF"}),
-         {{0x30, 0x01}, {0x31, 0x02}},
+         lines({"", ":02003000G1x2", rec(0, 0x40, {7}), ":00000001FF"}),
+         {{0x30, 0x01}, {0x31, 0x02}, {0x40, 7}},
          0,
          1,
          2},
         {"short line: missing bytes are 0",
          8,
-         lines({":0300200011"}),
-         {{0x20, 0x11}, {0x21, 0x00}, {0x22, 0x00}},
+         lines({":0300200011", rec(0, 0x40, {7})}),
+         {{0x20, 0x11}, {0x21, 0x00}, {0x22, 0x00}, {0x40, 7}},
          0,
          1,
          1},
         {"short line: a lone last digit is the low digit",
          8,
-         lines({":03002000112"}),
-         {{0x20, 0x11}, {0x21, 0x02}, {0x22, 0x00}},
+         lines({":03002000112", rec(0, 0x40, {7})}),
+         {{0x20, 0x11}, {0x21, 0x02}, {0x22, 0x00}, {0x40, 7}},
          0,
          1,
          1},
-        {"short line: lone digit of the address", 8, lines({":0100F"}), {{0x0F, 0x00}}, 0, 1, 1},
-        {"mark alone", 8, lines({":"}), {}, 0, 1, 1},
-        {"data after the checksum", 8, lines({rec(0, 0, {1}) + "00"}), {{0, 1}}, 0, 1, 1},
+        {"short line: lone digit of the address",
+         8,
+         lines({":0100F", rec(0, 0x40, {7})}),
+         {{0x0F, 0x00}, {0x40, 7}},
+         0,
+         1,
+         1},
+        {"mark alone", 8, lines({":", rec(0, 0x40, {7})}), {{0x40, 7}}, 0, 1, 1},
+        {"bad end record is counted",
+         8,
+         lines({rec(0, 0x40, {7}), ":00000001FE"}),
+         {{0x40, 7}},
+         0,
+         1,
+         2},
+        {"data after the checksum",
+         8,
+         lines({rec(0, 0, {1}) + "00", rec(0, 0x40, {7})}),
+         {{0, 1}, {0x40, 7}},
+         0,
+         1,
+         1},
         {"extended address with a wrong length",
          17,
          lines({":0100000401FA", rec(0, 0, {5})}),
@@ -212,7 +237,6 @@ std::vector<LoadCase> loadCases() {
          0,
          1,
          1},
-        {"bad end record is counted", 8, lines({":00000001FE"}), {}, 0, 1, 1},
     };
 }
 
@@ -243,14 +267,58 @@ TEST(HexLoad, Cases) {
     }
 }
 
+// Not an image: without one well-formed data record the buffer, and so the grid and the
+// checksum, stay as they were.
+TEST(HexLoad, NoDataRecordKeepsTheBuffer) {
+    const std::string binary = [] {
+        const auto b = test::randomBytes(600, 5);
+        return std::string(b.begin(), b.end()) + ":xyz\n";
+    }();
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty file", ""},
+        {"only the end record", lines({":00000001FF"})},
+        {"a text file", "Dear reader,\nthis is no image.\n"},
+        {"a binary image", binary},
+        {"only other record types",
+         lines({rec(4, 0, {0, 0}), rec(0x20, 0, {1, 2}), rec(5, 0, {0, 0, 0, 0})})},
+        {"only malformed data records", lines({":0300200011", ":0100000099FF", ":"})},
+        {"bad end record", lines({":00000001FE"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceState s = deviceOf(8);
+        std::fill(s.DataBuf.begin(), s.DataBuf.end(), 0x5A);
+        s.CheckSumText();
+        const std::int32_t sumBefore = s.CheckSum;
+        const HexLoadResult r = LoadHexText(c.text, s, "notes.txt");
+        EXPECT_FALSE(r.loaded);
+        EXPECT_EQ(r.message, "ファイルに有効な Intel HEX のデータレコードがありません: notes.txt");
+        EXPECT_TRUE(r.checkSumText.empty());
+        EXPECT_EQ(s.DataBuf, std::vector<std::uint8_t>(256, 0x5A));
+        EXPECT_EQ(s.CheckSum, sumBefore);
+    }
+    // From a file the message names the path.
+    test::TempDir dir;
+    test::writeFile(dir / "readme.txt", "no records here\n");
+    DeviceState s = deviceOf(8);
+    const HexLoadResult r = LoadHexFile((dir / "readme.txt").string(), s);
+    EXPECT_FALSE(r.loaded);
+    EXPECT_EQ(r.message, NoHexRecordsText((dir / "readme.txt").string()));
+    EXPECT_NE(r.message.find("readme.txt"), std::string::npos);
+}
+
 TEST(HexLoad, MessagesNameWhatWasWrong) {
     DeviceState s = deviceOf(8);
     EXPECT_EQ(LoadHexText(lines({rec(0, 0xFC, {1, 2, 3, 4, 5, 6})}), s).message,
               "ファイルオープン完了。デバイスの容量 (256 バイト) を超えるデータ 2 "
               "バイトを無視しました。");
-    EXPECT_EQ(LoadHexText(lines({"", "", ":0100000000FE", ":0100000000FE"}), s).message,
-              "ファイルオープン完了。チェックサムまたは書式に誤りのある行が 2 行あります (最初は "
-              "3 行目)。");
+    EXPECT_EQ(
+        LoadHexText(lines({"", "", ":0100000000FE", ":0100000000FE", rec(0, 0, {1})}), s).message,
+        "ファイルオープン完了。チェックサムまたは書式に誤りのある行が 2 行あります (最初は "
+        "3 行目)。");
     EXPECT_EQ(LoadHexText(lines({":0100000000FE", rec(0, 0x100, {1})}), s).message,
               "ファイルオープン完了。デバイスの容量 (256 バイト) を超えるデータ 1 "
               "バイトを無視しました。チェックサムまたは書式に誤りのある行が 1 行あります "

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "HexTestUtil.h"
@@ -254,18 +253,22 @@ TEST(HexSave, PathsThatCannotBeWritten) {
     EXPECT_TRUE(fs::is_empty(dir / "folder.hex"));
 }
 
-TEST(HexSave, PipeIsWrittenIntoNotReplaced) {
+// A pipe with no reader would block the save for ever; a device would get a file's text.
+TEST(HexSave, PipeIsRefusedWithoutBlocking) {
     test::TempDir dir;
     const fs::path fifo = dir / "pipe.hex";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = test::readFile(fifo); });
     const DeviceState s = deviceWith(test::randomBytes(32, 9));
-    const HexSaveResult r = SaveHexFile(fifo.string(), s);
-    reader.join();
-    EXPECT_TRUE(r.saved) << r.message;
-    EXPECT_EQ(received, FormatHexText(s.DataBuf));
+    for (const fs::path& p : {fifo, fs::path("/dev/null")}) {
+        SCOPED_TRACE(p.string());
+        const HexSaveResult r = SaveHexFile(p.string(), s);
+        EXPECT_FALSE(r.saved);
+        EXPECT_NE(r.osError.find("通常のファイルではありません"), std::string::npos) << r.osError;
+        EXPECT_EQ(r.message,
+                  "ファイルを保存できませんでした: " + p.string() + " (" + r.osError + ")");
+    }
     EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <string>
 
-#include "RunProcess.h"
 #include "app/SettingsStore.h"
 #include "link/Clock.h"
 #include "link/Link.h"
 #include "serial/RealSerialPort.h"
 #include "support/BoardSimProcess.h"
+#include "support/CliRun.h"
 #include "support/Files.h"
 #include "support/RecordingHost.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "RunProcess.h"
+#include "support/CliRun.h"
 #include "support/PtyPeer.h"
 
 namespace zanto {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "RunProcess.h"
+#include "support/CliRun.h"
 #include "support/PtyPeer.h"
 
 namespace zanto {

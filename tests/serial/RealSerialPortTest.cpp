@@ -135,6 +135,9 @@ TEST_F(RealPortOnPty, VanishedDeviceIsAResourceFailureAndLaterCallsAreHarmless) 
     for (int i = 0; i < 20 && port.lastError() != PortError::Resource; ++i)
         port.waitForBytes(5);
     EXPECT_EQ(port.lastError(), PortError::Resource) << port.errorText();
+    EXPECT_NE(port.errorText().find("the port was closed or removed"), std::string::npos)
+        << port.errorText();
+    EXPECT_EQ(port.errorText().find("ioctl"), std::string::npos) << port.errorText();
     EXPECT_FALSE(port.isOpen());
     port.write({'?'});
     port.discardInput();

@@ -78,7 +78,10 @@ TEST(BoardServerOptions, ParsesEveryOption) {
                                            "--reply-delay",
                                            "1500",
                                            "--write-time-scale",
-                                           "2.5"};
+                                           "2.5",
+                                           "--latency",
+                                           "16",
+                                           "--rx-buffer=64"};
     ASSERT_EQ(parseServerOptions(args, o, msg), ParseOutcome::Run) << msg;
     EXPECT_EQ(o.chip, "93C66");
     EXPECT_EQ(o.firmware, "4.10");
@@ -93,6 +96,8 @@ TEST(BoardServerOptions, ParsesEveryOption) {
     EXPECT_TRUE(o.pace && o.silent && o.sdaLow && o.writeProtect && o.doubleReply);
     EXPECT_EQ(o.replyDelayMs, 1500);
     EXPECT_DOUBLE_EQ(o.writeTimeScale, 2.5);
+    EXPECT_EQ(o.latencyMs, 16);
+    EXPECT_EQ(o.rxBuffer, 64u);
 }
 
 TEST(BoardServerOptions, RejectsBadInputWithAMessage) {
@@ -109,6 +114,9 @@ TEST(BoardServerOptions, RejectsBadInputWithAMessage) {
         {{"--write-time-scale", "0"}, "--write-time-scale"},
         {{"--save"}, "needs a value"},
         {{"--pace=1"}, "takes no value"},
+        {{"--latency", "-1"}, "--latency"},
+        {{"--latency", "1.5"}, "--latency"},
+        {{"--rx-buffer", "0"}, "--rx-buffer"},
         {{"--frobnicate"}, "unknown option"},
     };
     for (const auto& c : cases) {
@@ -365,6 +373,27 @@ TEST(BoardServerProgram, ReplyDelayHoldsTheReplyBack) {
     EXPECT_TRUE(t.receive(1, 0.15).empty());
     EXPECT_EQ(t.receive(1, 2.0).size(), 1u);
     EXPECT_GE(nowSeconds() - start, 0.29);
+}
+
+TEST(BoardServerProgram, LatencyHoldsTheReplyChunkBack) {
+    SimProcess p({"--latency", "300"});
+    Terminal t(p.slave());
+    const double start = nowSeconds();
+    t.send("mramra");
+    EXPECT_TRUE(t.receive(1, 0.15).empty());
+    EXPECT_EQ(t.receive(2, 2.0).size(), 2u);
+    EXPECT_GE(nowSeconds() - start, 0.29);
+}
+
+TEST(BoardServerProgram, PacedBoardLosesWhatOverflowsASmallReceiveBuffer) {
+    SimProcess p({"--pace", "--rx-buffer", "4"});
+    Terminal t(p.slave());
+    // The identification's 17 bytes keep the board busy while the port reads pile up.
+    std::string many = "?";
+    for (int i = 0; i < 4; ++i)
+        many += "mra";
+    t.send(many);
+    EXPECT_EQ(t.receive(17 + 4, 1.0).size(), 17u + 1u);
 }
 
 TEST(BoardServerProgram, PaceTakesTheLineTimeOfEveryByte) {

@@ -1,15 +1,23 @@
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/Files.h"
+
+extern char** environ;
 
 namespace zanto::test {
 
@@ -18,42 +26,136 @@ struct CliRun {
     std::string out;
     std::string err;
 };
+using ProcessResult = CliRun;
+
+inline const std::string& cliPath() {
+    static const std::string path = std::string(ZANTO_BIN_DIR) + "/zanto-cli";
+    return path;
+}
+
+// This process's environment with `set` ("NAME=value") replacing any variable of the same name.
+inline std::vector<std::string> environmentWith(const std::vector<std::string>& set) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        bool replaced = false;
+        for (const std::string& s : set)
+            replaced = replaced || std::strncmp(*e, s.c_str(), s.find('=') + 1) == 0;
+        if (!replaced) env.emplace_back(*e);
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    return env;
+}
+
+// A program (no shell) as a child process, stdin from /dev/null, stdout and stderr each into a
+// file of its own so parallel runs never mix. `env` as for environmentWith. The child's own
+// settings folder (XDG_CONFIG_HOME) is an empty folder of the run unless `env` names one, so a
+// user's settings never reach a test.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::vector<std::string>& args,
+                          const std::vector<std::string>& env = {})
+        : m_tmp("zanto-child") {
+        if (!m_tmp.ok() || args.empty()) return;
+        std::vector<std::string> set{"XDG_CONFIG_HOME=" + (m_tmp / "config").string()};
+        set.insert(set.end(), env.begin(), env.end());
+        std::vector<std::string> envStrings = environmentWith(set);
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        const std::string outName = (m_tmp / "out").string();
+        const std::string errName = (m_tmp / "err").string();
+        ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outName.c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errName.c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (auto& e : envStrings)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = -1;
+        ::posix_spawn_file_actions_destroy(&actions);
+    }
+    ~ChildProcess() {
+        if (m_pid > 0 && !m_done) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    void signal(int sig) {
+        if (m_pid > 0 && !m_done) ::kill(m_pid, sig);
+    }
+    // What the child wrote to stderr so far.
+    std::string errSoFar() const { return readFile(m_tmp / "err"); }
+    // Waits up to `timeoutSeconds` for the exit; false when it is still running.
+    bool wait(double timeoutSeconds = 600) {
+        if (m_pid <= 0) return false;
+        const double end = now() + timeoutSeconds;
+        while (!m_done) {
+            int st = 0;
+            const pid_t r = ::waitpid(m_pid, &st, WNOHANG);
+            if (r == m_pid) {
+                m_done = true;
+                m_result.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+                break;
+            }
+            if (r < 0 || now() > end) return false;
+            ::usleep(2000);
+        }
+        m_result.out = readFile(m_tmp / "out");
+        m_result.err = readFile(m_tmp / "err");
+        return true;
+    }
+    const CliRun& result() const { return m_result; }
+
+    static double now() {
+        timespec ts{};
+        ::clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    }
+
+private:
+    TempDir m_tmp;
+    pid_t m_pid = -1;
+    bool m_done = false;
+    CliRun m_result;
+};
+
+// Runs a program (no shell) to its end with stdout and stderr captured.
+inline CliRun runProcess(const std::vector<std::string>& args,
+                         const std::vector<std::string>& env = {}) {
+    ChildProcess p(args, env);
+    if (!p.started()) {
+        ADD_FAILURE() << "cannot run " << args.front();
+        return {};
+    }
+    p.wait();
+    return p.result();
+}
 
 // The built zanto-cli run through the shell, as a user types it: `args` stand as written (the
-// caller quotes paths). Output is captured, stderr through a file of its own so parallel runs
-// never mix. With `runtimeDir` the program sees it as XDG_RUNTIME_DIR.
+// caller quotes paths). With `runtimeDir` the program sees it as XDG_RUNTIME_DIR, and
+// runtimeDir/config as its settings folder.
 inline CliRun runCli(const std::string& args, const std::filesystem::path& runtimeDir = {}) {
-    CliRun r;
-    std::string errName =
-        (std::filesystem::temp_directory_path() / "zanto-cli-err-XXXXXX").string();
-    const int errFd = ::mkstemp(errName.data());
-    if (errFd < 0) {
-        ADD_FAILURE() << "no file for stderr";
-        return r;
+    std::vector<std::string> env;
+    if (!runtimeDir.empty()) {
+        env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.string());
+        env.push_back("XDG_CONFIG_HOME=" + (runtimeDir / "config").string());
     }
-    ::close(errFd);
-    std::string cmd;
-    if (!runtimeDir.empty()) cmd = "XDG_RUNTIME_DIR='" + runtimeDir.string() + "' ";
-    cmd += "'" + std::string(ZANTO_BIN_DIR) + "/zanto-cli' " + args + " 2>'" + errName + "'";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (p == nullptr) {
-        ADD_FAILURE() << "cannot run " << cmd;
-        ::unlink(errName.c_str());
-        return r;
-    }
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-        r.out.append(buf, n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.err = readFile(errName);
-    ::unlink(errName.c_str());
-    return r;
+    return runProcess({"/bin/sh", "-c", "exec '" + cliPath() + "' " + args}, env);
 }
 
 // Runs the built zanto-cli against zanto-board-sim boards, with a temporary folder of its own
-// that is also their runtime folder (so "--com N" links never meet a user's). Skipped where the
-// programs were not built.
+// that is also their runtime folder (so "--com N" links never meet a user's) and holds the
+// program's settings folder (config/). Skipped where the programs were not built.
 class CliBoardTest : public ::testing::Test {
 protected:
     explicit CliBoardTest(const std::string& prefix) : m_tmp(prefix), dir(m_tmp.path()) {}

@@ -6,7 +6,8 @@ set -uo pipefail
 build=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tmp=$(mktemp -d)
-export XDG_RUNTIME_DIR=$tmp/run XDG_CONFIG_HOME=$tmp/config QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=$tmp/run XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
+export QT_QPA_PLATFORM=offscreen
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export ZANTO_BUILD_DIR=$build
 failures=0
@@ -45,6 +46,19 @@ grep -qx 'AccessSize=4' "$conf" || fail "first run did not preselect 256-byte bl
 "$build/bin/zanto-cli" --port 1 identify >"$tmp/id.txt" 2>/dev/null || fail "identify failed"
 grep -q '^MOXTEL' "$tmp/id.txt" || fail "no MOXTEL identification: $(cat "$tmp/id.txt")"
 
+# The first run's chip holds the demonstration image: text, then every byte value in turn.
+chip_file=$XDG_DATA_HOME/zanto/sim/24C02.bin
+[ "$(stat -c %s "$chip_file" 2>/dev/null)" = 256 ] || fail "no 256-byte demonstration image"
+head -c 16 "$chip_file" | grep -q '^zanto demo chip' || fail "the image does not start with its text"
+[ "$(od -An -tx1 -j 64 -N 4 "$chip_file" | tr -d ' ')" = 00010203 ] || fail "no byte ramp after the text"
+grep -q 'demonstration image' "$tmp/run.log" || fail "the first run did not mention the image"
+# A Block Read reads it from the board.
+"$build/bin/zanto-cli" --port 1 --device 24C02 read "$tmp/first.hex" >/dev/null 2>&1 || fail "read failed"
+grep -q '^:10000000' "$tmp/first.hex" && ! grep -q '^:10000000FFFFFFFF' "$tmp/first.hex" ||
+  fail "the first Block Read shows a blank chip: $(head -2 "$tmp/first.hex")"
+# A write reaches the chip's file when the board stops, as a real chip keeps it.
+"$build/bin/zanto-cli" --port 1 --device 24C02 write-byte 0x10 0x5A >/dev/null 2>&1 || fail "write-byte failed"
+
 # A second run on the same number is refused and leaves the first alone.
 "$root/scripts/run" --no-build >"$tmp/second.log" 2>&1
 [ $? -eq 2 ] || fail "second board on COM1 not refused"
@@ -59,6 +73,29 @@ for k in $kids; do
 done
 [ ! -e "$XDG_RUNTIME_DIR/zanto/COM1" ] && [ ! -L "$XDG_RUNTIME_DIR/zanto/COM1" ] ||
   fail "COM1 link left behind"
+[ "$(od -An -tx1 -j 16 -N 1 "$chip_file" | tr -d ' ')" = 5a ] || fail "the chip did not keep the written byte"
+
+# --image starts the chip with a file of one's own and leaves it unchanged; --blank erased.
+printf 'OWN IMAGE' >"$tmp/own.bin"
+"$root/scripts/run" --no-build --image "$tmp/own.bin" >"$tmp/own.log" 2>&1 &
+run_pid=$!
+wait_for 10 two_children || fail "board and window not both running with --image"
+"$build/bin/zanto-cli" --port 1 --device 24C02 read-byte 0 >"$tmp/own.txt" 2>/dev/null
+[ "$(cat "$tmp/own.txt")" = 0x4F ] || fail "--image: byte 0 is $(cat "$tmp/own.txt"), not 0x4F (O)"
+"$build/bin/zanto-cli" --port 1 --device 24C02 write-byte 0 0x11 >/dev/null 2>&1
+kill -TERM "$run_pid"
+wait "$run_pid" 2>/dev/null
+run_pid=
+[ "$(cat "$tmp/own.bin")" = 'OWN IMAGE' ] || fail "--image file was changed"
+"$root/scripts/run" --no-build --blank >"$tmp/blank.log" 2>&1 &
+run_pid=$!
+wait_for 10 two_children || fail "board and window not both running with --blank"
+"$build/bin/zanto-cli" --port 1 --device 24C02 read-byte 0 >"$tmp/blank.txt" 2>/dev/null
+[ "$(cat "$tmp/blank.txt")" = 0xFF ] || fail "--blank: byte 0 is $(cat "$tmp/blank.txt")"
+kill -TERM "$run_pid"
+wait "$run_pid" 2>/dev/null
+run_pid=
+"$root/scripts/run" --no-build --image "$tmp/missing.bin" >/dev/null 2>&1; [ $? -eq 2 ] || fail "missing --image accepted"
 
 # A board where the window will not look is pointed out: another COM number than the saved one,
 # a [Ports] line for the board's number, a saved device other than the simulated chip.

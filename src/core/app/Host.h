@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zanto {
@@ -40,6 +41,15 @@ public:
 
     // Text of line `index` of the COM port window's port list ("1".."20").
     virtual std::string portListText(int index) const = 0;
+
+    // Bytes done of a block transfer's total (read, write, verify, erase, blank check); called
+    // whenever the done count changes; total > 0.
+    virtual void progress(std::int64_t done, std::int64_t total) {
+        (void)done;
+        (void)total;
+    }
+    // Polled at the transfer's safe points; true ends the transfer there (see ChipCommands).
+    virtual bool cancelRequested() { return false; }
 };
 
 }  // namespace zanto

@@ -19,6 +19,17 @@ struct DeviceState {
     std::int32_t AccessSize = 0;  // exponent of the block range: size-list index + 4
     bool Updating = false;
 
+    // One byte where the chip differed from the buffer at the last verify.
+    struct VerifyMismatch {
+        std::int32_t address;
+        std::uint8_t buffer;
+        std::uint8_t chip;
+    };
+    // Result of the last verify, in address order; cleared by clearVerify().
+    std::vector<VerifyMismatch> VerifyMismatches;
+    // The window calls it whenever the buffer changes (edit, load, read).
+    void clearVerify() { VerifyMismatches.clear(); }
+
     // The buffer reset: 2^MemSize bytes of 0xFF, an erased EEPROM.
     void resetBuffer();
     // Recomputes CheckSum and returns "CheckSum:" + low 16 bits as four hex digits.

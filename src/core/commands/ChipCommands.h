@@ -22,6 +22,20 @@ public:
     void blockWrite();  // Cmd_WRITE_all_Click
     void byteWrite();   // Cmd_WRITE_single_Click
 
+    // Reads back the access range and compares it with DataBuf; the differences go into
+    // VerifyMismatches. Panel 1 "ベリファイ完了。一致しました。" or
+    // "ベリファイエラー。N バイトが一致しません (最初は 0xADDR)。"
+    void verify();
+    // Fills the access range with 0xFF on the chip, then verifies.
+    void erase();
+    // Reads the access range and reports whether every byte is 0xFF.
+    void blankCheck();
+    // Block Write then verifies and rewrites what differs (default on).
+    void setVerifyAfterWrite(bool on) { m_verifyAfterWrite = on; }
+    bool verifyAfterWrite() const { return m_verifyAfterWrite; }
+    // The last command ended because Host::cancelRequested() said so.
+    bool cancelled() const { return m_cancelled; }
+
     // Controls locked, panels 1 and 2 emptied, ErrFlag 0.
     void BusyBegin();
     // Controls unlocked, the serial port closed.
@@ -49,6 +63,8 @@ private:
     ChipAccess* m_i2c;
     ChipAccess* m_microwire;
     bool m_busy = false;
+    bool m_verifyAfterWrite = true;
+    bool m_cancelled = false;
 };
 
 }  // namespace zanto

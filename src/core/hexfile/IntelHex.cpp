@@ -4,12 +4,11 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <random>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "app/Files.h"
 #include "buffer/DeviceState.h"
 
 namespace zanto {
@@ -82,6 +81,7 @@ public:
     std::size_t bytesBeyond = 0;
     std::size_t badLines = 0;
     std::size_t firstBadLine = 0;
+    std::size_t goodDataRecords = 0;
 
 private:
     void keep(std::string_view part) {
@@ -197,6 +197,8 @@ private:
         if (m_bad) {
             if (badLines == 0) firstBadLine = lines;
             ++badLines;
+        } else if (type == 0x00) {
+            ++goodDataRecords;
         }
     }
 
@@ -229,82 +231,102 @@ std::vector<std::uint8_t> freshBuffer(const DeviceState& state) {
     return std::move(sizing.DataBuf);
 }
 
-HexLoadResult finishLoad(HexReader& reader, std::vector<std::uint8_t>& fresh, DeviceState& state) {
+HexLoadResult finishLoad(HexReader& reader, std::vector<std::uint8_t>& fresh, DeviceState& state,
+                         std::string_view name) {
     reader.finish();
     HexLoadResult r;
-    r.loaded = true;
     r.lines = reader.lines;
     r.bytesStored = reader.bytesStored;
     r.bytesBeyond = reader.bytesBeyond;
     r.badLines = reader.badLines;
     r.firstBadLine = reader.firstBadLine;
+    // A text file or a binary image would otherwise replace the user's buffer with 0xFF and
+    // report success.
+    if (reader.goodDataRecords == 0) {
+        r.message = NoHexRecordsText(name);
+        return r;
+    }
+    r.loaded = true;
     state.DataBuf = std::move(fresh);
     r.checkSumText = state.CheckSumText();
-    r.message = kHexOpenDone;
-    if (r.bytesBeyond > 0)
-        r.message += "。デバイスの容量 (" + std::to_string(state.DataBuf.size()) +
-                     " バイト) を超えるデータ " + std::to_string(r.bytesBeyond) +
-                     " バイトを無視しました";
-    if (r.badLines > 0)
-        r.message += "。チェックサムまたは書式に誤りのある行が " + std::to_string(r.badLines) +
-                     " 行あります (最初は " + std::to_string(r.firstBadLine) + " 行目)";
-    if (r.bytesBeyond > 0 || r.badLines > 0) r.message += "。";
+    r.message = LoadReportText(state.DataBuf.size(), r.bytesBeyond, r.badLines, r.firstBadLine);
     return r;
 }
 
-HexLoadResult loadFailed(const std::string& message, int err) {
-    HexLoadResult r;
-    r.message = message;
-    r.osError = osReason(err);
-    return r;
-}
-
-HexSaveResult saveFailed(const std::string& path, int err) {
+HexSaveResult saveResult(const std::string& path, std::string why) {
     HexSaveResult r;
-    r.osError = osReason(err);
+    if (why.empty()) {
+        r.saved = true;
+        r.message = kHexSaveDone;
+        return r;
+    }
+    r.osError = std::move(why);
     r.message = "ファイルを保存できませんでした: " + path + " (" + r.osError + ")";
-    return r;
-}
-
-HexSaveResult savedResult() {
-    HexSaveResult r;
-    r.saved = true;
-    r.message = kHexSaveDone;
     return r;
 }
 
 }  // namespace
 
-HexLoadResult LoadHexText(std::string_view text, DeviceState& state) {
+std::string LoadReportText(std::size_t bufferSize, std::size_t bytesBeyond, std::size_t badLines,
+                           std::size_t firstBadLine) {
+    std::string text = kHexOpenDone;
+    if (bytesBeyond > 0)
+        text += "。デバイスの容量 (" + std::to_string(bufferSize) + " バイト) を超えるデータ " +
+                std::to_string(bytesBeyond) + " バイトを無視しました";
+    if (badLines > 0)
+        text += "。チェックサムまたは書式に誤りのある行が " + std::to_string(badLines) +
+                " 行あります (最初は " + std::to_string(firstBadLine) + " 行目)";
+    if (bytesBeyond > 0 || badLines > 0) text += "。";
+    return text;
+}
+
+std::string NoHexRecordsText(std::string_view name) {
+    return "ファイルに有効な Intel HEX のデータレコードがありません: " + std::string(name);
+}
+
+std::string OpenRefusedText(const std::string& path) {
+    const std::string why = NotRegularFileReason(path);
+    if (why.empty() || KindOfPath(path) == PathKind::Folder) return kHexOpenFailed;
+    return "ファイルをオープンできませんでした: " + path + " (" + why + ")";
+}
+
+HexLoadResult LoadHexText(std::string_view text, DeviceState& state, std::string_view name) {
     std::vector<std::uint8_t> fresh = freshBuffer(state);
     HexReader reader(fresh);
     reader.feed(text);
-    return finishLoad(reader, fresh, state);
+    return finishLoad(reader, fresh, state, name);
 }
 
 HexLoadResult LoadHexFile(const std::string& path, DeviceState& state) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return loadFailed(kHexOpenFailed, EISDIR);
-    errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return loadFailed(kHexOpenFailed, errno ? errno : ENOENT);
+    std::string why;
+    int err = 0;
+    std::FILE* f = OpenRegularFile(path, why, err);
+    if (!f) {
+        HexLoadResult r;
+        r.message = OpenRefusedText(path);
+        r.osError = why;
+        return r;
+    }
     std::vector<std::uint8_t> fresh = freshBuffer(state);
     HexReader reader(fresh);
     std::vector<char> chunk(1 << 16);
+    errno = 0;
     for (;;) {
         const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), f);
         reader.feed(std::string_view(chunk.data(), got));
         if (got < chunk.size()) break;
     }
-    const int err = errno;
+    err = errno;
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     // A file that could not be read to its end replaces nothing: half a file is not the image.
-    if (failed)
-        return loadFailed(
-            "ファイルを読み込めませんでした: " + path + " (" + osReason(err ? err : EIO) + ")",
-            err ? err : EIO);
-    return finishLoad(reader, fresh, state);
+    if (failed) {
+        HexLoadResult r;
+        r.osError = osReason(err ? err : EIO);
+        r.message = "ファイルを読み込めませんでした: " + path + " (" + r.osError + ")";
+        return r;
+    }
+    return finishLoad(reader, fresh, state, path);
 }
 
 std::string FormatHexText(std::span<const std::uint8_t> data) {
@@ -351,71 +373,11 @@ std::string FormatHexText(std::span<const std::uint8_t> data) {
 }
 
 HexSaveResult SaveHexFile(const std::string& path, const DeviceState& state) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path);
-    const fs::file_status st = fs::status(target, ec);  // of what a link points to
-    if (fs::is_directory(st)) return saveFailed(path, EISDIR);
-    const bool exists = fs::exists(st);
-    const std::string text = FormatHexText(state.DataBuf);
-    if (exists && !fs::is_regular_file(st)) {
-        // A device or a pipe (/dev/stdout, a FIFO) is written into; replacing it would put a
-        // plain file where the device was.
-        errno = 0;
-        std::FILE* out = std::fopen(target.c_str(), "wb");
-        if (!out) return saveFailed(path, errno ? errno : EACCES);
-        errno = 0;
-        const bool ok =
-            std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
-        const int err = errno;
-        const bool closed = std::fclose(out) == 0;
-        if (!ok || !closed) return saveFailed(path, err ? err : errno ? errno : EIO);
-        return savedResult();
-    }
-    // Through a symbolic link the file it names is replaced; the link stays.
-    if (fs::is_symlink(target, ec)) {
-        fs::path real = fs::weakly_canonical(target, ec);
-        if (!ec) target = real;
-    }
-    if (exists) {
-        // The new file replaces the old by rename, which a read-only file would not stop; keep the
-        // refusal that writing into it would have met.
-        errno = 0;
-        std::FILE* probe = std::fopen(target.c_str(), "r+b");
-        if (!probe) return saveFailed(path, errno ? errno : EACCES);
-        std::fclose(probe);
-    }
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::random_device seed;
-    std::mt19937 rng(seed());
-    fs::path tmp;
-    std::FILE* f = nullptr;
-    for (int attempt = 0; attempt < 100 && !f; ++attempt) {
-        tmp = dir / ("." + target.filename().string() + ".tmp" + std::to_string(rng() % 1000000u));
-        errno = 0;
-        f = std::fopen(tmp.c_str(), "wbx");
-        if (!f && errno != EEXIST) return saveFailed(path, errno ? errno : EACCES);
-    }
-    if (!f) return saveFailed(path, EEXIST);
-    errno = 0;
-    const bool written =
-        std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-    int err = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!closed && err == 0) err = errno;
-    if (!written || !closed) {
-        fs::remove(tmp, ec);
-        return saveFailed(path, err ? err : EIO);
-    }
-    if (exists) fs::permissions(tmp, fs::status(target, ec).permissions(), ec);
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        const int renameErr = ec.value();
-        fs::remove(tmp, ec);
-        return saveFailed(path, renameErr);
-    }
-    return savedResult();
+    return saveResult(path, WriteWholeFile(path, FormatHexText(state.DataBuf)));
+}
+
+HexSaveResult SaveBytesFile(const std::string& path, std::string_view contents) {
+    return saveResult(path, WriteWholeFile(path, contents));
 }
 
 }  // namespace zanto

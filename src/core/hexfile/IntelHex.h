@@ -41,10 +41,21 @@ struct HexLoadResult {
 // Loads an Intel HEX file into a fresh buffer of 2^MemSize bytes of 0xFF, which replaces
 // DataBuf once the whole file is read. Data records (00) are stored in file order, records 02
 // and 04 set the base address, all other types are skipped (01 does not end the reading).
-// Malformed records still load, with their bad digits counted as 0, and are reported.
+// Malformed records still load, with their bad digits counted as 0, and are reported. A file
+// without one well-formed data record is not an image: the buffer stays as it was and the
+// message says so (NoHexRecordsText). A path that is not a regular file is refused unopened.
 HexLoadResult LoadHexFile(const std::string& path, DeviceState& state);
-// The same from text already in memory.
-HexLoadResult LoadHexText(std::string_view text, DeviceState& state);
+// The same from text already in memory; `name` is the file name the messages give.
+HexLoadResult LoadHexText(std::string_view text, DeviceState& state, std::string_view name = {});
+
+// The panel 1 report of a load that replaced the buffer: kHexOpenDone, then what was dropped.
+std::string LoadReportText(std::size_t bufferSize, std::size_t bytesBeyond, std::size_t badLines,
+                           std::size_t firstBadLine);
+// The refusal of a file that holds no Intel HEX data record.
+std::string NoHexRecordsText(std::string_view name);
+// Panel 1 when a file to load cannot be opened: kHexOpenFailed, or for a pipe, a device and the
+// like a text that names the path and says it is not a regular file.
+std::string OpenRefusedText(const std::string& path);
 
 // The file text for a buffer: 16-byte data records from address 0, CR LF line ends, an extended
 // linear address record (04) before the first record of every 64 KiB segment above the first,
@@ -57,8 +68,11 @@ struct HexSaveResult {
     std::string osError;  // why the file could not be written (empty when it was)
 };
 
-// Writes DataBuf as an Intel HEX file. The text goes to a new file in the target's folder that
-// then replaces the target, so a failed save leaves any old file as it was.
+// Writes DataBuf as an Intel HEX file, through WriteWholeFile (app/Files.h): a failed save leaves
+// any old file as it was, an existing file keeps its owner, group, mode and hard links, and a
+// pipe or a device is refused.
 HexSaveResult SaveHexFile(const std::string& path, const DeviceState& state);
+// The same save of any file contents, with the same result and texts.
+HexSaveResult SaveBytesFile(const std::string& path, std::string_view contents);
 
 }  // namespace zanto

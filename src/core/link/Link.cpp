@@ -2,30 +2,155 @@
 
 #include <utility>
 
+#include "link/Protocol.h"
+#include "link/ReplyTimer.h"
+
 namespace zanto {
 
-namespace {
+using namespace protocol;
 
-// A reply wait ends once more than this has passed without a byte arriving.
-constexpr double kReplyTimeoutSec = 1.0;
-// How long one blocking look at the port lasts before events get their turn.
-constexpr int kWaitSliceMs = 5;
-
-}  // namespace
+void Link::setFastMode(bool on, int windowBytes) {
+    drain();
+    m_broken = false;
+    m_fast = on;
+    // The longest command must fit, or nothing could ever be sent ahead of a reply.
+    m_window = windowBytes < 4 ? 4 : windowBytes;
+}
 
 void Link::sendCommand(std::vector<std::uint8_t> bytes) {
+    if (inWindow()) {
+        sendAhead(std::move(bytes), nullptr);
+        return;
+    }
     m_port.discardInput();
     TxBuf = std::move(bytes);
     m_port.write(TxBuf);
+    m_sent += TxBuf.size();
+    m_answered = m_sent;
+}
+
+void Link::sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
+    const std::uint64_t n = bytes.size();
+    if (m_pending.empty()) {
+        // Nothing outstanding: the board has taken all that came before, and anything waiting
+        // is stale, as before a strict command.
+        m_port.discardInput();
+        m_rx.clear();
+        m_answered = m_sent;
+    } else {
+        bool failed = false;
+        while (!failed && !m_pending.empty() &&
+               m_sent + n - m_answered > static_cast<std::uint64_t>(m_window))
+            failed = !matchOne();
+        if (!failed && m_pending.empty()) windowEmptied();
+    }
+    TxBuf = std::move(bytes);
+    m_port.write(TxBuf);
+    m_sent += n;
+    // After a failure the command still goes out, as in strict mode, but its reply is no one's.
+    if (reply && !m_broken) {
+        m_pending.push_back(*reply);
+        m_pending.back().sentThrough = m_sent;
+    }
+}
+
+bool Link::matchOne() {
+    ReplyTimer timer(m_clock);
+    WaitStart = timer.start();
+    while (m_rx.empty()) {
+        if (m_port.bytesWaiting() > 0) {
+            const auto got = m_port.readAll();
+            if (got.empty()) break;
+            m_rx.insert(m_rx.end(), got.begin(), got.end());
+            continue;
+        }
+        if (m_port.lastError() == PortError::Resource) break;
+        m_port.waitForBytes(kWaitSliceMs);
+        m_host.processEvents();
+        if (timer.expired() && m_port.bytesWaiting() == 0) break;
+    }
+    if (m_rx.empty()) {
+        linkFailure();
+        return false;
+    }
+    // Everything already here counts: more bytes than replies outstanding is a doubled reply.
+    if (m_port.bytesWaiting() > 0) {
+        const auto got = m_port.readAll();
+        m_rx.insert(m_rx.end(), got.begin(), got.end());
+    }
+    if (m_rx.size() > m_pending.size()) {
+        linkFailure();
+        return false;
+    }
+    const std::uint8_t b = m_rx.front();
+    m_rx.pop_front();
+    Pending p = std::move(m_pending.front());
+    m_pending.pop_front();
+    m_answered = p.sentThrough;
+    const bool fits = p.check == Check::Any || (p.check == Check::Echo && b == p.expect) ||
+                      (p.check == Check::Bit && b <= 1);
+    if (!fits) {
+        linkFailure();
+        return false;
+    }
+    RxBuf.assign(1, b);
+    if (p.onReply) m_matched.push_back({std::move(p.onReply), b});
+    // A byte that had to come back as sent shows the replies are still in step.
+    if (p.check == Check::Echo) deliver();
+    return true;
+}
+
+void Link::deliver() {
+    // Handlers may not call the link, so the list does not change under the loop.
+    for (auto& m : m_matched)
+        m.onReply(m.value);
+    m_matched.clear();
+}
+
+void Link::linkFailure() {
+    ErrFlag = 1;
+    // Replies may still come for the commands given up on; taken for later commands they would
+    // become data. Until the next connection check the link works one command at a time.
+    m_broken = true;
+    // Replies matched since the last proof of step may belong to other commands: none is data.
+    m_matched.clear();
+    m_pending.clear();
+    m_rx.clear();
+    RxBuf.assign(1, 0);
+    m_port.discardInput();
+    m_answered = m_sent;
+}
+
+void Link::resetWindow() {
+    drain();
+    m_broken = false;
+}
+
+void Link::drain() {
+    if (m_pending.empty()) return;
+    while (!m_pending.empty())
+        if (!matchOne()) return;
+    windowEmptied();
+}
+
+void Link::windowEmptied() {
+    // The last reply came with company: a byte no command asked for.
+    if (!m_rx.empty() || m_port.bytesWaiting() > 0) {
+        linkFailure();
+        return;
+    }
+    m_answered = m_sent;
+    deliver();
 }
 
 void Link::portWrite(char action, char port, std::uint8_t v) {
     m_host.processEvents();
-    sendCommand({'m', static_cast<std::uint8_t>(action), static_cast<std::uint8_t>(port), v});
+    sendCommand({kPort, static_cast<std::uint8_t>(action), static_cast<std::uint8_t>(port), v});
 }
 
 bool Link::waitReply() {
-    WaitStart = m_clock.now();
+    ReplyTimer timer(m_clock);
+    WaitStart = timer.start();
     for (;;) {
         if (m_port.bytesWaiting() > 0) break;
         // A port that has gone away cannot answer; waiting out the time-out of every later step
@@ -33,7 +158,7 @@ bool Link::waitReply() {
         if (m_port.lastError() == PortError::Resource) break;
         m_port.waitForBytes(kWaitSliceMs);
         m_host.processEvents();
-        if (m_clock.now() - WaitStart > kReplyTimeoutSec) break;
+        if (timer.expired()) break;
     }
     RxBuf.assign(1, 0);
     return m_port.bytesWaiting() > 0;
@@ -50,7 +175,8 @@ std::uint8_t Link::takeReply() {
 }
 
 std::uint8_t Link::portRead(char port) {
-    sendCommand({'m', 'r', static_cast<std::uint8_t>(port)});
+    drain();
+    sendCommand({kPort, kPortRead, static_cast<std::uint8_t>(port)});
     waitReply();
     // A port read is answered by exactly one byte; anything else is not a reply to this command.
     // Extra bytes stay queued until the next command discards them.
@@ -62,6 +188,7 @@ std::uint8_t Link::portRead(char port) {
 }
 
 std::uint8_t Link::stepReply(std::vector<std::uint8_t> bytes) {
+    drain();
     sendCommand(std::move(bytes));
     if (!waitReply()) {
         ErrFlag = 1;
@@ -70,62 +197,129 @@ std::uint8_t Link::stepReply(std::vector<std::uint8_t> bytes) {
     return takeReply();
 }
 
+void Link::setPortIn(char port, std::uint8_t v) {
+    if (port == kPortA) PortAIn = v;
+    if (port == kPortB) PortBIn = v;
+    if (port == kPortC) PortCIn = v;
+}
+
 void Link::Write_PortA(std::uint8_t v) {
     PortAOut = v;
-    portWrite('w', 'a', v);
+    portWrite(kPortWrite, kPortA, v);
 }
 void Link::Write_PortB(std::uint8_t v) {
     PortBOut = v;
-    portWrite('w', 'b', v);
+    portWrite(kPortWrite, kPortB, v);
 }
 void Link::Write_PortC(std::uint8_t v) {
     PortCOut = v;
-    portWrite('w', 'c', v);
+    portWrite(kPortWrite, kPortC, v);
 }
 
 std::uint8_t Link::Read_PortA() {
-    return PortAIn = portRead('a');
+    return PortAIn = portRead(kPortA);
 }
 std::uint8_t Link::Read_PortB() {
-    return PortBIn = portRead('b');
+    return PortBIn = portRead(kPortB);
 }
 std::uint8_t Link::Read_PortC() {
-    return PortCIn = portRead('c');
+    return PortCIn = portRead(kPortC);
+}
+
+void Link::readPort(char port, ByteHandler onReply) {
+    if (!windowOpen()) {
+        const std::uint8_t v = portRead(port);
+        setPortIn(port, v);
+        if (onReply && !m_broken) onReply(v);
+        return;
+    }
+    const Pending p{Check::Any, 0,
+                    [this, port, h = std::move(onReply)](std::uint8_t v) {
+                        setPortIn(port, v);
+                        if (h) h(v);
+                    },
+                    0};
+    sendAhead({kPort, kPortRead, static_cast<std::uint8_t>(port)}, &p);
 }
 
 void Link::Dir_PortA(std::uint8_t v) {
     PortADir = v;
-    sendCommand({'m', 't', 'a', v});
+    sendCommand({kPort, kPortDir, kPortA, v});
 }
 void Link::Dir_PortB(std::uint8_t v) {
     PortBDir = v;
-    sendCommand({'m', 't', 'b', v});
+    sendCommand({kPort, kPortDir, kPortB, v});
 }
 void Link::Dir_PortC(std::uint8_t v) {
     PortCDir = v;
-    sendCommand({'m', 't', 'c', v});
+    sendCommand({kPort, kPortDir, kPortC, v});
 }
 
 void Link::Send_Bit1() {
-    sendCommand({'1'});
+    sendCommand({kBit1});
 }
 void Link::Send_Bit0() {
-    sendCommand({'2'});
+    sendCommand({kBit0});
 }
 int Link::Get_Bit() {
-    return stepReply({'3'}) == 0x01 ? 1 : 0;
+    return stepReply({kGetBit}) == 0x01 ? 1 : 0;
 }
 void Link::Send_Byte(std::uint8_t b) {
-    stepReply({'9', b});
+    if (windowOpen()) {
+        // The board echoes the byte it clocked out.
+        const Pending p{Check::Echo, b, nullptr, 0};
+        sendAhead({kSendByte, b}, &p);
+        return;
+    }
+    stepReply({kSendByte, b});
 }
 std::uint8_t Link::Get_Byte() {
-    return stepReply({'7'});
+    return stepReply({kGetByte});
 }
 std::uint8_t Link::Get_Byte93() {
-    return stepReply({'8'});
+    return stepReply({kGetByte93});
 }
 void Link::Send_Bits93(std::uint8_t n, std::uint8_t hi, std::uint8_t lo) {
-    stepReply({'0', n, hi, lo});
+    if (windowOpen()) {
+        const Pending p{Check::Echo, lo, nullptr, 0};
+        sendAhead({kSendBits93, n, hi, lo}, &p);
+        return;
+    }
+    stepReply({kSendBits93, n, hi, lo});
+}
+
+void Link::Get_Bit(BitHandler onReply) {
+    if (!windowOpen()) {
+        const int v = Get_Bit();
+        if (onReply && !m_broken) onReply(v);
+        return;
+    }
+    const Pending p{Check::Bit, 0,
+                    [h = std::move(onReply)](std::uint8_t v) {
+                        if (h) h(v == 0x01 ? 1 : 0);
+                    },
+                    0};
+    sendAhead({kGetBit}, &p);
+}
+
+void Link::Get_Byte(ByteHandler onReply) {
+    if (!windowOpen()) {
+        const std::uint8_t v = Get_Byte();
+        if (onReply && !m_broken) onReply(v);
+        return;
+    }
+    const Pending p{Check::Any, 0, std::move(onReply), 0};
+    sendAhead({kGetByte}, &p);
+}
+
+void Link::Get_Byte93(ByteHandler onReply) {
+    if (!windowOpen()) {
+        const std::uint8_t v = Get_Byte93();
+        if (onReply && !m_broken) onReply(v);
+        return;
+    }
+    const Pending p{Check::Any, 0, std::move(onReply), 0};
+    sendAhead({kGetByte93}, &p);
 }
 
 }  // namespace zanto

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,9 +17,33 @@ class SettingsStore;
 
 // The programmer board's command set as the PC sends it, the reply wait with its 1-second
 // time-out, and the sticky error flag every link and bus failure is reported through.
+//
+// Two modes behind the same calls. Strict (the default): one command in flight, stale input
+// discarded before each. Fast: the deferred calls (those taking a handler) and the commands
+// without a reply are sent ahead while the bytes not yet answered stay within a window; replies
+// are matched to their commands in order, one byte each, and checked (echo, bit value, count,
+// one time-out per reply). A call that returns a reply's value, and drain(), first match every
+// reply still outstanding. Handlers run once their replies are known to be in step (an echo
+// matched, or a drain found exactly one byte per command); a reply that does not fit ends the
+// window as a link failure (ErrFlag 1) and the handlers not yet run never run, so a byte that
+// belonged to another command never becomes data. Handlers must not call the link.
 class Link {
 public:
+    using ByteHandler = std::function<void(std::uint8_t)>;
+    using BitHandler = std::function<void(int)>;
+
     Link(SerialPort& port, Clock& clock, Host& host) : m_port(port), m_clock(clock), m_host(host) {}
+
+    // Fast mode on or off (windowBytes at least the longest command, 4); switching drains first.
+    void setFastMode(bool on, int windowBytes = 32);
+    bool fastMode() const { return m_fast; }
+    int windowBytes() const { return m_window; }
+    // Matches every reply still outstanding (nothing to do in strict mode).
+    void drain();
+    // After a failed window the link works strictly (and runs no handler) until this, which the
+    // connection check calls at the start of every operation.
+    void resetWindow();
+    std::size_t outstandingReplies() const { return m_pending.size(); }
 
     SerialPort& port() { return m_port; }
     Clock& clock() { return m_clock; }
@@ -29,6 +56,9 @@ public:
     std::uint8_t Read_PortA();
     std::uint8_t Read_PortB();
     std::uint8_t Read_PortC();
+    // Deferred port read ('a', 'b' or 'c'): the handler gets the pins (strict: at once, with what
+    // Read_PortX returns). The shadow PortXIn follows when the reply is matched.
+    void readPort(char port, ByteHandler onReply);
     void Dir_PortA(std::uint8_t v);
     void Dir_PortB(std::uint8_t v);
     void Dir_PortC(std::uint8_t v);
@@ -41,6 +71,10 @@ public:
     std::uint8_t Get_Byte();
     std::uint8_t Get_Byte93();
     void Send_Bits93(std::uint8_t n, std::uint8_t hi, std::uint8_t lo);
+    // Deferred forms: strict mode runs the plain call and hands its value over at once.
+    void Get_Bit(BitHandler onReply);
+    void Get_Byte(ByteHandler onReply);
+    void Get_Byte93(ByteHandler onReply);
 
     bool busCommands() const { return FwVersion >= 5.0f; }
 
@@ -56,8 +90,29 @@ public:
     std::uint8_t PortAIn = 0, PortBIn = 0, PortCIn = 0;
 
 private:
+    enum class Check { Any, Echo, Bit };
+    struct Pending {
+        Check check;
+        std::uint8_t expect;
+        ByteHandler onReply;
+        std::uint64_t sentThrough;  // bytes sent up to and including this command
+    };
+
     // Discards stale input, then writes `bytes` as one write.
     void sendCommand(std::vector<std::uint8_t> bytes);
+    // Fast mode: writes a command without discarding what its predecessors' replies may be,
+    // once the window has room; `reply` (if given) joins the queue of replies to match.
+    void sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply);
+    // Strict, or fast with nothing outstanding: the plain command path.
+    bool windowOpen() const { return m_fast && !m_broken; }
+    bool inWindow() const { return windowOpen() && !m_pending.empty(); }
+    // Matches the oldest outstanding reply; false on a link failure.
+    bool matchOne();
+    void linkFailure();
+    void deliver();
+    // Every reply is matched: nothing more may be waiting, and the handlers may run.
+    void windowEmptied();
+    void setPortIn(char port, std::uint8_t v);
     void portWrite(char action, char port, std::uint8_t v);
     // The reply wait: true when at least one byte is waiting at its end.
     bool waitReply();
@@ -70,6 +125,21 @@ private:
     SerialPort& m_port;
     Clock& m_clock;
     Host& m_host;
+
+    bool m_fast = false;
+    bool m_broken = false;  // a fast window failed; strict until resetWindow()
+    int m_window = 32;
+    std::deque<Pending> m_pending;
+    struct Matched {
+        ByteHandler onReply;
+        std::uint8_t value;
+    };
+    std::deque<std::uint8_t> m_rx;  // reply bytes read but not yet matched
+    // Matched replies whose handlers wait until the replies are shown to be in step: by an
+    // echo, or by a drain that found exactly as many bytes as commands.
+    std::vector<Matched> m_matched;
+    std::uint64_t m_sent = 0;
+    std::uint64_t m_answered = 0;  // bytes sent whose commands the board has surely taken
 };
 
 // The connection check: reopen the port from the settings, identify the board ("MOXTEL"), set

@@ -9,13 +9,13 @@
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
 #include "link/Link.h"
+#include "link/Protocol.h"
+#include "link/ReplyTimer.h"
 
 namespace zanto {
 
 namespace {
 
-constexpr double kReplyTimeoutSec = 1.0;
-constexpr int kWaitSliceMs = 5;
 // The identification reply is complete once this many bytes are waiting.
 constexpr std::size_t kReplyBytes = 17;
 // Of the reply only this many characters are kept.
@@ -81,6 +81,8 @@ void Read_Version(Link& link, SettingsStore& settings) {
     Host& host = link.host();
     Clock& clock = link.clock();
 
+    // Replies still outstanding from a fast transfer are matched before the port is let go.
+    link.resetWindow();
     link.ErrFlag = 0;
     if (port.isOpen()) port.close();
 
@@ -111,13 +113,13 @@ void Read_Version(Link& link, SettingsStore& settings) {
     }
 
     port.discardInput();
-    port.write({'?'});
+    port.write({protocol::kIdentify});
     clock.sleepMs(50);
     host.processEvents();
     port.discardInput();
-    port.write({'?'});
+    port.write({protocol::kIdentify});
 
-    const double start = clock.now();
+    ReplyTimer timer(clock);
     for (;;) {
         std::size_t waiting = port.bytesWaiting();
         if (waiting >= kReplyBytes) break;
@@ -129,7 +131,7 @@ void Read_Version(Link& link, SettingsStore& settings) {
             clock.sleepMs(kWaitSliceMs);
         }
         host.processEvents();
-        if (clock.now() - start > kReplyTimeoutSec) {
+        if (timer.expired()) {
             host.setPanel(2, notConnected);
             host.setPanel(1, std::string(kCheckError) + "【" + n + "】");
             link.ErrFlag = 1;
@@ -141,11 +143,11 @@ void Read_Version(Link& link, SettingsStore& settings) {
 
     // A board that keeps talking after its reply would have the rest taken for the answer to a
     // later command; let the line fall quiet (for at most one time-out) and drop what came.
-    const double settle = clock.now();
+    ReplyTimer settle(clock);
     for (int round = 0; round < 1000; ++round) {
         port.discardInput();
         if (port.lastError() == PortError::Resource || !port.waitForBytes(kQuietMs)) break;
-        if (clock.now() - settle > kReplyTimeoutSec) break;
+        if (settle.expired()) break;
     }
 
     if (reply.size() >= 6 && reply.compare(0, 6, kToken) == 0) {

@@ -1,0 +1,81 @@
+# Install layout (any prefix): the programs in bin/, their shipped files in share/zanto/ (found
+# there as ../share/zanto from the program folder), the desktop entry, icon, manual pages and
+# bash completion where a Linux desktop and shell look for them.
+include(GNUInstallDirs)
+
+set(ZANTO_PROGRAMS zanto-board-sim)
+if(TARGET zanto-cli)
+  list(APPEND ZANTO_PROGRAMS zanto-cli)
+endif()
+if(TARGET zanto)
+  list(APPEND ZANTO_PROGRAMS zanto)
+endif()
+install(TARGETS ${ZANTO_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+set(ZANTO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/zanto)
+install(FILES ${CMAKE_SOURCE_DIR}/data/zanto.ini DESTINATION ${ZANTO_DATA_DIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/help/ DESTINATION ${ZANTO_DATA_DIR})
+
+if(TARGET zanto)
+  install(FILES ${CMAKE_SOURCE_DIR}/data/zanto.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${CMAKE_SOURCE_DIR}/data/icons/zanto.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(FILES ${CMAKE_SOURCE_DIR}/data/man/zanto.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+if(TARGET zanto-cli)
+  install(FILES ${CMAKE_SOURCE_DIR}/data/bash-completion/zanto-cli
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endif()
+
+# The command line programs' manual pages come from their own --help, so they never disagree
+# with it. help2man is a packaging tool: without it these two pages are left out.
+find_program(ZANTO_HELP2MAN help2man)
+if(ZANTO_HELP2MAN)
+  set(man_pages)
+  foreach(prog zanto-cli zanto-board-sim)
+    if(NOT TARGET ${prog})
+      continue()
+    endif()
+    if(prog STREQUAL "zanto-cli")
+      set(what "read and write serial EEPROMs through the programmer board")
+    else()
+      set(what "simulated serial EEPROM programmer board on a pseudo terminal")
+    endif()
+    set(page ${CMAKE_BINARY_DIR}/man/${prog}.1)
+    add_custom_command(OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+      COMMAND ${ZANTO_HELP2MAN} --no-info --no-discard-stderr
+        --version-string=${PROJECT_VERSION} --section=1 --name=${what}
+        --output=${page} $<TARGET_FILE:${prog}>
+      DEPENDS ${prog}
+      COMMENT "Manual page of ${prog}"
+      VERBATIM)
+    list(APPEND man_pages ${page})
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
+  add_custom_target(man ALL DEPENDS ${man_pages})
+else()
+  message(STATUS "help2man not found: the manual pages of zanto-cli and zanto-board-sim are not built")
+endif()
+
+# scripts/package: a Debian package of the install above, under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zanto)
+set(CPACK_PACKAGE_VENDOR "zanto")
+set(CPACK_PACKAGE_CONTACT "zanto developers <zanto@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "serial EEPROM programmer for 24Cxx and 93Cxx chips")
+set(CPACK_PACKAGE_DESCRIPTION
+  "zanto reads, edits and writes serial EEPROM chips (24Cxx on I2C, 93Cxx on Microwire)\n"
+  "through a programmer board on an RS-232 line. It includes the desktop program zanto,\n"
+  "the command line program zanto-cli and a simulated board, zanto-board-sim.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's texts are Japanese: a font that has them, where the system has none yet.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zanto.example.org/")
+include(CPack)

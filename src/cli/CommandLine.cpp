@@ -1,0 +1,244 @@
+#include "cli/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+#include "cli/PortSetup.h"
+#include "serial/ComPortPath.h"
+
+namespace zanto::cli {
+
+namespace {
+
+struct CommandInfo {
+    const char* name;
+    const char* positionals;  // space-separated names, empty for none
+    const char* description;
+    std::vector<const char*> options;  // the program's options that matter to it
+};
+
+const std::vector<const char*> kPortOptions = {"--port", "--dtr", "--rts", "--json", "--quiet"};
+
+std::vector<const char*> chipOptions(std::initializer_list<const char*> extra) {
+    std::vector<const char*> v = {"--ini", "--device"};
+    v.insert(v.end(), kPortOptions.begin(), kPortOptions.end());
+    v.insert(v.end(), extra.begin(), extra.end());
+    return v;
+}
+
+const std::vector<CommandInfo>& commands() {
+    static const std::vector<CommandInfo> list = {
+        {"devices", "", "list the device table of the device definition file", {"--ini", "--json"}},
+        {"identify", "", "connection check: print the board's identification", kPortOptions},
+        {"read", "OUT.hex", "Block Read, then save the buffer as Intel HEX",
+         chipOptions({"--size"})},
+        {"write", "IN.hex", "load Intel HEX into the buffer, then Block Write and verify",
+         chipOptions({"--size", "--no-verify"})},
+        {"verify", "IN.hex", "read the chip back and compare with IN.hex; prints each difference",
+         chipOptions({"--size"})},
+        {"erase", "", "fill the access range with 0xFF, then verify", chipOptions({"--size"})},
+        {"blank-check", "", "read the access range and tell whether every byte is 0xFF",
+         chipOptions({"--size"})},
+        {"read-byte", "ADDR", "Byte Read; prints the byte as 0xNN", chipOptions({})},
+        {"write-byte", "ADDR VAL", "Byte Write of VAL at ADDR", chipOptions({})},
+        {"checksum",
+         "IN.hex",
+         "load IN.hex into a buffer of the device's size, print its checksum",
+         {"--ini", "--device"}},
+    };
+    return list;
+}
+
+const char* positionalHelp(const std::string& name) {
+    if (name == "OUT.hex") return "file to save (written only when the read succeeded)";
+    if (name == "IN.hex") return "Intel HEX file to load";
+    if (name == "ADDR") return "address, decimal or 0x-hex";
+    return "byte value 0..255, decimal or 0x-hex";
+}
+
+std::string footerText() {
+    return "COM port N is the device path set for the key COMN in section [Ports] of the "
+           "window's settings file (" +
+           windowSettingsFile() + "), else the link COMN in " + comLinkDir() +
+           " (zanto-board-sim --com N makes it), else /dev/ttyUSB(N-1). A PATH (text with a "
+           "\"/\") is used as it is.\n\n"
+           "Several ports (--port 1,2,3 or --port repeated) run the command on every board at "
+           "once, each on its own, and end with one line per port: PORT ok|failed CheckSum:XXXX "
+           "SECONDSs. With read, {port} in OUT.hex gives each port its own file.\n\n"
+           "ADDR and VAL take decimal or 0x-hex. Exit status: 0 success, 1 failure, 2 usage "
+           "error, 130 stopped by SIGINT or SIGTERM.";
+}
+
+// Paragraphs folded at blanks to lines of at most `width` characters (counted in bytes, which
+// the ASCII help text is).
+std::string folded(const std::string& text, std::size_t width = 96) {
+    std::string out;
+    std::size_t lineStart = 0;
+    std::size_t lastBlank = std::string::npos;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n') {
+            out += c;
+            lineStart = out.size();
+            lastBlank = std::string::npos;
+            continue;
+        }
+        if (c == ' ') lastBlank = out.size();
+        out += c;
+        if (out.size() - lineStart > width && lastBlank != std::string::npos) {
+            out[lastBlank] = '\n';
+            lineStart = lastBlank + 1;
+            lastBlank = std::string::npos;
+        }
+    }
+    return out;
+}
+
+// CLI11's layout, with a negatable flag shown as "--dtr, --no-dtr" rather than with the value
+// its negation stores.
+class HelpFormatter final : public CLI::Formatter {
+public:
+    std::string make_option_name(const CLI::Option* opt, bool positional) const override {
+        std::string name = CLI::Formatter::make_option_name(opt, positional);
+        for (std::size_t at; (at = name.find("{false}")) != std::string::npos;)
+            name.erase(at, 7);
+        for (std::size_t at = 0; (at = name.find(",--", at)) != std::string::npos; at += 2)
+            name.insert(at + 1, " ");
+        return name;
+    }
+};
+
+long parseSize(const std::string& text) {
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || v < 16 || v > 131072 || (v & (v - 1)) != 0)
+        throw UsageError{"--size takes a power of two from 16 to 131072: " + text};
+    return v;
+}
+
+// "--port 1,2 --port /dev/x": every port once, in the order given.
+std::vector<std::string> checkPorts(const std::vector<std::string>& given) {
+    std::vector<std::string> ports;
+    std::set<std::string> seen;
+    for (const std::string& p : given) {
+        std::string path;
+        const int n = parsePortOption(p, path);
+        const std::string key = path.empty() ? "COM" + std::to_string(n) : path;
+        if (!seen.insert(key).second) throw UsageError{"--port names " + p + " twice"};
+        ports.push_back(p);
+    }
+    return ports;
+}
+
+}  // namespace
+
+std::string versionText() {
+    return std::string("zanto-cli ") + ZANTO_VERSION;
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine result;
+    CliOptions& o = result.opts;
+
+    CLI::App app{
+        "zanto-cli: the main window's chip operations from a shell.\nResults go to "
+        "stdout; status texts and progress to stderr.",
+        "zanto-cli"};
+    app.set_help_flag("-h,--help", "print this help; zanto-cli COMMAND --help: the command's");
+    app.set_version_flag("--version", versionText(), "print the version");
+    app.footer(folded(footerText()));
+    app.require_subcommand(0, 1);
+    auto formatter = std::make_shared<HelpFormatter>();
+    formatter->column_width(28);
+    formatter->label("SUBCOMMAND", "COMMAND");
+    app.formatter(formatter);
+
+    std::vector<std::string> ports;
+    std::string size;
+    bool noVerify = false;
+    app.add_option("--ini", o.iniPath,
+                   "device file (default: zanto.ini beside the program or in "
+                   "../share/zanto)")
+        ->type_name("FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--device", o.device, "device name (field 0 of an entry) or its index")
+        ->type_name("NAME")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--port", ports,
+                   "COM port 1..20 or device path (default 1); a list runs on each at once")
+        ->type_name("N|PATH")
+        ->delimiter(',')
+        ->allow_extra_args(false);
+    app.add_flag("--dtr,!--no-dtr", o.dtr, "DTR line level (default off)");
+    app.add_flag("--rts,!--no-rts", o.rts, "RTS line level (default on)");
+    app.add_option("--size", size,
+                   "block access size, a power of two 16..131072 (default: the chip)")
+        ->type_name("BYTES")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_flag("--no-verify", noVerify, "write without reading the chip back");
+    app.add_flag("--json", o.json, "print the result as one JSON object");
+    app.add_flag("-q,--quiet", o.quiet, "no progress; status texts only when the command fails");
+
+    for (const CommandInfo& c : commands()) {
+        CLI::App* sub = app.add_subcommand(c.name, c.description);
+        sub->fallthrough();
+        sub->group("Commands");
+        sub->set_help_flag("-h,--help", "print this help");
+        std::string rest = c.positionals;
+        while (!rest.empty()) {
+            const auto space = rest.find(' ');
+            const std::string name = rest.substr(0, space);
+            rest = space == std::string::npos ? "" : rest.substr(space + 1);
+            sub->add_option_function<std::string>(
+                   name, [&o](const std::string& v) { o.args.push_back(v); }, positionalHelp(name))
+                ->required()
+                ->type_name("");
+        }
+        // The program's options that apply, shown in the command's own help.
+        std::vector<const CLI::Option*> shown;
+        for (const char* name : c.options)
+            shown.push_back(app.get_option(name));
+        sub->footer(formatter->make_group("Options (before or after the command)", false, shown));
+    }
+
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    try {
+        app.parse(static_cast<int>(argv.size()), argv.data());
+    } catch (const CLI::CallForHelp&) {
+        result.action = CommandLine::Action::Help;
+        result.text = app.help();
+        return result;
+    } catch (const CLI::CallForVersion&) {
+        result.action = CommandLine::Action::Version;
+        result.text = versionText() + "\n";
+        return result;
+    } catch (const CLI::ParseError& e) {
+        const auto subs = app.get_subcommands();
+        if (subs.empty()) {
+            const auto rest = app.remaining();
+            if (!rest.empty() && !rest.front().empty() && rest.front()[0] != '-')
+                throw UsageError{"unknown command: " + rest.front()};
+            throw UsageError{e.what()};
+        }
+        throw UsageError{e.what(), subs.front()->get_name()};
+    }
+    const auto subs = app.get_subcommands();
+    if (subs.empty()) throw UsageError{"no command given"};
+    result.command = subs.front()->get_name();
+    try {
+        if (!ports.empty()) o.ports = checkPorts(ports);
+        if (!size.empty()) o.sizeBytes = parseSize(size);
+    } catch (UsageError& e) {
+        e.command = result.command;
+        throw;
+    }
+    o.port = o.ports.front();
+    o.verify = !noVerify;
+    return result;
+}
+
+}  // namespace zanto::cli

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "link/Clock.h"
+
+namespace zanto {
+
+// How long the PC waits for the board's answer before it counts as lost.
+inline constexpr double kReplyTimeoutSec = 1.0;
+// How long one blocking look at the port lasts before events get their turn.
+inline constexpr int kWaitSliceMs = 5;
+
+// A time-out that starts when made (or restarted): a serial library's time-out struct.
+class ReplyTimer {
+public:
+    explicit ReplyTimer(Clock& clock, double seconds = kReplyTimeoutSec)
+        : m_clock(clock), m_seconds(seconds), m_start(clock.now()) {}
+
+    void restart() { m_start = m_clock.now(); }
+    double start() const { return m_start; }
+    // More than the time-out has passed since the start.
+    bool expired() { return m_clock.now() - m_start > m_seconds; }
+    double remaining() {
+        const double left = m_seconds - (m_clock.now() - m_start);
+        return left > 0 ? left : 0;
+    }
+
+private:
+    Clock& m_clock;
+    double m_seconds;
+    double m_start;
+};
+
+}  // namespace zanto

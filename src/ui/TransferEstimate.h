@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace zanto {
+
+// Elapsed time and time left of one block transfer, from the rate measured so far. The time
+// before the first progress report (port open, connection check, power on) is counted in the
+// elapsed time but not in the rate, and a done count that goes back or a new total (a verify
+// after a write) starts a new measurement, so the estimate follows the part that runs now.
+class TransferEstimate {
+public:
+    // A transfer begins at `now` (seconds of any steady clock).
+    void start(double now);
+    // `done` of `total` bytes at `now`.
+    void update(double now, std::int64_t done, std::int64_t total);
+
+    bool running() const { return m_running; }
+    double elapsed(double now) const { return m_running ? now - m_start : 0.0; }
+    // Seconds left at the measured rate: none until bytes have moved over a measurable time.
+    std::optional<double> remaining(double now) const;
+    std::int64_t done() const { return m_done; }
+    std::int64_t total() const { return m_total; }
+
+private:
+    bool m_running = false;
+    double m_start = 0;
+    // The first report of the current measurement.
+    double m_firstTime = 0;
+    std::int64_t m_firstDone = 0;
+    bool m_haveFirst = false;
+    double m_lastTime = 0;
+    std::int64_t m_done = 0;
+    std::int64_t m_total = 0;
+};
+
+// A duration as the window shows it, in whole seconds: "45秒", "1分20秒", "2時間05分".
+QString durationText(double seconds);
+// "経過 1分20秒" / "残り 1分20秒"; without an estimate "残り --".
+QString elapsedText(double seconds);
+QString remainingText(std::optional<double> seconds);
+
+}  // namespace zanto

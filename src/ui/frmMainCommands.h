@@ -1,0 +1,37 @@
+#pragma once
+
+// What the main window's command handlers share beyond the window class; only the window's own
+// source files include this.
+
+#include <QPointer>
+#include <QString>
+#include <QTranslator>
+
+#include "SerialLine.h"
+#include "commands/ChipCommands.h"
+#include "frmMain.h"
+#include "i2c/Access24.h"
+#include "link/Link.h"
+#include "microwire/Access93.h"
+#include "ui/HelpWindow.h"
+
+namespace zanto {
+
+// The serial line, the link over it, both chip families and the commands that dispatch to them;
+// one set for the life of the window.
+struct frmMain::Commands {
+    Commands(frmMain& window, SettingsStore& settings, DeviceState& state, SerialLine line);
+
+    QTranslator qtTexts;  // removed from the application again when destroyed
+    std::unique_ptr<Clock> clockOwner;
+    std::unique_ptr<SerialPort> portOwner;
+    Clock& clock;
+    SerialPort& port;
+    Link link;
+    Access24 i2c;
+    Access93 microwire;
+    ChipCommands chip;
+    QPointer<HelpWindow> help;
+};
+
+}  // namespace zanto

@@ -1,0 +1,43 @@
+// The main window's help menu: the manual's contents and the version window.
+#include <QMessageBox>
+
+#include "app/Files.h"
+#include "frmAbout.h"
+#include "frmMainCommands.h"
+
+namespace zanto {
+
+namespace {
+
+const char* const kNoHelp =
+    "ﾍﾙﾌﾟの目次を表示できません。 このﾌﾟﾛｼﾞｪｸﾄに関連付けられたﾍﾙﾌﾟが存在しません。";
+
+}  // namespace
+
+void frmMain::mnuHelpContents_Click() {
+    const QString path = HelpFilePath(m_settings, QString::fromStdString(m_appPath));
+    if (path.isEmpty()) {
+        QMessageBox::information(this, windowTitle(), QString::fromUtf8(kNoHelp));
+        return;
+    }
+    if (!m_commands->help) m_commands->help = new HelpWindow(this);
+    QString error;
+    if (!m_commands->help->showContents(path, error)) {
+        QMessageBox box(QMessageBox::NoIcon, QString(), error, QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    m_commands->help->show();
+    m_commands->help->raise();
+    m_commands->help->activateWindow();
+}
+
+void frmMain::mnuHelpAbout_Click() {
+    if (!m_about) return;
+    // Over the main window, which it was not created as a child of.
+    m_about->adjustSize();
+    m_about->move(frameGeometry().center() - m_about->rect().center());
+    m_about->exec();
+}
+
+}  // namespace zanto
