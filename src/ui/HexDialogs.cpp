@@ -1,8 +1,10 @@
 #include "ui/HexDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "hexfile/IntelHex.h"
 
@@ -31,38 +33,71 @@ void startIn(QFileDialog& dialog, const QString& folder) {
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialog.setDirectory(folder);
 }
 
-QString chosen(QFileDialog& dialog) {
+// The HEX filters with the binary one after the HEX entry; the default suffix follows the
+// chosen filter, so a name typed without one gets the extension of its format.
+void setImageFilters(QFileDialog& dialog, const char* hexPairs) {
+    QStringList filters = QtNameFilters(QString::fromUtf8(hexPairs));
+    filters.insert(std::min<qsizetype>(1, filters.size()), BinNameFilter());
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QString::fromUtf8(kHexDefaultExt));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& filter) {
+                         dialog.setDefaultSuffix(filter == BinNameFilter()
+                                                     ? QStringLiteral("bin")
+                                                     : QString::fromUtf8(kHexDefaultExt));
+                     });
+}
+
+QString chosen(QFileDialog& dialog, ImageFormat* format) {
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : QDir::toNativeSeparators(files.first());
+    if (files.isEmpty()) return {};
+    const QString path = QDir::toNativeSeparators(files.first());
+    if (format) *format = FormatForChoice(path, dialog.selectedNameFilter() == BinNameFilter());
+    return path;
 }
 
 }  // namespace
 
-QString RunHexOpenDialog(QWidget* parent, const QString& folder) {
+QString BinNameFilter() {
+    return QCoreApplication::translate("HexDialogs", "バイナリファイル") +
+           QStringLiteral(" (*.bin)");
+}
+
+ImageFormat FormatForChoice(const QString& path, bool binaryFilter) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("bin")) return ImageFormat::Bin;
+    if (suffix == QLatin1String("hex")) return ImageFormat::Hex;
+    return binaryFilter ? ImageFormat::Bin : ImageFormat::Hex;
+}
+
+QString RunHexOpenDialog(QWidget* parent, const QString& folder, ImageFormat* format) {
     QFileDialog dialog(parent);
     dialog.setObjectName(kHexOpenDialogName);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(QtNameFilters(QString::fromUtf8(kHexOpenFilter)));
-    dialog.setDefaultSuffix(QString::fromUtf8(kHexDefaultExt));
+    setImageFilters(dialog, kHexOpenFilter);
     startIn(dialog, folder);
     dialog.selectFile(QString::fromUtf8(kHexOpenPreset));
-    return chosen(dialog);
+    return chosen(dialog, format);
 }
 
-QString RunHexSaveDialog(QWidget* parent, const QString& folder, const QString& lastFile) {
+QString RunHexSaveDialog(QWidget* parent, const QString& folder, const QString& lastFile,
+                         ImageFormat* format) {
     QFileDialog dialog(parent);
     dialog.setObjectName(kHexSaveDialogName);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The command asks its own overwrite question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setNameFilters(QtNameFilters(QString::fromUtf8(kHexSaveFilter)));
-    dialog.setDefaultSuffix(QString::fromUtf8(kHexDefaultExt));
+    setImageFilters(dialog, kHexSaveFilter);
     startIn(dialog, folder);
+    if (FormatForPath(lastFile.toStdString()) == ImageFormat::Bin) {
+        dialog.selectNameFilter(BinNameFilter());
+        dialog.setDefaultSuffix(QStringLiteral("bin"));
+    }
     if (!lastFile.isEmpty()) dialog.selectFile(lastFile);
-    return chosen(dialog);
+    return chosen(dialog, format);
 }
 
 }  // namespace zanto

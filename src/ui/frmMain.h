@@ -9,6 +9,7 @@
 #include "SerialLine.h"
 #include "app/DeviceFile.h"
 #include "app/Host.h"
+#include "hexfile/BinImage.h"
 
 class QAbstractButton;
 class QAction;
@@ -125,7 +126,9 @@ public:
     QMenu* recentFilesMenu() const;
     // Loads an image file into the buffer as Open does once the file is chosen (the question
     // about a modified buffer included). False when nothing was loaded.
+    // The format follows the name (.bin raw, else Intel HEX) unless given.
     bool openImageFile(const QString& path);
+    bool openImageFile(const QString& path, ImageFormat format);
     // The Save dialog and the save; true when the buffer was written to a file.
     bool saveBufferAs();
 

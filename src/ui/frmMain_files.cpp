@@ -10,6 +10,7 @@
 #include "buffer/DeviceState.h"
 #include "frmMain.h"
 #include "frmMain_editing.h"
+#include "hexfile/BinImage.h"
 #include "hexfile/IntelHex.h"
 #include "ui/HexDialogs.h"
 
@@ -48,15 +49,21 @@ void frmMain::mnuFileOpen_Click() {
     if (m_busy || !m_hasDevice) return;
     Settings settings(m_settings);
     setPanel(1, kHexPleaseWait);
-    const QString path = RunHexOpenDialog(this, QString::fromStdString(settings.openDir0()));
+    ImageFormat format = ImageFormat::Hex;
+    const QString path =
+        RunHexOpenDialog(this, QString::fromStdString(settings.openDir0()), &format);
     if (path.isEmpty()) {
         setPanel(1, kHexOpenFailed);
         return;
     }
-    openImageFile(path);
+    openImageFile(path, format);
 }
 
 bool frmMain::openImageFile(const QString& path) {
+    return openImageFile(path, FormatForPath(path.toStdString()));
+}
+
+bool frmMain::openImageFile(const QString& path, ImageFormat format) {
     if (m_busy || !m_hasDevice) return false;
     if (!FileExists(path.toStdString())) {
         setPanel(1, kHexOpenFailed);
@@ -73,7 +80,7 @@ bool frmMain::openImageFile(const QString& path) {
 
     BusyPointer pointer;
     setPanel(1, kHexLoading);
-    const HexLoadResult result = LoadHexFile(path.toStdString(), m_state);
+    const ImageLoadResult result = LoadImageFile(path.toStdString(), m_state, format);
     if (!result.loaded) {
         // Unreadable after all (it went between the check and the read): the buffer is as it was.
         // A read that failed after the open already names its reason in the message.
@@ -97,8 +104,9 @@ void frmMain::mnuFileSaveAs_Click() {
 
 bool frmMain::saveBufferAs() {
     Settings settings(m_settings);
-    const QString path =
-        RunHexSaveDialog(this, QString::fromStdString(settings.saveDir()), m_editing->lastFile);
+    ImageFormat format = ImageFormat::Hex;
+    const QString path = RunHexSaveDialog(this, QString::fromStdString(settings.saveDir()),
+                                          m_editing->lastFile, &format);
     if (path.isEmpty()) {
         setPanel(1, kHexSaveCancelled);
         return false;
@@ -118,7 +126,7 @@ bool frmMain::saveBufferAs() {
 
     setPanel(1, kHexSaving);
     BusyPointer pointer;
-    const HexSaveResult result = SaveHexFile(path.toStdString(), m_state);
+    const ImageSaveResult result = SaveImageFile(path.toStdString(), m_state, format);
     setPanel(1, result.message);
     if (!result.saved) return false;
     // The caption names the file the buffer is in, so only once it really is.

@@ -145,7 +145,9 @@ TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
         EXPECT_EQ(fd->objectName(), kHexSaveDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(fd->nameFilters(), QStringList({QStringLiteral("Hexファイル (*.hex)"),
+                                                  QStringLiteral("バイナリファイル (*.bin)"),
                                                   QStringLiteral("全てのファイル (*.*)")}));
+        EXPECT_EQ(fd->selectedNameFilter(), QStringLiteral("Hexファイル (*.hex)"));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
         EXPECT_TRUE(fd->testOption(QFileDialog::DontConfirmOverwrite));
         if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
@@ -251,7 +253,9 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
         EXPECT_EQ(fd->objectName(), kHexOpenDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(fd->nameFilters(), QStringList({QStringLiteral("Hexファイル (*.HEX)"),
+                                                  QStringLiteral("バイナリファイル (*.bin)"),
                                                   QStringLiteral("全てのファイル (*.*)")}));
+        EXPECT_EQ(fd->selectedNameFilter(), QStringLiteral("Hexファイル (*.HEX)"));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
         EXPECT_EQ(fd->findChild<QLineEdit*>("fileNameEdit")->text(), "*.HEX");
     });
