@@ -40,12 +40,11 @@ void setImageFilters(QFileDialog& dialog, const char* hexPairs) {
     filters.insert(std::min<qsizetype>(1, filters.size()), BinNameFilter());
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(QString::fromUtf8(kHexDefaultExt));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog](const QString& filter) {
-                         dialog.setDefaultSuffix(filter == BinNameFilter()
-                                                     ? QStringLiteral("bin")
-                                                     : QString::fromUtf8(kHexDefaultExt));
-                     });
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            dialog.setDefaultSuffix(filter == BinNameFilter() ? QStringLiteral("bin")
+                                                              : QString::fromUtf8(kHexDefaultExt));
+        });
 }
 
 QString chosen(QFileDialog& dialog, ImageFormat* format) {
