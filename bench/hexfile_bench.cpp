@@ -123,21 +123,34 @@ void BM_SrecCatStartOnly(benchmark::State& st) {
 }
 BENCHMARK(BM_SrecCatStartOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Keeps the time per iteration of every run to print the ratios at the end.
+// Keeps the time per iteration of every benchmark to print the ratios at the end. With
+// --benchmark_repetitions the runs come with aggregate rows (mean, median, stddev, cv) of the
+// same name: the median counts then, and never a spread row read as a time.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.iterations > 0) m_seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
+        for (const auto& r : runs) {
+            if (r.iterations <= 0 || r.error_occurred) continue;
+            const std::string name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median") m_median[name] = r.GetAdjustedRealTime();
+            } else {
+                m_sum[name] += r.GetAdjustedRealTime();
+                ++m_count[name];
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     double at(const std::string& name) const {
-        auto it = m_seconds.find(name);
-        return it == m_seconds.end() ? 0 : it->second;
+        if (auto it = m_median.find(name); it != m_median.end()) return it->second;
+        auto it = m_sum.find(name);
+        return it == m_sum.end() ? 0 : it->second / m_count.at(name);
     }
 
 private:
-    std::map<std::string, double> m_seconds;
+    std::map<std::string, double> m_median;
+    std::map<std::string, double> m_sum;
+    std::map<std::string, int> m_count;
 };
 
 }  // namespace

@@ -44,6 +44,9 @@ int cmdIdentify(const CliOptions& opts);
 int cmdChecksum(const CliOptions& opts);
 int cmdRead(const CliOptions& opts);
 int cmdWrite(const CliOptions& opts);
+int cmdVerify(const CliOptions& opts);
+int cmdErase(const CliOptions& opts);
+int cmdBlankCheck(const CliOptions& opts);
 int cmdReadByte(const CliOptions& opts);
 int cmdWriteByte(const CliOptions& opts);
 

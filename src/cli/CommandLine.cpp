@@ -24,6 +24,7 @@ const std::vector<const char*> kPortOptions = {"--port", "--dtr", "--rts", "--js
 std::vector<const char*> chipOptions(std::initializer_list<const char*> extra) {
     std::vector<const char*> v = {"--ini", "--device"};
     v.insert(v.end(), kPortOptions.begin(), kPortOptions.end());
+    v.push_back("--fast");
     v.insert(v.end(), extra.begin(), extra.end());
     return v;
 }
@@ -32,12 +33,12 @@ const std::vector<CommandInfo>& commands() {
     static const std::vector<CommandInfo> list = {
         {"devices", "", "list the device table of the device definition file", {"--ini", "--json"}},
         {"identify", "", "connection check: print the board's identification", kPortOptions},
-        {"read", "OUT.hex", "Block Read, then save the buffer as Intel HEX",
-         chipOptions({"--size"})},
-        {"write", "IN.hex", "load Intel HEX into the buffer, then Block Write and verify",
-         chipOptions({"--size", "--no-verify"})},
+        {"read", "OUT.hex", "Block Read, then save the buffer (Intel HEX, or raw for .bin)",
+         chipOptions({"--size", "--format"})},
+        {"write", "IN.hex", "load the file into the buffer, then Block Write and verify",
+         chipOptions({"--size", "--format", "--no-verify"})},
         {"verify", "IN.hex", "read the chip back and compare with IN.hex; prints each difference",
-         chipOptions({"--size"})},
+         chipOptions({"--size", "--format"})},
         {"erase", "", "fill the access range with 0xFF, then verify", chipOptions({"--size"})},
         {"blank-check", "", "read the access range and tell whether every byte is 0xFF",
          chipOptions({"--size"})},
@@ -46,14 +47,14 @@ const std::vector<CommandInfo>& commands() {
         {"checksum",
          "IN.hex",
          "load IN.hex into a buffer of the device's size, print its checksum",
-         {"--ini", "--device"}},
+         {"--ini", "--device", "--format", "--quiet"}},
     };
     return list;
 }
 
 const char* positionalHelp(const std::string& name) {
-    if (name == "OUT.hex") return "file to save (written only when the read succeeded)";
-    if (name == "IN.hex") return "Intel HEX file to load";
+    if (name == "OUT.hex") return "image file to save (written only when the read succeeded)";
+    if (name == "IN.hex") return "image file to load (Intel HEX, or raw for .bin)";
     if (name == "ADDR") return "address, decimal or 0x-hex";
     return "byte value 0..255, decimal or 0x-hex";
 }
@@ -178,6 +179,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->type_name("BYTES")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--no-verify", noVerify, "write without reading the chip back");
+    app.add_flag("--fast", o.fast,
+                 "fast link mode: commands sent ahead of their replies (default: one at a time)");
+    app.add_option("--format", o.format,
+                   "image file format (default: .bin files raw, every other Intel HEX)")
+        ->type_name("hex|bin")
+        ->check(CLI::IsMember({"hex", "bin"}))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--json", o.json, "print the result as one JSON object");
     app.add_flag("-q,--quiet", o.quiet, "no progress; status texts only when the command fails");
 

@@ -1,11 +1,12 @@
-// zanto-cli checksum: load an Intel HEX file into a buffer of the device's size and print the
-// checksum the main window would show under the grid; the load's result goes to stderr.
+// zanto-cli checksum: load an image file (Intel HEX or raw) into a buffer of the device's size and
+// print the checksum the main window would show under the grid; the load's result goes to stderr.
 #include <cstdio>
 #include <string>
 
 #include "buffer/DeviceState.h"
 #include "cli/CliOptions.h"
 #include "cli/DeviceLookup.h"
+#include "cli/FileFormat.h"
 #include "hexfile/IntelHex.h"
 
 namespace zanto::cli {
@@ -19,7 +20,8 @@ int cmdChecksum(const CliOptions& opts) {
     setupDevice(opts, table, state);
 
     if (!opts.quiet) std::fprintf(stderr, "%s\n", kHexLoading);
-    const HexLoadResult r = LoadHexFile(opts.args.front(), state);
+    const ImageLoadResult r =
+        LoadImageFile(opts.args.front(), state, formatFor(opts, opts.args.front()));
     if (!r.loaded) {
         std::fprintf(stderr, "%s %s (%s)\n", r.message.c_str(), opts.args.front().c_str(),
                      r.osError.c_str());

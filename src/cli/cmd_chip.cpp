@@ -1,5 +1,6 @@
-// zanto-cli read, write, read-byte, write-byte: the main window's chip commands, on one port or
-// on several at once.
+// zanto-cli read, write, verify, erase, blank-check, read-byte, write-byte: the main window's
+// chip commands, on one port or on several at once.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,11 +10,12 @@
 #include "buffer/DeviceState.h"
 #include "cli/CliOptions.h"
 #include "cli/DeviceLookup.h"
+#include "cli/FileFormat.h"
 #include "cli/PortSetup.h"
 #include "cli/Runner.h"
 #include "cli/TerminalHost.h"
 #include "commands/ChipCommands.h"
-#include "hexfile/IntelHex.h"
+#include "hexfile/BinImage.h"
 #include "i2c/Access24.h"
 #include "link/Clock.h"
 #include "link/Link.h"
@@ -45,16 +47,19 @@ struct ChipSession {
     ChipSession(const CliOptions& opts, const PortContext& ctx, const Prepared& prepared,
                 PortResult& result)
         : state(prepared.state), setup(opts), r(result) {
+        if (opts.fast) link.setFastMode(true);
         host.setPrefix(ctx.prefix);
         host.setQuiet(opts.quiet);
         if (ctx.several) host.setTerminal(false);  // one line per port cannot be redrawn
         r.device = prepared.device;
     }
 
-    // The command's exit status; a failure shows what a quiet run kept back.
+    // The command's exit status (130 when a signal stopped it); a failure shows what a quiet
+    // run kept back.
     int finish() {
         host.finish();
-        const int status = link.ErrFlag == 0 ? 0 : 1;
+        int status = link.ErrFlag == 0 ? 0 : 1;
+        if (commands.cancelled()) status = 130;
         if (status != 0) {
             host.showHeldLines();
             if (!setup.port().isOpen() && !setup.port().errorText().empty())
@@ -65,9 +70,21 @@ struct ChipSession {
     }
 
     // The block commands' figures: the access range and the buffer's checksum.
-    void blockFigures() {
-        r.bytes = std::int64_t{1} << state.AccessSize;
-        r.checksum = state.CheckSumText().substr(9);  // after "CheckSum:"
+    void blockFigures(bool checksum = true) {
+        r.bytes = std::int64_t{1} << std::min(state.AccessSize, state.MemSize);
+        if (checksum) r.checksum = state.CheckSumText().substr(9);  // after "CheckSum:"
+    }
+
+    // The differences the last verify found, a line each: "0x00012 5A FF" (address, buffer,
+    // chip), in address order.
+    void mismatchLines() {
+        r.mismatches = static_cast<std::int64_t>(state.VerifyMismatches.size());
+        for (const DeviceState::VerifyMismatch& m : state.VerifyMismatches) {
+            char text[32];
+            std::snprintf(text, sizeof text, "0x%05X %02X %02X", static_cast<unsigned>(m.address),
+                          m.buffer, m.chip);
+            r.lines.emplace_back(text);
+        }
     }
 
     DeviceState state;
@@ -123,7 +140,7 @@ std::string outputFor(const std::string& pattern, const std::string& port) {
 // Loads IN for write and verify, once for every port; the load's texts go to stderr. False
 // when the file could not be read: nothing is sent to any chip.
 bool loadInput(const CliOptions& opts, Prepared& p) {
-    HexLoadResult loaded = LoadHexFile(opts.args[0], p.state);
+    ImageLoadResult loaded = LoadImageFile(opts.args[0], p.state, formatFor(opts, opts.args[0]));
     if (!opts.quiet || !loaded.loaded) std::fprintf(stderr, "%s\n", loaded.message.c_str());
     if (!loaded.loaded) {
         if (!loaded.osError.empty())
@@ -139,66 +156,142 @@ bool loadInput(const CliOptions& opts, Prepared& p) {
     return true;
 }
 
+// What each command does on one port.
+
+void readOnPort(const CliOptions& o, const PortContext& ctx, const Prepared& prepared,
+                PortResult& r) {
+    ChipSession s(o, ctx, prepared, r);
+    s.commands.blockRead();
+    if (s.finish() != 0) return;  // a failed or stopped read writes no file
+    s.blockFigures();
+    const std::string file = outputFor(o.args[0], o.port);
+    r.extra.add("file", file);
+    ImageSaveResult saved = SaveImageFile(file, s.state, formatFor(o, file));
+    if (!saved.saved) {
+        s.host.error(saved.message);
+        if (!saved.osError.empty()) s.host.error("zanto-cli: " + saved.osError);
+        r.status = 1;
+        return;
+    }
+    s.host.status(saved.message);
+    r.lines.push_back("CheckSum:" + r.checksum);
+}
+
+void writeOnPort(const CliOptions& o, const PortContext& ctx, const Prepared& prepared,
+                 PortResult& r) {
+    ChipSession s(o, ctx, prepared, r);
+    r.extra.add("file", o.args[0]).add("verified", o.verify);
+    s.commands.setVerifyAfterWrite(o.verify);
+    s.commands.blockWrite();
+    const int status = s.finish();
+    s.blockFigures(status == 0);
+    if (o.verify && status != 130) s.mismatchLines();
+    if (status == 0) r.lines.push_back("CheckSum:" + r.checksum);
+}
+
+void verifyOnPort(const CliOptions& o, const PortContext& ctx, const Prepared& prepared,
+                  PortResult& r) {
+    ChipSession s(o, ctx, prepared, r);
+    r.extra.add("file", o.args[0]);
+    s.commands.verify();
+    const int status = s.finish();
+    s.blockFigures();
+    if (status != 130) s.mismatchLines();
+}
+
+void eraseOnPort(const CliOptions& o, const PortContext& ctx, const Prepared& prepared,
+                 PortResult& r) {
+    ChipSession s(o, ctx, prepared, r);
+    s.commands.erase();
+    s.finish();
+    s.blockFigures(false);
+}
+
+void blankCheckOnPort(const CliOptions& o, const PortContext& ctx, const Prepared& prepared,
+                      PortResult& r) {
+    ChipSession s(o, ctx, prepared, r);
+    s.commands.blankCheck();
+    s.finish();
+    s.blockFigures(false);
+}
+
+void byteText(PortResult& r, int address, int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    r.lines.push_back(text);
+    r.extra.add("address", std::int64_t{address}).add("value", std::int64_t{value});
+}
+
+void readByteOnPort(const CliOptions& o, const PortContext& ctx, const Prepared& prepared,
+                    int address, PortResult& r) {
+    ChipSession s(o, ctx, prepared, r);
+    selectCell(s, address);
+    s.commands.byteRead();
+    if (s.finish() != 0) return;
+    byteText(r, address, s.state.DataBuf[static_cast<std::size_t>(address)]);
+}
+
+void writeByteOnPort(const CliOptions& o, const PortContext& ctx, const Prepared& prepared,
+                     int address, PortResult& r) {
+    ChipSession s(o, ctx, prepared, r);
+    selectCell(s, address);
+    s.commands.byteWrite();
+    s.finish();
+    r.extra.add("address", std::int64_t{address})
+        .add("value", std::int64_t{prepared.state.DataBuf[static_cast<std::size_t>(address)]});
+}
+
+using OnPort = void (*)(const CliOptions&, const PortContext&, const Prepared&, PortResult&);
+
+int onEveryPort(const CliOptions& opts, const char* command, const Prepared& prepared,
+                OnPort body) {
+    return runOnPorts(opts, command,
+                      [&](const CliOptions& o, const PortContext& ctx, PortResult& r) {
+                          body(o, ctx, prepared, r);
+                      });
+}
+
 }  // namespace
 
 int cmdRead(const CliOptions& opts) {
     needArgs(opts, 1, "--device NAME read OUT.hex");
-    const std::string& pattern = opts.args[0];
-    if (opts.ports.size() > 1 && pattern.find("{port}") == std::string::npos)
-        throw UsageError{"reading several ports needs {port} in the file name: " + pattern};
-    const Prepared prepared(opts);
-    return runOnPorts(opts, "read",
-                      [&](const CliOptions& o, const PortContext& ctx, PortResult& r) {
-                          ChipSession s(o, ctx, prepared, r);
-                          s.commands.blockRead();
-                          if (s.finish() != 0) return;  // a failed read writes no file
-                          s.blockFigures();
-                          const std::string file = outputFor(pattern, o.port);
-                          r.extra.add("file", file);
-                          HexSaveResult saved = SaveHexFile(file, s.state);
-                          if (!saved.saved) {
-                              s.host.error(saved.message);
-                              if (!saved.osError.empty())
-                                  s.host.error("zanto-cli: " + saved.osError);
-                              r.status = 1;
-                              return;
-                          }
-                          s.host.status(saved.message);
-                          r.lines.push_back("CheckSum:" + r.checksum);
-                      });
+    if (opts.ports.size() > 1 && opts.args[0].find("{port}") == std::string::npos)
+        throw UsageError{"reading several ports needs {port} in the file name: " + opts.args[0]};
+    return onEveryPort(opts, "read", Prepared(opts), readOnPort);
 }
 
 int cmdWrite(const CliOptions& opts) {
     needArgs(opts, 1, "--device NAME write IN.hex");
     Prepared prepared(opts);
     if (!loadInput(opts, prepared)) return 1;
-    return runOnPorts(opts, "write",
-                      [&](const CliOptions& o, const PortContext& ctx, PortResult& r) {
-                          ChipSession s(o, ctx, prepared, r);
-                          r.extra.add("file", o.args[0]);
-                          s.commands.blockWrite();
-                          if (s.finish() != 0) return;
-                          s.blockFigures();
-                          r.lines.push_back("CheckSum:" + r.checksum);
-                      });
+    return onEveryPort(opts, "write", prepared, writeOnPort);
+}
+
+int cmdVerify(const CliOptions& opts) {
+    needArgs(opts, 1, "--device NAME verify IN.hex");
+    Prepared prepared(opts);
+    if (!loadInput(opts, prepared)) return 1;
+    return onEveryPort(opts, "verify", prepared, verifyOnPort);
+}
+
+int cmdErase(const CliOptions& opts) {
+    needArgs(opts, 0, "--device NAME erase");
+    return onEveryPort(opts, "erase", Prepared(opts), eraseOnPort);
+}
+
+int cmdBlankCheck(const CliOptions& opts) {
+    needArgs(opts, 0, "--device NAME blank-check");
+    return onEveryPort(opts, "blank-check", Prepared(opts), blankCheckOnPort);
 }
 
 int cmdReadByte(const CliOptions& opts) {
     needArgs(opts, 1, "--device NAME read-byte ADDR");
     const Prepared prepared(opts);
     const int address = addressFor(prepared.state, opts.args[0]);
-    return runOnPorts(
-        opts, "read-byte", [&](const CliOptions& o, const PortContext& ctx, PortResult& r) {
-            ChipSession s(o, ctx, prepared, r);
-            selectCell(s, address);
-            s.commands.byteRead();
-            if (s.finish() != 0) return;
-            const int value = s.state.DataBuf[static_cast<std::size_t>(address)];
-            char text[8];
-            std::snprintf(text, sizeof text, "0x%02X", value);
-            r.lines.push_back(text);
-            r.extra.add("address", std::int64_t{address}).add("value", std::int64_t{value});
-        });
+    return runOnPorts(opts, "read-byte",
+                      [&](const CliOptions& o, const PortContext& ctx, PortResult& r) {
+                          readByteOnPort(o, ctx, prepared, address, r);
+                      });
 }
 
 int cmdWriteByte(const CliOptions& opts) {
@@ -208,14 +301,10 @@ int cmdWriteByte(const CliOptions& opts) {
     long value = parseNumber(opts.args[1], "VAL");
     if (value > 0xFF) throw UsageError{"VAL must be 0..255: " + opts.args[1]};
     prepared.state.DataBuf[static_cast<std::size_t>(address)] = static_cast<std::uint8_t>(value);
-    return runOnPorts(
-        opts, "write-byte", [&](const CliOptions& o, const PortContext& ctx, PortResult& r) {
-            ChipSession s(o, ctx, prepared, r);
-            selectCell(s, address);
-            s.commands.byteWrite();
-            s.finish();
-            r.extra.add("address", std::int64_t{address}).add("value", std::int64_t{value});
-        });
+    return runOnPorts(opts, "write-byte",
+                      [&](const CliOptions& o, const PortContext& ctx, PortResult& r) {
+                          writeByteOnPort(o, ctx, prepared, address, r);
+                      });
 }
 
 }  // namespace zanto::cli

@@ -48,7 +48,8 @@ int run(int argc, char** argv) {
         {"devices", cmdDevices},      {"identify", cmdIdentify},
         {"checksum", cmdChecksum},    {"read", cmdRead},
         {"write", cmdWrite},          {"read-byte", cmdReadByte},
-        {"write-byte", cmdWriteByte},
+        {"write-byte", cmdWriteByte}, {"verify", cmdVerify},
+        {"erase", cmdErase},          {"blank-check", cmdBlankCheck},
     };
     auto it = commands.find(line.command);
     if (it == commands.end()) throw UsageError{"unknown command: " + line.command};

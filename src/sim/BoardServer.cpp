@@ -403,7 +403,11 @@ void Server::loop(const sigset_t& stopSignals) {
         if (p.revents & POLLIN) {
             const ssize_t n = ::read(m_master.get(), buf, sizeof buf);
             now = monotonicSeconds();
-            if (n > 0) m_line->send(buf, static_cast<std::size_t>(n), now);
+            if (n > 0) {
+                m_line->send(buf, static_cast<std::size_t>(n), now);
+                // Unpaced bytes take effect now, before a stop signal is looked at.
+                m_line->runTo(now);
+            }
         } else if (p.revents & (POLLHUP | POLLERR)) {
             ::usleep(20000);  // nobody has the slave open; do not spin
         }

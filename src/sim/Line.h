@@ -21,6 +21,9 @@ struct LineOptions {
     std::size_t rxBuffer = std::size_t{1} << 20;
     // Each reply starts this late (a slow board).
     double replyDelaySec = 0;
+    // The PC's transmit buffer (the OS's, for LinePort): a write returns once no more than this
+    // is still waiting to go out.
+    std::size_t pcTxBuffer = 4096;
 };
 
 // The serial line between the PC and the board on a clock the caller supplies (wall time for

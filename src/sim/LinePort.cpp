@@ -50,6 +50,9 @@ void LinePort::write(const std::vector<std::uint8_t>& bytes) {
     if (!m_open || m_error == zanto::PortError::Resource) return;
     ++m_writes;
     m_line.send(bytes, m_now);
+    const double ahead = static_cast<double>(m_line.options().pcTxBuffer) * Board::kByteTime;
+    if (m_line.options().pace && m_line.sendDoneAt() - m_now > ahead)
+        advanceTo(m_line.sendDoneAt() - ahead);
 }
 
 std::size_t LinePort::bytesWaiting() {

@@ -51,7 +51,10 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const bool selected = option.state & QStyle::State_Selected;
     const bool enabled = option.state & QStyle::State_Enabled;
     painter->save();
-    painter->fillRect(option.rect, selected ? QColor(192, 0, 0) : QColor(Qt::white));
+    // A cell the last verify found different keeps its colour except under the cursor.
+    const QVariant mark = index.data(Qt::BackgroundRole);
+    const QColor back = mark.canConvert<QColor>() ? mark.value<QColor>() : QColor(Qt::white);
+    painter->fillRect(option.rect, selected ? QColor(192, 0, 0) : back);
     const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
     painter->setPen(
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));

@@ -16,9 +16,10 @@ public:
                      const QWidget* widget) const override;
 };
 
-// Paints the grid's cells: white, or dark red RGB (192, 0, 0) when selected, and the text. The
-// grid's texts come from a small set (256 byte texts, the visible rows' characters), so their
-// layouts are kept: a repaint of the view then costs little more than the glyphs.
+// Paints the grid's cells: white (or the model's background, the verify marks), dark red
+// RGB (192, 0, 0) when selected, and the text. The grid's texts come from a small set (256 byte
+// texts, the visible rows' characters), so their layouts are kept: a repaint of the view then
+// costs little more than the glyphs.
 class GridDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -11,7 +11,8 @@ namespace zanto {
 class SettingsStore;
 
 // Key in section "Settings" naming the help file; a relative name is looked for in the program
-// folder, then in the share/zanto folder of an installed tree. An empty value means the program has no help.
+// folder, then in the share/zanto folder of an installed tree. An empty value means the program has
+// no help.
 inline constexpr const char* kHelpFileKey = "HelpFile";
 inline constexpr const char* kHelpFileDefault = "zanto.html";
 

@@ -15,12 +15,22 @@ QStringList QtNameFilters(const QString& pairs) {
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i + 1].isEmpty()) continue;
-        // Qt takes the patterns from the parentheses; several are separated by blanks there.
+        // Qt takes the patterns from the last parentheses; several are separated by blanks.
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+        QStringList matched = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (QString& pattern : matched) {
+            if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+        }
+        filters << QStringLiteral("%1 (%2) (%3)").arg(parts[i], patterns, matched.join(u' '));
     }
     return filters;
+}
+
+void UseNameFilters(QFileDialog& dialog, const QString& pairs) {
+    // Hidden details leave "Name (pattern)" of each filter in sight.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setNameFilters(QtNameFilters(pairs));
 }
 
 QString FolderOf(const QString& path) {
@@ -29,6 +39,11 @@ QString FolderOf(const QString& path) {
 
 namespace {
 
+// "Name|pattern" of the binary images.
+QString binPair() {
+    return QCoreApplication::translate("HexDialogs", "バイナリファイル") + QStringLiteral("|*.bin");
+}
+
 void startIn(QFileDialog& dialog, const QString& folder) {
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialog.setDirectory(folder);
 }
@@ -36,14 +51,14 @@ void startIn(QFileDialog& dialog, const QString& folder) {
 // The HEX filters with the binary one after the HEX entry; the default suffix follows the
 // chosen filter, so a name typed without one gets the extension of its format.
 void setImageFilters(QFileDialog& dialog, const char* hexPairs) {
-    QStringList filters = QtNameFilters(QString::fromUtf8(hexPairs));
-    filters.insert(std::min<qsizetype>(1, filters.size()), BinNameFilter());
-    dialog.setNameFilters(filters);
+    QStringList pairs = QString::fromUtf8(hexPairs).split(QLatin1Char('|'));
+    pairs.insert(std::min<qsizetype>(2, pairs.size()), binPair());
+    UseNameFilters(dialog, pairs.join(QLatin1Char('|')));
     dialog.setDefaultSuffix(QString::fromUtf8(kHexDefaultExt));
     QObject::connect(
         &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-            dialog.setDefaultSuffix(filter == BinNameFilter() ? QStringLiteral("bin")
-                                                              : QString::fromUtf8(kHexDefaultExt));
+            dialog.setDefaultSuffix(IsBinNameFilter(filter) ? QStringLiteral("bin")
+                                                            : QString::fromUtf8(kHexDefaultExt));
         });
 }
 
@@ -52,15 +67,21 @@ QString chosen(QFileDialog& dialog, ImageFormat* format) {
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return {};
     const QString path = QDir::toNativeSeparators(files.first());
-    if (format) *format = FormatForChoice(path, dialog.selectedNameFilter() == BinNameFilter());
+    if (format) *format = FormatForChoice(path, IsBinNameFilter(dialog.selectedNameFilter()));
     return path;
 }
 
 }  // namespace
 
 QString BinNameFilter() {
-    return QCoreApplication::translate("HexDialogs", "バイナリファイル") +
-           QStringLiteral(" (*.bin)");
+    return QtNameFilters(binPair() + QLatin1Char('|')).value(0);
+}
+
+bool IsBinNameFilter(const QString& filter) {
+    // The dialog hands out the filter as shown, without its hidden details.
+    const QString shown =
+        QCoreApplication::translate("HexDialogs", "バイナリファイル") + QStringLiteral(" (*.bin)");
+    return filter == BinNameFilter() || filter == shown;
 }
 
 ImageFormat FormatForChoice(const QString& path, bool binaryFilter) {

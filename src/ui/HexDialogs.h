@@ -10,9 +10,13 @@ class QWidget;
 
 namespace zanto {
 
-// "Name|pattern|Name|pattern|" as Qt name filters: "Name (pattern)" per pair. A pair without its
-// pattern is dropped.
+// "Name|pattern|Name|pattern|" as Qt name filters: "Name (pattern) (matched)" per pair, shown
+// as "Name (pattern)" by a dialog that hides the filter details (see UseNameFilters). "*.*"
+// matches every file, also one without an extension, as it does on the system the filter texts
+// come from; Qt's own "*.*" would want a dot. A pair without its pattern is dropped.
 QStringList QtNameFilters(const QString& pairs);
+// Gives `dialog` the filters of `pairs`, shown by their names and patterns as written.
+void UseNameFilters(QFileDialog& dialog, const QString& pairs);
 
 // The folder of a chosen file, without a trailing separator (the root stays "/").
 QString FolderOf(const QString& path);
@@ -21,8 +25,10 @@ QString FolderOf(const QString& path);
 inline constexpr const char* kHexOpenDialogName = "HexOpenDialog";
 inline constexpr const char* kHexSaveDialogName = "HexSaveDialog";
 
-// The dialogs' filter of raw binary images, "バイナリファイル (*.bin)" (translated).
+// The dialogs' filter of raw binary images, shown as "バイナリファイル (*.bin)" (translated).
 QString BinNameFilter();
+// Whether `filter`, as a dialog reports it (with or without its hidden details), is that one.
+bool IsBinNameFilter(const QString& filter);
 
 // The format of a file chosen in a dialog: a .bin or .hex name (any letter case) says it, any
 // other name takes the format of the chosen filter (binary or else Intel HEX).

@@ -1,6 +1,7 @@
 #include "HexGridModel.h"
 
 #include <span>
+#include <utility>
 
 #include "buffer/CharRules.h"
 
@@ -58,6 +59,28 @@ QString HexGridModel::cellText(int gridRow, int gridCol) const {
         rowText(CharRule::GridRebuild, std::span<const std::uint8_t>(m_bytes.data() + first, 16)));
 }
 
+void HexGridModel::setMarkedAddresses(const std::vector<std::int32_t>& addresses) {
+    QSet<int> next;
+    next.reserve(static_cast<qsizetype>(addresses.size()));
+    for (std::int32_t a : addresses)
+        next.insert(a);
+    if (next == m_marked) return;
+    // Only the rows whose marks come or go are repainted.
+    QSet<int> rows;
+    for (int a : std::as_const(m_marked))
+        rows.insert(a / kByteColumns);
+    for (int a : std::as_const(next))
+        rows.insert(a / kByteColumns);
+    m_marked = std::move(next);
+    if (rows.size() > 64) {
+        if (m_rows > 0) emit dataChanged(index(0, 0), index(m_rows - 1, kByteColumns - 1));
+        return;
+    }
+    for (int r : std::as_const(rows)) {
+        if (r < m_rows) emit dataChanged(index(r, 0), index(r, kByteColumns - 1));
+    }
+}
+
 QString HexGridModel::addressText(int address) {
     QString text(8, u'0');
     text[1] = u'x';
@@ -87,6 +110,12 @@ QVariant HexGridModel::data(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole:
             return index.column() < kByteColumns ? QVariant(Qt::AlignCenter)
                                                  : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        case Qt::BackgroundRole:
+            if (index.column() < kByteColumns &&
+                m_marked.contains(index.row() * kByteColumns + index.column())) {
+                return markColour();
+            }
+            return {};
         default:
             return {};
     }

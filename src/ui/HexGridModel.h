@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
+#include <QSet>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +33,13 @@ public:
     void setCellText(int gridRow, int gridCol, const QString& text);
     QString cellText(int gridRow, int gridCol) const;
 
+    // Byte cells drawn in the mismatch colour (the last verify's differences) until the next
+    // call; a rebuild keeps them.
+    void setMarkedAddresses(const std::vector<std::int32_t>& addresses);
+    bool isMarked(int address) const { return m_marked.contains(address); }
+    int markedCount() const { return static_cast<int>(m_marked.size()); }
+    static QColor markColour() { return QColor(255, 200, 80); }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -46,6 +55,7 @@ private:
     std::vector<std::uint8_t> m_bytes;
     int m_rows = 0;
     QHash<int, QString> m_changed;
+    QSet<int> m_marked;
 };
 
 }  // namespace zanto

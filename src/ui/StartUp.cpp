@@ -63,10 +63,15 @@ QString DefaultSupportAddress() {
 Application::Application(SettingsStore& settings, Options options)
     : m_settings(settings), m_options(std::move(options)) {
     if (!m_options.showStop) {
-        // Owned by the splash, so the box stacks above it (the splash stays on top) instead of
-        // opening hidden under it.
         m_options.showStop = [this](const QString& title, const QString& text) {
-            QMessageBox::critical(m_splash.get(), title, text);
+            // The splash stays on top of every window; a window manager may stack the modal
+            // box under it, where it can be neither seen nor clicked, even when the splash owns
+            // it. The program ends after the box, so the splash goes first.
+            if (m_splash) m_splash->hide();
+            QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+            box.setObjectName(QStringLiteral("MissingDeviceFile"));
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+            box.exec();
         };
     }
     if (!m_options.endProcess) {

@@ -143,7 +143,7 @@ VerifyListWindow::VerifyListWindow(QWidget* parent) : QWidget(parent, Qt::Window
     };
     // A double click or Enter, as the style defines activation.
     connect(m_table, &QTableView::activated, this, activated);
-    setMismatches({});
+    clearResult();
 }
 
 VerifyListWindow::~VerifyListWindow() = default;
@@ -157,6 +157,11 @@ void VerifyListWindow::setMismatches(const std::vector<VerifyListEntry>& mismatc
     } else {
         m_summary->setText(tr("%1 バイトが一致しません。").arg(mismatches.size()));
     }
+}
+
+void VerifyListWindow::clearResult() {
+    setMismatches({});
+    m_summary->setText(tr("ベリファイの結果はありません。"));
 }
 
 const std::vector<VerifyListEntry>& VerifyListWindow::mismatches() const {

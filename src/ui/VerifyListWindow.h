@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "buffer/DeviceState.h"
+
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -14,11 +16,7 @@ namespace zanto {
 class VerifyListModel;
 
 // One address where the chip did not hold what the buffer does.
-struct VerifyListEntry {
-    std::int32_t address;
-    std::uint8_t buffer;
-    std::uint8_t chip;
-};
+using VerifyListEntry = DeviceState::VerifyMismatch;
 
 // The list of the last verify's mismatches (address, buffer byte, chip byte), which can be saved
 // as a text file. A window of its own beside the main window, not a dialog: it stays open while
@@ -31,6 +29,8 @@ public:
     ~VerifyListWindow() override;
 
     void setMismatches(const std::vector<VerifyListEntry>& mismatches);
+    // No verify result (the buffer changed since): an empty list that says so.
+    void clearResult();
     const std::vector<VerifyListEntry>& mismatches() const;
 
     // One line per mismatch, "0x00012 5A FF" (address, buffer, chip in hex), in list order.

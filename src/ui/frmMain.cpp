@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 
 #include "GridLook.h"
@@ -68,7 +69,9 @@ int frmMain::twipsToPixelsY(double twips) const {
 void frmMain::Form_Load() {
     const Settings settings(m_settings);
     const QPoint wanted(twipsToPixelsX(settings.mainLeft()), twipsToPixelsY(settings.mainTop()));
-    move(placeOnScreen(wanted, sizeHint()));
+    m_framePos = placeOnScreen(wanted, sizeHint());
+    move(m_framePos);
+    m_placeFrame = true;
 
     fillSizeList(kSizeListLast);
     // A saved line beyond the list selects the nearest line there is.
@@ -104,8 +107,31 @@ QPoint frmMain::placeOnScreen(QPoint wanted, QSize size) {
     return best;
 }
 
+void frmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_placeFrame) return;
+    m_placeFrame = false;
+    QTimer::singleShot(0, this, [this] { placeFrame(100); });
+}
+
+void frmMain::placeFrame(int triesLeft) {
+    // The position is saved as the frame's. Before the first show no frame is known, so a
+    // decorating window manager puts its frame around the inside area placed there: each run
+    // would start one title bar higher. Once the frame is known it goes where it was saved.
+    if (!isVisible() || isMinimized()) return;
+    if (frameGeometry().topLeft() == geometry().topLeft()) {
+        if (triesLeft > 0) {
+            QTimer::singleShot(10, this, [this, triesLeft] { placeFrame(triesLeft - 1); });
+        }
+        return;
+    }
+    if (pos() != m_framePos) move(m_framePos);
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (!confirmDiscard(tr("終了する前に、変更を保存しますか？"))) {
+    // During a transfer the user is asked first; the close comes once it has stopped. Then a
+    // modified buffer is asked about.
+    if (!closeDuringTransfer(true) || !confirmDiscardOnClose()) {
         event->ignore();
         return;
     }
@@ -151,6 +177,7 @@ void frmMain::setBusy(bool busy) {
     m_cmdPort->setEnabled(idle);
     m_mnuFileSaveAs->setEnabled(idle);
     m_mnuToolsOptions->setEnabled(idle);
+    transferBusy(busy);
     if (idle) m_textHex->setFocus();
 }
 
@@ -165,6 +192,7 @@ void frmMain::updateCommandEnabling() {
     m_cmdOpen->setEnabled(ready);
     m_mnuFileOpen->setEnabled(ready);
     m_mnuBufferClear->setEnabled(ready);
+    enableTransferCommands(ready);
     syncEditingActions();
 }
 

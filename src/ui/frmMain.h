@@ -25,6 +25,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QTableView;
 class QVBoxLayout;
@@ -38,6 +39,7 @@ class RecentFiles;
 struct frmMainEditing;
 class SettingsStore;
 class frmAbout;
+class VerifyListWindow;
 struct DeviceState;
 
 // The program's working window: device and size lists, the hex grid of DataBuf, the data-modify
@@ -61,6 +63,9 @@ public:
     // What closing the window does after the position is saved and `unloaded` is emitted: the
     // program ends the process there; without an action (tests) the window is only closed.
     void setExitAction(std::function<void()> action) { m_exitAction = std::move(action); }
+    // How long a transfer told to stop for the end of the program may take before the exit
+    // action runs anyway (default 10 s).
+    void setExitGraceMs(int ms);
 
     // --- Host ---
     void setPanel(int panel, const std::string& text) override;
@@ -76,6 +81,8 @@ public:
     void refreshModifyPanel() override { MSFGrid1_Click(); }
     void setBusy(bool busy) override;
     std::string portListText(int index) const override;
+    void progress(std::int64_t done, std::int64_t total) override;
+    bool cancelRequested() override;
 
     // --- What the command handlers build on ---
     DeviceState& state() { return m_state; }
@@ -121,6 +128,9 @@ public:
     void setModified(bool modified);
     // Before a command replaces a modified buffer: save, discard or cancel. True to go on.
     bool confirmDiscard(const QString& question);
+    // The same before the window closes, unless closeWithoutUnsavedQuestion was called.
+    bool confirmDiscardOnClose();
+    void closeWithoutUnsavedQuestion();
     GridEditor* gridEditor() const;
     RecentFiles& recentFiles();
     QMenu* recentFilesMenu() const;
@@ -154,6 +164,13 @@ public:
     QPushButton* Cmd_Open() const { return m_cmdOpen; }
     QPushButton* Cmd_SaveAs() const { return m_cmdSaveAs; }
     QPushButton* Cmd_Port() const { return m_cmdPort; }
+    // Verify, cancel, write-then-verify, the transfer's bar and the verify list
+    // (frmMain_transfer.cpp).
+    QPushButton* Cmd_Verify() const;
+    QPushButton* Cmd_Cancel() const;
+    QCheckBox* ChkVerifyAfterWrite() const;
+    QProgressBar* TransferBar() const;
+    VerifyListWindow* verifyList() const;
 
 public slots:
     // Device and size lists.
@@ -185,6 +202,17 @@ public slots:
     void Cmd_Open_Click();
     void Cmd_SaveAs_Click();
     void mnuHelpAbout_Click();
+    void Cmd_Verify_Click();
+    void mnuChipErase_Click();
+    void mnuChipBlankCheck_Click();
+    void mnuVerifyList_Click();
+    void Cmd_Cancel_Click();
+    void ChkVerifyAfterWrite_Click();
+    // Every change of DataBuf calls it: the last verify's result (marks, list) no longer holds.
+    void bufferChanged();
+    // Ends the program as closing the window does, without asking: a running transfer is
+    // cancelled at its next safe point first (SIGTERM).
+    void endProgram();
 
 signals:
     // The window was closed (close box or File > Exit) and saved its position; the exit action
@@ -196,6 +224,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -237,6 +266,9 @@ private:
     // Saves the window position unless minimized, announces the end (unloaded) and runs the
     // exit action.
     void Form_Unload();
+    // Puts the window frame at the restored position once a window manager has framed the
+    // window; polls `triesLeft` more times while no frame is known.
+    void placeFrame(int triesLeft);
     // Text_modify_hex_KeyPress: true when the key is cancelled.
     bool Text_modify_hex_KeyPress(QKeyEvent* event);
     int gridColumnWidth(int twips, const QString& widest) const;
@@ -248,6 +280,23 @@ private:
     void showByteInPanel(int b, bool hex, bool dec, bool asc, bool bits);
     void rebuildAsciiCell();
     void updateCommandEnabling();
+    // The transfer controls: built into the block access box, the status bar and the menu bar.
+    struct Transfer;
+    struct TransferDeleter {
+        void operator()(Transfer* t) const;
+    };
+    void buildTransferControls(QGridLayout* blockBox);
+    void buildTransferStatus();
+    void buildTransferMenu();
+    // Write-then-verify and the link mode ("FastLink", "FastLinkWindow") for the chip commands.
+    void applyTransferSettings();
+    void enableTransferCommands(bool ready);
+    void transferBusy(bool busy);
+    // Closing while a transfer runs: true when the close may go ahead now.
+    bool closeDuringTransfer(bool ask);
+    // After a chip command: the grid's marks from VerifyMismatches, and the list when the
+    // command verified (opened when something differs and `openList`).
+    void showVerifyResult(bool verifyRan, bool openList);
 
     DeviceState& m_state;
     SettingsStore& m_settings;
@@ -257,7 +306,9 @@ private:
     std::string m_appTitle;
     bool m_hasDevice = false;
     bool m_busy = false;
-    int m_deviceIndex = -1;  // the device line whose row is in the geometry, -1 before any
+    int m_deviceIndex = -1;     // the device line whose row is in the geometry, -1 before any
+    QPoint m_framePos;          // the restored frame position of the window load
+    bool m_placeFrame = false;  // until the first show has put the frame there
 
     HexGridModel* m_model = nullptr;
     QTableView* m_grid = nullptr;
@@ -297,6 +348,7 @@ private:
     std::unique_ptr<Commands, CommandsDeleter> m_commands;
     std::unique_ptr<Editing, EditingDeleter> m_editing;
     std::unique_ptr<GridStyle> m_gridStyle;
+    std::unique_ptr<Transfer, TransferDeleter> m_transfer;
 };
 
 }  // namespace zanto

@@ -1,6 +1,7 @@
 // The main window's chip commands, buffer clear and COM port window, and the set of objects
 // they run on.
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <string>
@@ -43,6 +44,7 @@ void frmMain::CommandsDeleter::operator()(Commands* c) const {
 
 void frmMain::createCommands(const SerialLineFactory& line) {
     m_commands.reset(new Commands(*this, m_settings, m_state, line(m_settings)));
+    applyTransferSettings();
 }
 
 // --- Chip commands. The buttons are disabled while one runs; the checks below also keep a
@@ -52,20 +54,32 @@ void frmMain::Cmd_READ_all_Click() {
     if (m_busy || !m_hasDevice) return;
     if (!confirmDiscard(tr("読み出す前に、変更を保存しますか？"))) return;
     m_commands->chip.blockRead();
+    bufferChanged();
     // The buffer now holds the chip's contents.
-    if (m_commands->link.ErrFlag == 0) setModified(false);
+    if (m_commands->link.ErrFlag == 0 && !m_commands->chip.cancelled()) setModified(false);
 }
 
 void frmMain::Cmd_READ_single_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.byteRead();
+    if (m_commands->link.ErrFlag != 0) return;
+    bufferChanged();
+    // The byte read changed the buffer: its row's text and the sum follow, as after an edit.
+    rebuildAsciiCell();
+    m_lblCheckSum->setText(QString::fromStdString(m_state.CheckSumText()));
 }
 
 void frmMain::Cmd_WRITE_all_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.blockWrite();
+    const bool verified = m_commands->chip.verifyAfterWrite();
+    showVerifyResult(verified, verified);
     // Only a write of the whole buffer puts all of it on the chip.
-    if (m_commands->link.ErrFlag == 0 && m_state.AccessSize >= m_state.MemSize) setModified(false);
+    const bool whole = m_state.AccessSize >= m_state.MemSize;
+    if (m_commands->link.ErrFlag == 0 && !m_commands->chip.cancelled() &&
+        m_state.VerifyMismatches.empty() && whole) {
+        setModified(false);
+    }
 }
 
 void frmMain::Cmd_WRITE_single_Click() {

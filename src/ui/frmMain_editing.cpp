@@ -95,27 +95,37 @@ void frmMain::createEditing() {
                  QKeySequence(Qt::CTRL | Qt::Key_G), [this] { m_editing->grid->goToAddress(); });
     connect(edit, &QMenu::aboutToShow, this, [this] { syncEditingActions(); });
 
-    // Device: the block commands with their keys, run as their buttons are.
-    QMenu* device = new QMenu(tr("デバイス(&D)"), this);
-    device->setObjectName(QStringLiteral("mnuDevice"));
-    menuBar()->insertMenu(before, device);
+    // Chip: the block commands with their keys at the top, run as their buttons are, then the
+    // chip menu's own commands with F7 on Verify.
+    QMenu* chip = menuBar()->findChild<QMenu*>(QStringLiteral("mnuChip"));
+    if (!chip) {
+        chip = new QMenu(tr("チップ(&C)"), this);
+        chip->setObjectName(QStringLiteral("mnuChip"));
+        menuBar()->insertMenu(before, chip);
+    }
+    QAction* first = chip->actions().value(0);
+    auto insertEntry = [&](const char* name, const QString& caption, const QKeySequence& keys,
+                           auto slot) {
+        auto* action = new QAction(caption, chip);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, slot);
+        chip->insertAction(first, action);
+        return action;
+    };
     e.blockRead =
-        addEntry(device, "mnuBlockRead", tr("Block Read(&R)"), QKeySequence(Qt::Key_F5), [this] {
+        insertEntry("mnuBlockRead", tr("Block Read(&R)"), QKeySequence(Qt::Key_F5), [this] {
             if (m_cmdReadAll->isEnabled()) Cmd_READ_all_Click();
         });
     e.blockWrite =
-        addEntry(device, "mnuBlockWrite", tr("Block Write(&W)"), QKeySequence(Qt::Key_F6), [this] {
+        insertEntry("mnuBlockWrite", tr("Block Write(&W)"), QKeySequence(Qt::Key_F6), [this] {
             if (m_cmdWriteAll->isEnabled()) Cmd_WRITE_all_Click();
         });
-    // F7 goes to the Verify command: its button runs it, the entry follows the button's state.
-    if (auto* verify = findChild<QPushButton*>(QStringLiteral("Cmd_Verify"))) {
-        e.verifyButton = verify;
-        e.verify =
-            addEntry(device, "mnuVerify", verify->text(), QKeySequence(Qt::Key_F7), [verify] {
-                if (verify->isEnabled()) verify->click();
-            });
+    if (first) chip->insertSeparator(first);
+    if (auto* verify = chip->findChild<QAction*>(QStringLiteral("actVerify"))) {
+        verify->setShortcut(QKeySequence(Qt::Key_F7));
     }
-    connect(device, &QMenu::aboutToShow, this, [this] { syncEditingActions(); });
+    connect(chip, &QMenu::aboutToShow, this, [this] { syncEditingActions(); });
     m_cmdReadAll->setToolTip(tr("Block Read (F5)"));
     m_cmdWriteAll->setToolTip(tr("Block Write (F6)"));
 
@@ -131,7 +141,6 @@ void frmMain::syncEditingActions() {
     Editing& e = *m_editing;
     e.blockRead->setEnabled(m_cmdReadAll->isEnabled());
     e.blockWrite->setEnabled(m_cmdWriteAll->isEnabled());
-    if (e.verify && e.verifyButton) e.verify->setEnabled(e.verifyButton->isEnabled());
     const bool idle = !m_busy && m_hasDevice;
     e.goTo->setEnabled(idle);
     e.paste->setEnabled(idle);
@@ -179,6 +188,7 @@ void frmMain::showCheckSum() {
 
 void frmMain::bufferEdited() {
     setModified(true);
+    bufferChanged();
 }
 
 bool frmMain::isModified() const {
@@ -193,6 +203,15 @@ bool frmMain::confirmDiscard(const QString& question) {
     if (!isModified()) return true;
     return m_editing->unsaved.confirm(this, windowTitle(), question,
                                       [this] { return saveBufferAs(); });
+}
+
+bool frmMain::confirmDiscardOnClose() {
+    if (m_editing && !m_editing->askOnClose) return true;
+    return confirmDiscard(tr("終了する前に、変更を保存しますか？"));
+}
+
+void frmMain::closeWithoutUnsavedQuestion() {
+    if (m_editing) m_editing->askOnClose = false;
 }
 
 void frmMain::updateCaption() {

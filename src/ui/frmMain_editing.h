@@ -3,7 +3,6 @@
 // What the main window keeps for keyboard editing, recent files and unsaved changes; shared by
 // the window's source files, not a public header.
 
-#include <QPointer>
 #include <QString>
 #include <string>
 
@@ -12,7 +11,6 @@
 
 class QAction;
 class QMenu;
-class QPushButton;
 
 namespace zanto {
 
@@ -36,8 +34,8 @@ struct frmMainEditing {
     QAction* goTo = nullptr;
     QAction* blockRead = nullptr;
     QAction* blockWrite = nullptr;
-    QAction* verify = nullptr;
-    QPointer<QPushButton> verifyButton;
+    // False once the program ends from a signal: nobody is there to answer.
+    bool askOnClose = true;
 };
 
 }  // namespace zanto

@@ -89,6 +89,7 @@ bool frmMain::openImageFile(const QString& path, ImageFormat format) {
         setPanel(1, text);
         return false;
     }
+    bufferChanged();
     GridFill();
     showCheckSum();
     setPanel(1, result.message);

@@ -96,7 +96,10 @@ int frmMain::gridCol() const {
 }
 
 void frmMain::setCurrentCellText(const std::string& text) {
-    m_model->setCellText(gridRow(), gridCol(), qs(text));
+    // The text column stands for the row's last byte (the chip commands take that address), so
+    // a byte's text goes into that byte's cell.
+    const int col = gridCol() == HexGridModel::kColumns ? HexGridModel::kByteColumns : gridCol();
+    m_model->setCellText(gridRow(), col, qs(text));
 }
 
 void frmMain::setGridCell(int row, int col) {
@@ -116,6 +119,7 @@ QString frmMain::gridCellText(int row, int col) const {
 
 void frmMain::GridReset() {
     m_state.resetBuffer();
+    bufferChanged();
     // A blank buffer holds nothing to lose.
     setModified(false);
     m_model->clear();

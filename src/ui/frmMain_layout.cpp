@@ -69,6 +69,7 @@ void frmMain::buildWindow() {
 
     setCentralWidget(central);
     buildStatusBar();
+    buildTransferStatus();
     connectDeviceArea();
     connectCommandButtons();
 }
@@ -132,7 +133,8 @@ void frmMain::buildBlockAccessBox() {
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(label3);
     sizeRow->addWidget(m_cmbSize, 1);
-    blockBox->addLayout(sizeRow, 1, 0, 1, 2);
+    blockBox->addLayout(sizeRow, 2, 0, 1, 2);
+    buildTransferControls(blockBox);
 }
 
 QVBoxLayout* frmMain::buildFileButtons() {

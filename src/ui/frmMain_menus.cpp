@@ -34,6 +34,8 @@ void frmMain::buildMenus() {
     m_mnuToolsOptions = addEntry(tools, "mnuToolsOptions", QStringLiteral("COMポート設定(&O)..."),
                                  &frmMain::mnuToolsOptions_Click);
 
+    buildTransferMenu();
+
     // The half-width sound mark after ヘルプ is part of the caption.
     QMenu* help = bar->addMenu(QStringLiteral("ヘルプﾟ(&H)"));
     help->setObjectName(QStringLiteral("mnuHelp"));

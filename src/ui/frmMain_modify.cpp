@@ -176,6 +176,7 @@ void frmMain::Text_modify_hex_Change() {
         showByteInPanel(b, false, true, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+        bufferChanged();
     }
     m_state.Updating = false;
 }
@@ -202,6 +203,7 @@ void frmMain::Text_modify_dec_Change() {
         showByteInPanel(b, true, false, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+        bufferChanged();
     }
     m_state.Updating = false;
 }
@@ -218,6 +220,7 @@ void frmMain::Text_modify_asc_Change() {
         showByteInPanel(b, true, true, false, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+        bufferChanged();
     }
     m_state.Updating = false;
 }
@@ -237,6 +240,7 @@ void frmMain::ChkBin_Click(int) {
         showByteInPanel(b, true, true, true, false);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+        bufferChanged();
     }
     m_state.Updating = false;
 }

@@ -1,13 +1,16 @@
 #include "app/DeviceFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "buffer/DeviceState.h"
+#include "support/Files.h"
 
 namespace zanto {
 namespace {
@@ -185,6 +188,10 @@ TEST(ParseDeviceFileLimits, EntriesPastTheHundredAndFirstIgnored) {
     EXPECT_EQ(t.DevTable[100][0], "E100");
     EXPECT_EQ(t.listLines().size(), 101u);
     EXPECT_EQ(t.IniVersion, "Ver after");
+    // Said once, with the count: comments, blank lines and the version line are no rows.
+    EXPECT_EQ(t.IgnoredRows, 399);
+    EXPECT_EQ(t.ignoredNote(), "デバイス定義ファイルの 101 件を超える 399 行を無視しました。");
+    EXPECT_EQ(ParseDeviceFile("A 2 8\r\n; c\r\n\r\nVer 1\r\n").ignoredNote(), "");
 }
 
 TEST(ParseDeviceFileLimits, MegabyteLines) {
@@ -225,10 +232,48 @@ TEST(ParseDeviceFileLimits, RandomBytesNeverBreakTheTable) {
     }
 }
 
-TEST(LoadDeviceFile, EndlessInputIsCutOff) {
-    DeviceTable t = LoadDeviceFile("/dev/zero");
+TEST(LoadDeviceFile, LargeFileIsCutOffAndSaysHowMuch) {
+    // Sparse: 17 MiB of zero bytes that take no room on the disk.
+    test::TempDir dir;
+    const auto path = dir / "zanto.ini";
+    test::writeFile(path, "");
+    std::filesystem::resize_file(path, kMaxDeviceFileBytes + (1u << 20));
+    DeviceTable t = LoadDeviceFile(path.string());
     ASSERT_EQ(t.entryCount(), 1);
     EXPECT_EQ(t.DevTable[0][0].size(), kMaxDeviceFileBytes);
+    EXPECT_EQ(t.IgnoredBytes, 1u << 20);
+    EXPECT_EQ(t.LoadError, "");
+    EXPECT_EQ(t.ignoredNote(),
+              "デバイス定義ファイルの 16777216 バイトを超える 1048576 バイトを無視しました。");
+
+    std::filesystem::resize_file(path, kMaxDeviceFileBytes);
+    EXPECT_EQ(LoadDeviceFile(path.string()).IgnoredBytes, 0u);
+}
+
+// A pipe would block the start for ever and a device never ends: neither is read.
+TEST(LoadDeviceFile, WhatIsNoRegularFileIsRefusedAtOnce) {
+    test::TempDir dir;
+    const auto fifo = dir / "zanto.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string kind;
+    } cases[] = {{fifo.string(), "名前付きパイプ"},
+                 {"/dev/zero", "キャラクタデバイス"},
+                 {dir.path().string(), "フォルダ"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string want = "デバイス定義ファイルを読み込めません: " + c.path +
+                                 " (通常のファイルではありません (" + c.kind + "))";
+        const DeviceTable t = LoadDeviceFile(c.path);
+        EXPECT_EQ(t.entryCount(), 0);
+        EXPECT_EQ(t.LoadError, want);
+        EXPECT_EQ(DeviceFileRefusal(c.path), want);
+    }
+    test::writeFile(dir / "ok.ini", "A 2 8\r\n");
+    EXPECT_EQ(DeviceFileRefusal((dir / "ok.ini").string()), "");
+    EXPECT_EQ(LoadDeviceFile((dir / "ok.ini").string()).LoadError, "");
+    EXPECT_NE(DeviceFileRefusal((dir / "missing.ini").string()), "");
 }
 
 TEST(LoadDeviceFile, MissingFileGivesEmptyTable) {
@@ -312,6 +357,37 @@ TEST_F(ApplyDeviceRowTest, ReasonNamesTheField) {
     ASSERT_FALSE(ApplyDeviceRow(table, 3, state, why));
     EXPECT_NE(why.find("MemSize"), std::string::npos) << why;
     EXPECT_NE(why.find("x7"), std::string::npos) << why;
+}
+
+// A refusal quotes the name and the field as readable text: a NUL or another control byte would
+// cut or garble the message, a huge name would bury it.
+TEST(ApplyDeviceRowText, QuotedNamesAreCleanAndShort) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::string huge(10u << 20, 'N');
+    const struct {
+        const char* what;
+        std::string file;
+        std::string want;
+    } cases[] = {
+        {"NUL in the name", std::string("A\0B (x) 2 99 8\r\n", 16),
+         "A" + fffd + "B: デバイス定義の MemSize が範囲外です (4～17): 99"},
+        {"control bytes in the field", "Chip (x) 2 \x01\x1b\x7f 8\r\n",
+         "Chip: デバイス定義の MemSize (項目 3) が数値ではありません: " + fffd + fffd + fffd},
+        {"huge name", huge + " (x) 2 99 8\r\n",
+         std::string(39, 'N') + "…: デバイス定義の MemSize が範囲外です (4～17): 99"},
+        {"huge field", "Chip (x) 2 8 " + huge + "\r\n",
+         "Chip: デバイス定義の PageSize (項目 4) が数値ではありません: " + std::string(39, 'N') +
+             "…"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DeviceTable t = ParseDeviceFile(c.file);
+        ASSERT_EQ(t.entryCount(), 1);
+        DeviceState s;
+        std::string why;
+        EXPECT_FALSE(ApplyDeviceRow(t, 0, s, why));
+        EXPECT_EQ(why, c.want);
+    }
 }
 
 }  // namespace

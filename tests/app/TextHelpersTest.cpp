@@ -98,5 +98,45 @@ TEST(AddRecordChecksum, AppendsTwoUpperCaseDigits) {
     }
 }
 
+TEST(QuotedName, ControlBytesAndBadUtf8BecomeReplacementCharacters) {
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"24C02", "24C02"},
+        {"", ""},
+        {std::string("a\0b", 3), "a" + r + "b"},
+        {"tab\there", "tab" + r + "here"},
+        {"\r\n\x1b\x7f", r + r + r + r},
+        {"\xEF\xBD\xB1\xEF\xBD\xB2", "\xEF\xBD\xB1\xEF\xBD\xB2"},  // half-width kana stay
+        {"\xE3\x83", r + r},                                       // a cut sequence
+        {"\xC0\xAF", r + r},                                       // an overlong form
+        {"\xED\xA0\x80", r + r + r},                               // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},                       // past U+10FFFF
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                  // four bytes are fine
+        {"\xFF", r},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuotedName(c.in), c.out) << c.in;
+}
+
+TEST(QuotedName, LongTextsAreShortenedByCharacters) {
+    const std::string kana = "\xEF\xBD\xB1";  // one character, three bytes
+    std::string forty, fortyOne;
+    for (int i = 0; i < 40; ++i)
+        forty += kana;
+    fortyOne = forty + "x";
+    EXPECT_EQ(QuotedName(forty), forty);
+    std::string cut;
+    for (int i = 0; i < 39; ++i)
+        cut += kana;
+    EXPECT_EQ(QuotedName(fortyOne), cut + "…");
+    EXPECT_EQ(QuotedName(std::string(10u << 20, 'x')), std::string(39, 'x') + "…");
+    EXPECT_EQ(QuotedName("abcdef", 3), "ab…");
+    EXPECT_EQ(QuotedName("abc", 3), "abc");
+    EXPECT_EQ(QuotedName(std::string(5, '\0'), 3), "\xEF\xBF\xBD\xEF\xBF\xBD…");
+}
+
 }  // namespace
 }  // namespace zanto

@@ -11,35 +11,11 @@
 #include "link/Link.h"
 #include "link/SerialPort.h"
 #include "support/FakeClock.h"
+#include "support/FakePort.h"
 #include "support/RecordingHost.h"
 
 namespace zanto {
 namespace {
-
-class OpenClosePort : public SerialPort {
-public:
-    void setPortNumber(int) override {}
-    bool open() override { return m_open = true; }
-    void close() override {
-        m_open = false;
-        ++closes;
-    }
-    bool isOpen() const override { return m_open; }
-    void setDtr(bool) override {}
-    void setRts(bool) override {}
-    void discardInput() override {}
-    void write(const std::vector<std::uint8_t>&) override {}
-    std::size_t bytesWaiting() override { return 0; }
-    std::vector<std::uint8_t> readAll() override { return {}; }
-    bool waitForBytes(int) override { return false; }
-    PortError lastError() const override { return PortError::None; }
-    std::string errorText() const override { return {}; }
-    std::string deviceName() const override { return "fake"; }
-    int closes = 0;
-
-private:
-    bool m_open = false;
-};
 
 // Stands in for a family's transfers: records the calls, opens the port as the connection check
 // would, and writes or fails as told.
@@ -105,7 +81,7 @@ protected:
     MemorySettings settings;
     test::RecordingHost host{state, settings};
     test::FakeClock clock{1000.0};
-    OpenClosePort port;
+    test::FakePort port;  // closed until the check opens it
     Link link{port, clock, host};
     ScriptedAccess i2c{link, state, host};
     ScriptedAccess microwire{link, state, host};

@@ -68,16 +68,7 @@ TEST(BlockRange, ProgressNeverShowsZeroAndEndsAtHundred) {
     EXPECT_EQ(written.back(), "100%");
 }
 
-TEST(BlockRange, ProgressPercentRoundsHalvesToEven) {
-    struct Case {
-        int a, last, percent;
-    };
-    for (const Case c : {Case{0, 15, 0}, Case{1, 15, 7}, Case{15, 15, 100}, Case{1, 200, 0},
-                         Case{3, 200, 2}, Case{5, 200, 2}, Case{7, 200, 4}, Case{1, 8, 12},
-                         Case{3, 8, 38}, Case{131071, 131071, 100}, Case{65535, 131071, 50}}) {
-        EXPECT_EQ(ProgressPercent(c.a, c.last), c.percent) << c.a << "/" << c.last;
-    }
-}
+// The percentage rule itself is in tests/transfer/TransferRulesTest.cpp.
 
 TEST(BlockRange, ElapsedSecondsAreWholeLineSeconds) {
     BoardRig rig("24C02", "4.10");
@@ -304,9 +295,10 @@ TEST(BlockFailure, BufferRecreatedUnderATransferIsNeverOverrun) {
         rig.state.MemSize = 8;
         rig.state.resetBuffer();
         events = 0;
-        switchAt = 1;  // before the first byte: the rest of the chip is read but not stored
+        switchAt = 1;  // before the first byte: the read ends where the new buffer does
         rig.commands.blockRead();
-        EXPECT_EQ(rig.link.ErrFlag, 0);
+        EXPECT_EQ(rig.link.ErrFlag, 1);
+        EXPECT_TRUE(rig.host.showed("転送中にバッファが変更されました。"));
         EXPECT_EQ(rig.state.DataBuf.size(), 16u);
         for (std::size_t a = 0; a < 16; ++a)
             EXPECT_EQ(rig.state.DataBuf[a], rig.board.peek(a));

@@ -14,6 +14,7 @@ namespace {
 
 using test::bytes;
 using test::FakeClock;
+using test::FakePort;
 using test::RecordingHost;
 using test::ScriptedPort;
 using Bytes = std::vector<std::uint8_t>;
@@ -51,7 +52,7 @@ TEST_F(LinkScripted, EachRoutineSendsExactlyItsBytesInOneWrite) {
         {"Get_Byte93", [](Link& l) { l.Get_Byte93(); }, {0x38}},
         {"Send_Bits93", [](Link& l) { l.Send_Bits93(10, 0x02, 0xC5); }, {0x30, 10, 0x02, 0xC5}},
     };
-    port.respond = [](const Bytes&, ScriptedPort& p) { p.queue(Bytes{0x01}); };
+    port.respond = [](const Bytes&, FakePort& p) { p.queue(Bytes{0x01}); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         port.writes.clear();
@@ -65,7 +66,7 @@ TEST_F(LinkScripted, EachRoutineSendsExactlyItsBytesInOneWrite) {
 }
 
 TEST_F(LinkScripted, ShadowsFollowWhatWasWrittenSetAndRead) {
-    port.respond = [](const Bytes& b, ScriptedPort& p) {
+    port.respond = [](const Bytes& b, FakePort& p) {
         if (b.size() == 3) p.queue(Bytes{static_cast<std::uint8_t>(0x10 + b[2] - 'a')});
     };
     link.Write_PortA(1);
@@ -84,7 +85,7 @@ TEST_F(LinkScripted, ShadowsFollowWhatWasWrittenSetAndRead) {
 
 TEST_F(LinkScripted, PortWritesLetEventsRunFirstOtherCommandsDoNot) {
     int eventsAtWrite = -1;
-    port.respond = [&](const Bytes&, ScriptedPort&) { eventsAtWrite = host.events; };
+    port.respond = [&](const Bytes&, FakePort&) { eventsAtWrite = host.events; };
     link.Write_PortB(0x40);
     EXPECT_EQ(eventsAtWrite, 1);
     host.events = 0;
@@ -106,7 +107,7 @@ TEST_F(LinkScripted, StaleBytesAreDiscardedBeforeEveryCommand) {
 
     link.ErrFlag = 0;
     port.queue(Bytes{0x55});
-    port.respond = [](const Bytes&, ScriptedPort& p) { p.queue(Bytes{0xA5}); };
+    port.respond = [](const Bytes&, FakePort& p) { p.queue(Bytes{0xA5}); };
     EXPECT_EQ(link.Get_Byte(), 0xA5);
     EXPECT_EQ(link.ErrFlag, 0);
 }
@@ -223,7 +224,7 @@ TEST_F(LinkScripted, ReplyLengthRules) {
         SCOPED_TRACE(c.name);
         link.ErrFlag = 0;
         Bytes reply = c.reply;
-        port.respond = [reply](const Bytes&, ScriptedPort& p) { p.queue(reply); };
+        port.respond = [reply](const Bytes&, FakePort& p) { p.queue(reply); };
         EXPECT_EQ(c.call(link), c.result);
         EXPECT_EQ(link.ErrFlag, c.errFlag);
         if (c.errFlag == 0) {
@@ -235,7 +236,7 @@ TEST_F(LinkScripted, ReplyLengthRules) {
 TEST_F(LinkScripted, ErrFlagIsStickyAcrossLaterGoodReplies) {
     link.Read_PortA();  // silent: fails
     ASSERT_EQ(link.ErrFlag, 1);
-    port.respond = [](const Bytes&, ScriptedPort& p) { p.queue(Bytes{0x01}); };
+    port.respond = [](const Bytes&, FakePort& p) { p.queue(Bytes{0x01}); };
     EXPECT_EQ(link.Read_PortA(), 0x01);
     EXPECT_EQ(link.Get_Bit(), 1);
     EXPECT_EQ(link.ErrFlag, 1);

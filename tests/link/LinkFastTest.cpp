@@ -136,7 +136,7 @@ TEST(FastLink, SendsTheSameBytesAsStrictAndOnlyFewerDiscards) {
     for (int fast = 0; fast < 2; ++fast) {
         test::FakeClock clock;
         test::ScriptedPort port(clock);
-        port.respond = [](const Bytes& b, test::ScriptedPort& p) {
+        port.respond = [](const Bytes& b, test::FakePort& p) {
             if (b[0] == protocol::kSendByte) p.queue(Bytes{b[1]});
             if (b[0] == protocol::kGetByte || b[0] == protocol::kGetBit) p.queue(Bytes{0x00});
         };
@@ -167,14 +167,15 @@ TEST(FastLink, NeverHasMoreThanTheWindowOutstanding) {
         test::ScriptedPort port(clock);
         std::vector<std::size_t> replyEnds;  // bytes sent through each command with a reply
         std::size_t produced = 0, sent = 0, answered = 0, most = 0;
-        port.respond = [&](const Bytes& b, test::ScriptedPort& p) {
+        port.respond = [&](const Bytes& b, test::FakePort& p) {
             const std::size_t taken = produced - p.input.size();
             if (taken > 0) answered = std::max(answered, replyEnds[taken - 1]);
             // Nothing left to answer: the board has taken all that came before.
             if (replyEnds.size() == taken) answered = sent;
             sent += b.size();
             most = std::max(most, sent - answered);
-            if (b[0] == protocol::kGetByte || b[0] == protocol::kSendBits93)
+            if (b[0] == protocol::kGetByte || b[0] == protocol::kSendBits93 ||
+                (b[0] == protocol::kPort && b[1] == protocol::kPortRead))
                 replyEnds.push_back(sent);
         };
         // Replies come only while the PC waits: the slowest board there is.
@@ -298,7 +299,7 @@ TEST(FastLink, EchoAndBitValuesAreChecked) {
     for (const auto& c : cases) {
         test::FakeClock clock;
         test::ScriptedPort port(clock);
-        port.respond = [&](const Bytes&, test::ScriptedPort& p) { p.queue(c.reply); };
+        port.respond = [&](const Bytes&, test::FakePort& p) { p.queue(c.reply); };
         test::RecordingHost host;
         Link link(port, clock, host);
         link.setFastMode(true);

@@ -14,6 +14,7 @@ namespace {
 
 using test::bytes;
 using test::FakeClock;
+using test::FakePort;
 using test::kNoticeA;
 using test::kNoticeB;
 using test::kNoticeC;
@@ -29,7 +30,7 @@ std::string ident(const std::string& token, const std::string& version) {
 class ReadVersionScripted : public ::testing::Test {
 protected:
     void answer(const std::string& reply) {
-        port.respond = [reply](const Bytes& b, ScriptedPort& p) {
+        port.respond = [reply](const Bytes& b, FakePort& p) {
             if (b == Bytes{'?'}) p.queue(reply);
         };
     }
@@ -58,7 +59,7 @@ TEST_F(ReadVersionScripted, GoodBoardSetsIdentVersionPanelAndMemo) {
 TEST_F(ReadVersionScripted, SendsTwoQueriesFiftyMillisecondsApartDiscardingBeforeEach) {
     std::vector<long> sleptAtWrite;
     std::vector<int> discardsAtWrite;
-    port.respond = [&](const Bytes& b, ScriptedPort& p) {
+    port.respond = [&](const Bytes& b, FakePort& p) {
         sleptAtWrite.push_back(clock.sleptMs);
         discardsAtWrite.push_back(p.discards);
         if (b == Bytes{'?'}) p.queue(ident("MOXTEL", "5.00"));
@@ -186,7 +187,7 @@ TEST_F(ReadVersionScripted, BytesBeforeTheSecondQueryNeverCountTowardTheReply) {
     // The answer to the first query, and bytes that come in before the second, are thrown away:
     // ten of them plus the seven the second query gets would make 17.
     int queries = 0;
-    port.respond = [&](const Bytes& b, ScriptedPort& p) {
+    port.respond = [&](const Bytes& b, FakePort& p) {
         if (b != Bytes{'?'}) return;
         p.queue(++queries == 1 ? ident("MOXTEL", "5.00").substr(0, 10)
                                : ident("MOXTEL", "5.00").substr(10));
@@ -202,7 +203,7 @@ TEST_F(ReadVersionScripted, ReplySplitAcrossManyReadsIsAssembled) {
     const std::string reply = ident("MOXTEL", "5.00");
     double askedAt = -1;
     std::size_t sent = 0;
-    port.respond = [&](const Bytes& b, ScriptedPort&) {
+    port.respond = [&](const Bytes& b, FakePort&) {
         if (b == Bytes{'?'}) askedAt = clock.t;
     };
     port.onPoll = [&] {
@@ -241,7 +242,7 @@ TEST_F(ReadVersionScripted, ChatterAfterTheReplyIsNotTakenForALaterReply) {
     double repliedAt = -1, askedByteAt = -1;
     int chatterSent = 0;
     bool byteSent = false;
-    port.respond = [&](const Bytes& b, ScriptedPort& p) {
+    port.respond = [&](const Bytes& b, FakePort& p) {
         if (b == Bytes{'?'}) {
             p.queue(ident("MOXTEL", "5.00"));
             repliedAt = clock.t;

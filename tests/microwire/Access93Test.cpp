@@ -159,12 +159,14 @@ TEST(ByteAccess93, CellOutsideTheBufferIsRefusedBeforeTheLine) {
     }
 }
 
-// With nothing in the socket a write cannot tell: it reports success, as it clocks nothing out.
-TEST(ByteAccess93, ByteWriteToAnEmptySocketStillFinishes) {
+// With nothing in the socket no chip ever shows ready after the write: it fails.
+TEST(ByteAccess93, ByteWriteToAnEmptySocketFailsWithoutReady) {
     Rig rig("none");
     rig.access.Write_93Cxx_single();
-    EXPECT_EQ(rig.link.ErrFlag, 0);
-    EXPECT_EQ(rig.host.panelText(1), "Finsh");
+    EXPECT_EQ(rig.link.ErrFlag, 1);
+    EXPECT_TRUE(anyStartsWith({rig.host.panelText(1)}, Bus93::kNotReady));
+    EXPECT_FALSE(rig.host.showed("Finsh"));
+    EXPECT_FALSE(rig.board.chipPowered());
 }
 
 TEST(ByteAccess93, FailedConnectionCheckLeavesTheChipUnpowered) {
@@ -248,7 +250,9 @@ TEST(Instructions93, EwenHasTenOrTwelveBitsEndingInZeros) {
         rig.host.selectAddress(0x55);
         rig.state.DataBuf[0x55] = 0x96;
         rig.access.Write_93Cxx_single();
-        ASSERT_EQ(rig.pins.frames.size(), 2u) << chip;
+        // EWEN, WRITE and the ready poll's frame.
+        ASSERT_EQ(rig.pins.frames.size(), 3u) << chip;
+        EXPECT_TRUE(rig.pins.frames[2].empty()) << chip;
         std::vector<int> ewen = {1, 0, 0, 1, 1};
         ewen.resize(static_cast<std::size_t>(3 + bits), 0);
         EXPECT_EQ(rig.pins.frames[0], ewen) << chip;
@@ -299,7 +303,8 @@ TEST(Instructions93, BusCommandFirmwareSendsFieldsAsSendBits93) {
     StepLog log(rig.board);
     rig.access.Write_93Cxx_all();
     ASSERT_EQ(rig.link.ErrFlag, 0);
-    ASSERT_EQ(log.frames.size(), 1u + 512u);
+    // EWEN, then per byte its WRITE and the ready poll's frame.
+    ASSERT_EQ(log.frames.size(), 1u + 2u * 512u);
 
     // EWEN stays bit by bit: twelve clocks from port writes, no bus-step command.
     EXPECT_TRUE(log.frames[0].empty());
@@ -308,7 +313,8 @@ TEST(Instructions93, BusCommandFirmwareSendsFieldsAsSendBits93) {
     const std::uint8_t value = rig.state.DataBuf[0x1A3];
     const std::vector<Command> writeAt1A3 = {
         {'0', 3, 0x00, 0x05}, {'0', 9, 0x01, 0xA3}, {'0', 8, 0x00, value}};
-    EXPECT_EQ(log.frames[1 + 0x1A3], writeAt1A3);
+    EXPECT_EQ(log.frames[1 + 2 * 0x1A3], writeAt1A3);
+    EXPECT_TRUE(log.frames[2 + 2 * 0x1A3].empty());
 
     StepLog readLog(rig.board);
     rig.state.resetBuffer();
@@ -338,14 +344,22 @@ TEST_P(Traffic93, CommandsPerChipByte) {
     c.write ? rig.access.Write_93Cxx_all() : rig.access.Read_93Cxx_all();
     ASSERT_EQ(rig.link.ErrFlag, 0);
     const auto frames = commandFrames(rig.tap.writes);
-    ASSERT_EQ(frames.size(), c.write ? 129u : 128u);
-    for (std::size_t i : {std::size_t{1}, std::size_t{64}, frames.size() - 1}) {
+    // A write has EWEN first and a ready poll after every byte.
+    ASSERT_EQ(frames.size(), c.write ? 1u + 2u * 128u : 128u);
+    const std::size_t mid = c.write ? 65 : 64;
+    const std::size_t last = c.write ? frames.size() - 2 : frames.size() - 1;
+    for (std::size_t i : {std::size_t{1}, mid, last}) {
         const CommandCounts n = countCommands(frames[i]);
         EXPECT_EQ(n.portWrites, c.portWrites) << i;
         EXPECT_EQ(n.portReads, c.portReads) << i;
         EXPECT_EQ(n.sendBits93, c.sendBits93) << i;
         EXPECT_EQ(n.getByte93, c.getByte93) << i;
         EXPECT_EQ(n.dirs + n.other, 0) << i;
+        if (!c.write) continue;
+        // Chip select on and off, one read of DO that finds the chip ready.
+        const CommandCounts ready = countCommands(frames[i + 1]);
+        EXPECT_EQ(ready.portWrites, 2) << i;
+        EXPECT_EQ(ready.portReads, 1) << i;
     }
 }
 
@@ -374,7 +388,9 @@ TEST(Traffic93, ByteReadAndByteWriteCosts) {
     rig.connect();
     rig.access.Write_93Cxx_single();
     frames = commandFrames(rig.tap.writes);
-    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(countCommands(frames[2]).portWrites, 2);  // the ready poll
+    EXPECT_EQ(countCommands(frames[2]).portReads, 1);
     // 10 EWEN bits and 18 WRITE bits, three writes each, and the two chip selects of each.
     EXPECT_EQ(countCommands(frames[0]).portWrites + countCommands(frames[1]).portWrites, 84 + 4);
     EXPECT_EQ(countCommands(frames[0]).portReads + countCommands(frames[1]).portReads, 0);
@@ -417,7 +433,7 @@ TEST(Range93, SmallDeviceMovesTheSelectorOnlyAfterAGoodCheckAndEwen) {
     EXPECT_EQ(rig.host.sizeSelections, std::vector<int>{3});
     EXPECT_EQ(framesAtSelection, 1u);  // EWEN only
     EXPECT_TRUE(poweredAtSelection);
-    EXPECT_EQ(rig.pins.frames.size(), 1u + 128u);
+    EXPECT_EQ(rig.pins.frames.size(), 1u + 2u * 128u);
 }
 
 TEST(Range93, EqualSizesSelectTheLastLineAgain) {
@@ -527,21 +543,20 @@ TEST_P(LinkLoss93, BlockWriteEndsAtTheFailedByte) {
     Rig rig("93C86", GetParam());
     rig.state.DataBuf = randomImage(2048, 9);
     int csOn = 0;
-    rig.tap.cutWhen = [&](const Command& c) { return isCsWrite(c, true) && ++csOn == 41; };
+    // EWEN, then a WRITE frame and a ready-poll frame per byte: cut as the 41st byte starts.
+    rig.tap.cutWhen = [&](const Command& c) {
+        return isCsWrite(c, true) && ++csOn == 1 + 2 * 40 + 1;
+    };
     const double start = rig.clock.t;
     rig.access.Write_93Cxx_all();
     EXPECT_EQ(rig.link.ErrFlag, 1);
     EXPECT_FALSE(anyStartsWith(rig.host.texts(1), kWriteDone));
     EXPECT_EQ(rig.host.panelText(1), Bus93::kPowerPortAError);
-    if (busCommands) {
-        // EWEN and 40 bytes went through; the loop stops at the first byte that got no reply
-        // instead of waiting out three time-outs for each of the 2007 left.
-        EXPECT_EQ(commandFrames(rig.tap.writes).size(), 41u);
-        EXPECT_LT(rig.clock.t - start, 10.0);
-    } else {
-        // Port writes get no reply, so nothing tells the loop; power off finds the dead line.
-        EXPECT_EQ(commandFrames(rig.tap.writes).size(), 1u + 2048u);
-    }
+    // EWEN and 40 bytes with their ready polls went through, then the 41st byte's frame; the
+    // loop stops at the first step that got no reply (bus commands: the byte's first field;
+    // port level: its ready poll) instead of going on for the 2007 bytes left.
+    EXPECT_EQ(commandFrames(rig.tap.writes).size(), busCommands ? 82u : 83u);
+    EXPECT_LT(rig.clock.t - start, 10.0);
     const auto chip = rig.board.image();
     EXPECT_TRUE(std::equal(chip.begin(), chip.begin() + 39, rig.state.DataBuf.begin()));
 }

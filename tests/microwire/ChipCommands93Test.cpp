@@ -15,7 +15,9 @@ class Commands93 : public ::testing::TestWithParam<std::string> {
 protected:
     Commands93() : rig("93C56", GetParam()) {}
     ChipCommands commands() {
-        return ChipCommands(rig.link, rig.state, rig.host, nullptr, &rig.access);
+        ChipCommands c(rig.link, rig.state, rig.host, nullptr, &rig.access);
+        c.setVerifyAfterWrite(false);  // the Block Write alone
+        return c;
     }
 
     Rig rig;

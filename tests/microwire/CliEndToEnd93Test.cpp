@@ -111,6 +111,15 @@ TEST_F(CliEndToEnd93, TraceDecodesAsTheInstructionsSent) {
                           a, 0x30 + a);
             expected += word;
         }
+        // The write verifies by default: the range read back.
+        for (int a = 0; a < 16; ++a) {
+            char word[160];
+            std::snprintf(word, sizeof word,
+                          "eeprom93xx-1: Read word\neeprom93xx-1: Address: 0x%04x\n"
+                          "eeprom93xx-1: Data: 0x%04x\n",
+                          a, 0x30 + a);
+            expected += word;
+        }
         EXPECT_EQ(readFile(dir / "decoded.txt"), expected);
     }
 }

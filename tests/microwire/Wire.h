@@ -12,23 +12,17 @@
 
 #include "link/SerialPort.h"
 #include "support/FakeClock.h"
+#include "support/FakePort.h"
 #include "support/RecordingHost.h"
 
 namespace zanto::test {
 
 // Sits between the link and the board: records each write (one command) and can cut the line
 // after a given number of commands, from then on passing nothing either way.
-class TapPort final : public SerialPort {
+class TapPort final : public ForwardingPort {
 public:
-    TapPort(SerialPort& inner, FakeClock& clock) : m_inner(inner), m_clock(clock) {}
+    TapPort(SerialPort& inner, FakeClock& clock) : ForwardingPort(inner), m_clock(clock) {}
 
-    void setPortNumber(int n) override { m_inner.setPortNumber(n); }
-    bool open() override { return m_inner.open(); }
-    void close() override { m_inner.close(); }
-    bool isOpen() const override { return m_inner.isOpen(); }
-    void setDtr(bool on) override { m_inner.setDtr(on); }
-    void setRts(bool on) override { m_inner.setRts(on); }
-    void discardInput() override { m_inner.discardInput(); }
     void write(const std::vector<std::uint8_t>& bytes) override {
         if (cutAfter >= 0 && static_cast<long>(writes.size()) >= cutAfter) cut = true;
         if (cutWhen && !cut && cutWhen(bytes)) cut = true;
@@ -48,9 +42,6 @@ public:
         ++silentWaits;
         return false;
     }
-    PortError lastError() const override { return m_inner.lastError(); }
-    std::string errorText() const override { return m_inner.errorText(); }
-    std::string deviceName() const override { return m_inner.deviceName(); }
 
     // Every command written since the last clear.
     std::vector<std::vector<std::uint8_t>> writes;
@@ -71,7 +62,6 @@ public:
     }
 
 private:
-    SerialPort& m_inner;
     FakeClock& m_clock;
 };
 

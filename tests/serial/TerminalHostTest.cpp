@@ -7,6 +7,7 @@
 #include "buffer/DeviceState.h"
 #include "cli/PortSetup.h"
 #include "cli/TerminalHost.h"
+#include "support/FakeClock.h"
 
 namespace zanto::cli {
 namespace {
@@ -47,6 +48,99 @@ TEST_F(TerminalHostTest, PanelOneLinesAndProgressOnlyWhenItChanges) {
         EXPECT_EQ(host.panelText(3), "20%");
     }
     EXPECT_EQ(contents(err), "読み出し中.....\n10%\n20%\n読み出し終了。 (1.5sec)\n");
+}
+
+TEST(ProgressText, PercentBytesAndTimeLeftFromTheMeasuredRate) {
+    struct Case {
+        std::int64_t done, total, startDone;
+        double elapsed;
+        const char* text;
+    } cases[] = {
+        {0, 32768, 0, 0.0, "0% 0/32768 bytes"},  // nothing measured yet
+        {3277, 32768, 0, 10.0, "10% 3277/32768 bytes, 1:30 left"},
+        {16384, 32768, 0, 43.0, "50% 16384/32768 bytes, 0:43 left"},
+        {16384, 32768, 8192, 10.0, "50% 16384/32768 bytes, 0:20 left"},  // rate since start
+        {1024, 131072, 0, 30.0, "0% 1024/131072 bytes, 1:03:30 left"},
+        {32768, 32768, 0, 90.0, "100% 32768/32768 bytes"},  // done: nothing left to tell
+        {100, 100, 100, 0.0, "100% 100/100 bytes"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(progressText(c.done, c.total, c.startDone, c.elapsed), c.text) << c.text;
+}
+
+// Into a file (a log): a line at each tenth of the way, from the rate measured so far; the
+// transfer's panel 3 percentages are then not printed as well.
+TEST_F(TerminalHostTest, ProgressIntoALogIsALineEachTenth) {
+    test::FakeClock clock(100.0);
+    {
+        TerminalHost host(device, settings, err);
+        host.setClock(clock);
+        for (int done = 0; done <= 1000; done += 50) {
+            host.progress(done, 1000);
+            host.setPanel(3, std::to_string(done / 10) + "%");
+            clock.t += 0.5;
+        }
+        host.setPanel(1, "読み出し終了。 (10sec)");
+    }
+    EXPECT_EQ(contents(err),
+              "0% 0/1000 bytes\n"
+              "10% 100/1000 bytes, 0:09 left\n"
+              "20% 200/1000 bytes, 0:08 left\n"
+              "30% 300/1000 bytes, 0:07 left\n"
+              "40% 400/1000 bytes, 0:06 left\n"
+              "50% 500/1000 bytes, 0:05 left\n"
+              "60% 600/1000 bytes, 0:04 left\n"
+              "70% 700/1000 bytes, 0:03 left\n"
+              "80% 800/1000 bytes, 0:02 left\n"
+              "90% 900/1000 bytes, 0:01 left\n"
+              "100% 1000/1000 bytes\n"
+              "読み出し終了。 (10sec)\n");
+}
+
+// On a terminal: one line redrawn in place at each new percent (and every half second), ended
+// before the next status line.
+TEST_F(TerminalHostTest, ProgressOnATerminalIsRedrawnInPlace) {
+    test::FakeClock clock(5.0);
+    {
+        TerminalHost host(device, settings, err);
+        host.setTerminal(true);
+        host.setClock(clock);
+        host.setPrefix("2: ");
+        host.progress(0, 200);
+        host.progress(1, 200);  // still 0%: not redrawn so soon
+        clock.t += 1.0;
+        host.progress(2, 200);  // a second later: the time left is news
+        host.progress(100, 200);
+        host.setPanel(1, "書き込み終了。 (1sec)");
+        // A second transfer (the verify after a write) starts its own estimate.
+        host.progress(0, 200);
+    }
+    EXPECT_EQ(contents(err),
+              "\r2: 0% 0/200 bytes\x1b[K"
+              "\r2: 1% 2/200 bytes, 1:39 left\x1b[K"
+              "\r2: 50% 100/200 bytes, 0:01 left\x1b[K\n"
+              "2: 書き込み終了。 (1sec)\n"
+              "\r2: 0% 0/200 bytes\x1b[K\n");
+}
+
+// Quiet: no progress, and the status lines only when the caller shows them (on failure).
+TEST_F(TerminalHostTest, QuietHoldsTheStatusLinesBack) {
+    TerminalHost host(device, settings, err);
+    host.setQuiet(true);
+    host.setPrefix("1: ");
+    host.setPanel(1, "読み出し中.....");
+    host.setPanel(3, "50%");
+    host.progress(50, 100);
+    host.setPanel(1, "24Cxx ACK error");
+    host.error("zanto-cli: a port error");
+    EXPECT_EQ(contents(err), "1: zanto-cli: a port error\n");
+    host.showHeldLines();
+    EXPECT_EQ(contents(err),
+              "1: zanto-cli: a port error\n1: 読み出し中.....\n1: 24Cxx ACK error\n");
+    host.showHeldLines();  // shown once
+    host.setPanel(1, "later");
+    EXPECT_EQ(contents(err),
+              "1: zanto-cli: a port error\n1: 読み出し中.....\n1: 24Cxx ACK error\n");
 }
 
 TEST_F(TerminalHostTest, PanelTwoIsPrintedWhenAsked) {

@@ -70,6 +70,9 @@ struct BoardRig24 : SimBoardLink {
     BoardRig24(const std::string& chip, const std::string& firmware)
         : SimBoardLink(chip, firmware) {
         selectDevice24(state, chip24(chip == "none" ? "24C02" : chip));
+        // Block Write as the board's command traffic has always been; tests of the read-back
+        // turn it on.
+        commands.setVerifyAfterWrite(false);
     }
 
     Access24 access{link, state, host, settings};
@@ -81,6 +84,7 @@ struct BoardRig93 : SimBoardLink {
     BoardRig93(const std::string& chip, const std::string& firmware)
         : SimBoardLink(chip, firmware) {
         selectDevice93(state, chip);
+        commands.setVerifyAfterWrite(false);
     }
 
     Access93 access{link, state, host, settings};

@@ -243,7 +243,8 @@ TEST_P(BlockRoundTripOverPty, WriteOfALoadedFileThenReadGivesTheSameBufferAndGri
     EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString() + "*");
 
     QTest::mouseClick(w->Cmd_WRITE_all(), Qt::LeftButton);
-    EXPECT_EQ(panel(1).rfind("書き込み終了。 (", 0), 0u) << panel(1);
+    // Block Write verifies by default; its result follows the write's own text.
+    EXPECT_EQ(panel(1), "ベリファイ完了。一致しました。") << panel(1);
     EXPECT_EQ(panel(2).rfind("COM1 : MOXTEL", 0), 0u) << panel(2);
     expectIdleAfterCommand();
     EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString());

@@ -283,6 +283,51 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(tp.param.chip) + "_fw" + std::string(tp.param.firmware).substr(0, 1);
     });
 
+// A byte read into a buffer of 0xFF: where its text goes, and what follows it.
+struct ByteReadCase {
+    const char* chip;
+    int col;             // the current cell's column, 17 being the text column
+    int address;         // the byte read
+    std::uint8_t value;  // the chip's byte there
+};
+
+class ByteReadShows : public WindowCommands, public ::testing::WithParamInterface<ByteReadCase> {};
+
+TEST_P(ByteReadShows, TheByteInItsCellRowTextAndChecksum) {
+    const ByteReadCase& p = GetParam();
+    start(p.chip, "5.00", p.chip);
+    board->poke(static_cast<std::uint32_t>(p.address), p.value);
+    const int row = p.address / 16 + 1;
+    const int col = p.address % 16 + 1;
+    // Reached without a click (the arrow keys), so no refresh moved it yet.
+    w->setGridCell(row, p.col);
+    const QString rowTextBefore = w->gridCellText(row, 17);
+    QTest::mouseClick(w->Cmd_READ_single(), Qt::LeftButton);
+    ASSERT_EQ(panel(1), "Finsh");
+    ASSERT_EQ(state.DataBuf[static_cast<std::size_t>(p.address)], p.value);
+
+    EXPECT_EQ(w->gridCellText(row, col).toStdString(), byteCell(p.value).toStdString());
+    QString rowText = rowTextBefore;
+    rowText[col - 1] = QChar(p.value);  // the test values are ASCII letters
+    EXPECT_EQ(w->gridCellText(row, 17).toStdString(), rowText.toStdString())
+        << "the row's text column shows the byte";
+    unsigned sum = 0;
+    for (auto b : state.DataBuf)
+        sum += b;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "CheckSum:%04X", sum & 0xFFFF);
+    EXPECT_EQ(w->LblCheckSUM()->text().toStdString(), expected);
+    EXPECT_EQ(w->Text_modify_hex()->text().toStdString(), byteCell(p.value).mid(2).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothFamilies, ByteReadShows,
+    ::testing::Values(ByteReadCase{"24C02", 5, 0x24, 'A'}, ByteReadCase{"24C02", 17, 0x2F, 'Z'},
+                      ByteReadCase{"93C46", 5, 0x24, 'A'}, ByteReadCase{"93C46", 17, 0x2F, 'Z'}),
+    [](const auto& tp) {
+        return std::string(tp.param.chip) + (tp.param.col == 17 ? "_textColumn" : "_byteColumn");
+    });
+
 TEST_F(WindowCommands, FailedBlockReadKeepsBufferAndGrid) {
     start("none", "5.00", "24C02");
     const Bytes data = randomBytes(256, 3);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -62,6 +64,16 @@ std::string readText(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";
     return f.readAll().toStdString();
+}
+
+// The filter lines a file dialog shows the user.
+QStringList shownFilters(QFileDialog* fd) {
+    QStringList shown;
+    if (auto* box = fd->findChild<QComboBox*>("fileTypeCombo")) {
+        for (int i = 0; i < box->count(); ++i)
+            shown << box->itemText(i);
+    }
+    return shown;
 }
 
 void writeText(const QString& path, const std::string& text) {
@@ -128,13 +140,65 @@ protected:
 };
 
 TEST_F(FileCommands, FilterPairsBecomeQtFilters) {
+    // Shown as written; what each filter matches in the last parentheses, "*.*" being every file.
     EXPECT_EQ(QtNameFilters(QStringLiteral("Hexファイル|*.HEX|全てのファイル|*.*|")),
-              QStringList(
-                  {QStringLiteral("Hexファイル (*.HEX)"), QStringLiteral("全てのファイル (*.*)")}));
-    EXPECT_EQ(QtNameFilters("A|*.a;*.b|B|"), QStringList({"A (*.a *.b)"}));
+              QStringList({QStringLiteral("Hexファイル (*.HEX) (*.HEX)"),
+                           QStringLiteral("全てのファイル (*.*) (*)")}));
+    EXPECT_EQ(QtNameFilters("A|*.a;*.b|B|"), QStringList({"A (*.a *.b) (*.a *.b)"}));
+    EXPECT_EQ(QtNameFilters("C|*.*;*.c|"), QStringList({"C (*.* *.c) (* *.c)"}));
     EXPECT_TRUE(QtNameFilters("").isEmpty());
     EXPECT_EQ(FolderOf("/x/y/z.hex"), "/x/y");
     EXPECT_EQ(FolderOf("/z.hex"), "/");
+}
+
+// The files a file dialog lists in its folder under the filter shown as `filter`.
+QStringList listedUnder(QFileDialog* fd, const QString& filter) {
+    auto* box = fd->findChild<QComboBox*>("fileTypeCombo");
+    if (!box) return {"<no filter list>"};
+    const int i = box->findText(filter);
+    if (i < 0) return {"<no such filter>"};
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+    auto* view = fd->findChild<QListView*>("listView");
+    if (!view) return {"<no list>"};
+    QStringList listed;
+    // The folder is read in the background; its entries come in a moment later.
+    for (int tries = 0; tries < 200; ++tries) {
+        QTest::qWait(10);
+        listed.clear();
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r)
+            listed << view->model()->index(r, 0, root).data().toString();
+        if (listed.contains("image.HEX")) break;
+    }
+    listed.sort();
+    return listed;
+}
+
+TEST_F(FileCommands, AllFilesListsAlsoFilesWithoutAnExtension) {
+    writeText(file("image.HEX"), ":00000001FF\r\n");
+    writeText(file("README"), "text\n");
+    writeText(file("notes.txt"), "text\n");
+    w->setPanel(1, "");
+    m_settings->save("Settings", "OPEN_DIR0", file("").toStdString());
+    m_settings->save("Settings", "SAVE_DIR", file("").toStdString());
+    for (const bool saving : {false, true}) {
+        testing::ModalDriver driver;
+        QStringList all, hex;
+        driver.then([&](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(fd, nullptr);
+            hex = listedUnder(fd, saving ? "Hexファイル (*.hex)" : "Hexファイル (*.HEX)");
+            all = listedUnder(fd, QStringLiteral("全てのファイル (*.*)"));
+            d->reject();
+        });
+        saving ? save() : open();
+        EXPECT_EQ(driver.unexpected(), 0);
+        EXPECT_EQ(all, QStringList({"README", "image.HEX", "notes.txt", "sub"})) << saving;
+        EXPECT_TRUE(hex.contains("image.HEX")) << saving;
+        EXPECT_FALSE(hex.contains("README")) << saving;
+        EXPECT_FALSE(hex.contains("notes.txt")) << saving;
+    }
 }
 
 TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
@@ -144,10 +208,10 @@ TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
         offered = true;
         EXPECT_EQ(fd->objectName(), kHexSaveDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
-        EXPECT_EQ(fd->nameFilters(), QStringList({QStringLiteral("Hexファイル (*.hex)"),
-                                                  QStringLiteral("バイナリファイル (*.bin)"),
-                                                  QStringLiteral("全てのファイル (*.*)")}));
-        EXPECT_EQ(fd->selectedNameFilter(), QStringLiteral("Hexファイル (*.hex)"));
+        EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.hex)"),
+                                                 QStringLiteral("バイナリファイル (*.bin)"),
+                                                 QStringLiteral("全てのファイル (*.*)")}));
+        EXPECT_TRUE(fd->selectedNameFilter().startsWith(QStringLiteral("Hexファイル (*.hex)")));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
         EXPECT_TRUE(fd->testOption(QFileDialog::DontConfirmOverwrite));
         if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
@@ -252,10 +316,10 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
     type(driver, source, [](QFileDialog* fd) {
         EXPECT_EQ(fd->objectName(), kHexOpenDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptOpen);
-        EXPECT_EQ(fd->nameFilters(), QStringList({QStringLiteral("Hexファイル (*.HEX)"),
-                                                  QStringLiteral("バイナリファイル (*.bin)"),
-                                                  QStringLiteral("全てのファイル (*.*)")}));
-        EXPECT_EQ(fd->selectedNameFilter(), QStringLiteral("Hexファイル (*.HEX)"));
+        EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.HEX)"),
+                                                 QStringLiteral("バイナリファイル (*.bin)"),
+                                                 QStringLiteral("全てのファイル (*.*)")}));
+        EXPECT_TRUE(fd->selectedNameFilter().startsWith(QStringLiteral("Hexファイル (*.HEX)")));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
         EXPECT_EQ(fd->findChild<QLineEdit*>("fileNameEdit")->text(), "*.HEX");
     });

@@ -16,47 +16,21 @@
 #include "CmdTestSupport.h"
 #include "app/SettingsStore.h"
 #include "link/SerialPort.h"
+#include "support/FakePort.h"
 #include "ui/frmCom.h"
 
 namespace zanto {
 namespace {
 
-// A port whose open fails for the numbers in `broken`; remembers what it was asked to do.
-class ScriptedPort final : public SerialPort {
+// The shared fake port as the COM list's devices: port n is /dev/ttyUSB<n-1>, an open of a
+// number in `broken` fails with `failWith`, and a failure reads as the OS would say it.
+class ScriptedPort final : public test::FakePort {
 public:
-    void setPortNumber(int n) override { number = n; }
-    bool open() override {
-        ++opens;
-        if (broken.count(number)) {
-            error = failWith;
-            return false;
-        }
-        error = PortError::None;
-        openNow = true;
-        return true;
+    ScriptedPort() {
+        deviceOf = [](int n) { return "/dev/ttyUSB" + std::to_string(n - 1); };
+        errorMessage = "Permission denied";
     }
-    void close() override { openNow = false; }
-    bool isOpen() const override { return openNow; }
-    void setDtr(bool on) override { dtr = on; }
-    void setRts(bool on) override { rts = on; }
-    void discardInput() override {}
-    void write(const std::vector<std::uint8_t>&) override {}
-    std::size_t bytesWaiting() override { return 0; }
-    std::vector<std::uint8_t> readAll() override { return {}; }
-    bool waitForBytes(int) override { return false; }
-    PortError lastError() const override { return error; }
-    std::string errorText() const override {
-        return error == PortError::None ? "" : "Permission denied";
-    }
-    std::string deviceName() const override { return "/dev/ttyUSB" + std::to_string(number - 1); }
-
-    std::set<int> broken;
-    PortError failWith = PortError::NotFound;
-    PortError error = PortError::None;
-    int number = 0;
-    int opens = 0;
-    bool openNow = false;
-    bool dtr = false, rts = false;
+    std::string errorText() const override { return error == PortError::None ? "" : errorMessage; }
 };
 
 class FrmComTest : public ::testing::Test {

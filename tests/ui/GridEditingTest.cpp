@@ -304,6 +304,7 @@ TEST_F(GridEditing, ShortcutsAreOnTheirMenuEntries) {
     EXPECT_EQ(shortcut("mnuFileSaveAs"), "Ctrl+S");
     EXPECT_EQ(shortcut("mnuBlockRead"), "F5");
     EXPECT_EQ(shortcut("mnuBlockWrite"), "F6");
+    EXPECT_EQ(shortcut("actVerify"), "F7");
     EXPECT_EQ(shortcut("mnuEditGoTo"), "Ctrl+G");
     EXPECT_EQ(shortcut("mnuEditCopy"), "Ctrl+C");
     EXPECT_EQ(shortcut("mnuEditPaste"), "Ctrl+V");

@@ -267,7 +267,7 @@ TEST_F(ImageFiles, SaveAfterABinaryFileOffersTheBinaryFilter) {
         d->reject();
     });
     QTest::mouseClick(w->Cmd_SaveAs(), Qt::LeftButton);
-    EXPECT_EQ(filter, BinNameFilter());
+    EXPECT_TRUE(IsBinNameFilter(filter)) << filter.toStdString();
     EXPECT_EQ(filter, "バイナリファイル (*.bin)");
     EXPECT_EQ(suffix, "bin");
     EXPECT_EQ(preset, QStringList({file("last.bin")}));

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "CmdTestSupport.h"
 #include "UiTestSupport.h"
 #include "ui/StartUp.h"
 #include "ui/frmAbout.h"
@@ -136,22 +137,26 @@ TEST(LockFolder, InTheRuntimeFolderElseOneOfThisUsersOwn) {
     EXPECT_EQ(fallback, shared + "-" + QString::number(::getuid()));
 }
 
-// The stop message is owned by the splash, which stays on top: a box without an owner could
-// open under it, out of reach behind a splash that no longer takes clicks.
-TEST_F(StartUp, TheMissingDeviceFileBoxOpensOverTheSplash) {
+// The splash stays on top: the stop message comes with the splash gone and stays on top
+// itself, so nothing can cover it (tried under a window manager in WindowManagerTest.cpp).
+TEST_F(StartUp, TheMissingDeviceFileBoxOpensWithNothingAboveIt) {
     Application::Options o = options();
     o.showStop = nullptr;  // the program's own message box
     RecordingSettings settings;
     Application program(settings, o);
-    QWidget* owner = nullptr;
-    QString text;
     bool seen = false;
+    bool splashShown = true;
+    bool onTop = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
         seen = true;
-        owner = box->parentWidget();
+        splashShown = program.splash()->isVisible();
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        icon = box->icon();
         text = box->text();
         box->reject();
     });
@@ -159,7 +164,9 @@ TEST_F(StartUp, TheMissingDeviceFileBoxOpensOverTheSplash) {
     EXPECT_FALSE(program.start());
     poll.stop();
     ASSERT_TRUE(seen);
-    EXPECT_EQ(owner, program.splash());
+    EXPECT_FALSE(splashShown);
+    EXPECT_TRUE(onTop);
+    EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_TRUE(text.endsWith("シリアルＥＥＰＲＯＭプログラマーの起動を中止しました。"));
 }
 
@@ -201,9 +208,9 @@ TEST_F(StartUp, ClosingSavesThePositionUnlessMinimized) {
     EXPECT_EQ(settings.get("MainTop"), "222");
 }
 
-// Closing during a chip operation (the window busy, its loop running) must not wait for the
-// operation: the process ends inside the close, and only the position is saved.
-TEST_F(StartUp, ClosingWhileBusyEndsTheProcessAtOnce) {
+// Closing during a chip operation (the window busy, its loop running) asks first; "yes" stops
+// the transfer, and the process ends once it has stopped, with only the position saved.
+TEST_F(StartUp, ClosingWhileBusyAsksThenEndsOnceTheTransferStops) {
     shipDeviceFile();
     RecordingSettings settings;
     Application program(settings, options());
@@ -211,6 +218,7 @@ TEST_F(StartUp, ClosingWhileBusyEndsTheProcessAtOnce) {
     frmMain* w = program.mainWindow();
     w->setBusy(true);
     const int savesBefore = settings.saves;
+    testing::BoxAnswerer answers(QMessageBox::Yes);
     int endsInsideTheLoop = -1;
     // A handler's loop: the close arrives while it is still processing events.
     QTimer::singleShot(0, w, [&] {
@@ -218,7 +226,13 @@ TEST_F(StartUp, ClosingWhileBusyEndsTheProcessAtOnce) {
         endsInsideTheLoop = m_processEnds;
     });
     QTest::qWait(50);
-    EXPECT_EQ(endsInsideTheLoop, 1);
+    EXPECT_EQ(endsInsideTheLoop, 0);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].text, "転送中です。中止して終了しますか？");
+    EXPECT_TRUE(w->cancelRequested());
+    EXPECT_EQ(m_processEnds, 0);  // the transfer is still on its way to a safe point
+    w->setBusy(false);
+    QTest::qWait(20);
     EXPECT_EQ(m_processEnds, 1);
     EXPECT_EQ(settings.saves - savesBefore, 2);  // MainLeft and MainTop, nothing else
     EXPECT_TRUE(settings.has("MainLeft"));

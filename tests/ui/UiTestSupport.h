@@ -6,6 +6,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -14,6 +15,11 @@
 #include "buffer/DeviceState.h"
 #include "ui/HexGridModel.h"
 #include "ui/frmMain.h"
+
+// Test failures show a QString as its text (gtest finds this next to QString's namespace).
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace zanto::test {
 

@@ -67,6 +67,12 @@ TEST_F(VerifyList, ShowsEachMismatchWithBothBytes) {
     EXPECT_EQ(w.table()->model()->rowCount(), 0);
     EXPECT_EQ(w.summary()->text().toStdString(), "一致しないバイトはありません。");
     EXPECT_FALSE(w.saveButton()->isEnabled());
+
+    w.setMismatches(kFound);
+    w.clearResult();
+    EXPECT_EQ(w.table()->model()->rowCount(), 0);
+    EXPECT_EQ(w.summary()->text().toStdString(), "ベリファイの結果はありません。");
+    EXPECT_FALSE(w.saveButton()->isEnabled());
 }
 
 TEST_F(VerifyList, TextHasOneLinePerMismatch) {

@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <optional>
+#include <system_error>
 
+#include "app/Files.h"
+#include "app/TextHelpers.h"
 #include "buffer/DeviceState.h"
 
 namespace zanto {
@@ -193,7 +196,10 @@ DeviceTable ParseDeviceFile(std::string_view cp932Bytes) {
             return;
         }
         if (line.empty() || line.find(';') != std::string_view::npos) return;
-        if (table.entryCount() >= DeviceTable::kMaxRows) return;
+        if (table.entryCount() >= DeviceTable::kMaxRows) {
+            ++table.IgnoredRows;
+            return;
+        }
         auto tokens = SplitEntryLine(line);
         DevRow row;
         for (std::size_t i = 0; i < row.size(); ++i)
@@ -203,20 +209,71 @@ DeviceTable ParseDeviceFile(std::string_view cp932Bytes) {
     return table;
 }
 
+std::string DeviceTable::ignoredNote() const {
+    std::string note;
+    if (IgnoredRows > 0)
+        note = "デバイス定義ファイルの " + std::to_string(kMaxRows) + " 件を超える " +
+               std::to_string(IgnoredRows) + " 行を無視しました。";
+    if (IgnoredBytes > 0)
+        note += "デバイス定義ファイルの " + std::to_string(kMaxDeviceFileBytes) +
+                " バイトを超える " + std::to_string(IgnoredBytes) + " バイトを無視しました。";
+    return note;
+}
+
+std::string DeviceFileRefusal(const std::string& path) {
+    std::string why;
+    int err = 0;
+    std::FILE* f = OpenRegularFile(path, why, err);
+    if (f) {
+        std::fclose(f);
+        return {};
+    }
+    return "デバイス定義ファイルを読み込めません: " + QuotedName(path, 200) + " (" + why + ")";
+}
+
 DeviceTable LoadDeviceFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    // A device table is a few kilobytes; the cap keeps a path to an endless device (/dev/zero,
-    // a pipe) from filling memory.
+    std::string why;
+    int err = 0;
+    std::FILE* f = OpenRegularFile(path, why, err);
+    if (!f) {
+        DeviceTable refused;
+        refused.LoadError = DeviceFileRefusal(path);
+        return refused;
+    }
+    // A device table is a few kilobytes; the cap keeps a huge file from filling memory.
     std::string bytes;
     char chunk[65536];
-    while (bytes.size() < kMaxDeviceFileBytes && in) {
-        in.read(chunk, static_cast<std::streamsize>(
-                           std::min(sizeof chunk, kMaxDeviceFileBytes - bytes.size())));
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    bool failed = false;
+    while (bytes.size() < kMaxDeviceFileBytes) {
+        const std::size_t got =
+            std::fread(chunk, 1, std::min(sizeof chunk, kMaxDeviceFileBytes - bytes.size()), f);
+        bytes.append(chunk, got);
+        if (got == 0) {
+            failed = std::ferror(f) != 0;
+            break;
+        }
     }
-    if (in.bad()) return {};
-    return ParseDeviceFile(bytes);
+    std::uint64_t ignored = 0;
+    if (!failed && bytes.size() == kMaxDeviceFileBytes && std::fgetc(f) != EOF) {
+        // Only how much is left matters, not what it holds.
+        ignored = 1;
+        if (std::fseek(f, 0, SEEK_END) == 0) {
+            const long end = std::ftell(f);
+            if (end > static_cast<long>(kMaxDeviceFileBytes))
+                ignored = static_cast<std::uint64_t>(end) - kMaxDeviceFileBytes;
+        }
+    }
+    const int readErr = errno;
+    std::fclose(f);
+    if (failed) {
+        DeviceTable refused;
+        refused.LoadError = "デバイス定義ファイルを読み込めません: " + QuotedName(path, 200) +
+                            " (" + std::generic_category().message(readErr ? readErr : EIO) + ")";
+        return refused;
+    }
+    DeviceTable table = ParseDeviceFile(bytes);
+    table.IgnoredBytes = ignored;
+    return table;
 }
 
 bool ApplyDeviceRow(const DeviceTable& table, int index, DeviceState& state, std::string& why) {
@@ -231,27 +288,29 @@ bool ApplyDeviceRow(const DeviceTable& table, int index, DeviceState& state, std
     for (int f = 0; f < 5; ++f) {
         auto v = wholeNumber(row[static_cast<std::size_t>(f + 2)]);
         if (!v) {
-            why = row[0] + ": デバイス定義の " + kNames[f] + " (項目 " + std::to_string(f + 2) +
-                  ") が数値ではありません: " + row[static_cast<std::size_t>(f + 2)];
+            why = QuotedName(row[0]) + ": デバイス定義の " + kNames[f] + " (項目 " +
+                  std::to_string(f + 2) +
+                  ") が数値ではありません: " + QuotedName(row[static_cast<std::size_t>(f + 2)]);
             return false;
         }
         values[f] = *v;
     }
     const auto [family, memSize, pageSize, addrMode24, addrBits93] = values;
     if (memSize < 4 || memSize > 17) {
-        why = row[0] + ": デバイス定義の MemSize が範囲外です (4～17): " + row[3];
+        why = QuotedName(row[0]) +
+              ": デバイス定義の MemSize が範囲外です (4～17): " + QuotedName(row[3]);
         return false;
     }
     // The 24Cxx page write steps through the block page by page; a page of 0 bytes would never
     // end it.
     if (family == 2 && (pageSize < 1 || pageSize > (1 << 17))) {
-        why = row[0] + ": デバイス定義の PageSize が不正です: " + row[4];
+        why = QuotedName(row[0]) + ": デバイス定義の PageSize が不正です: " + QuotedName(row[4]);
         return false;
     }
     // 93Cxx addresses are shifted out bit by bit from an int; a negative or huge count would
     // shift past its width.
     if (family == 3 && (addrBits93 < 0 || addrBits93 > 24)) {
-        why = row[0] + ": デバイス定義の AddrBits93 が不正です: " + row[6];
+        why = QuotedName(row[0]) + ": デバイス定義の AddrBits93 が不正です: " + QuotedName(row[6]);
         return false;
     }
     state.DevFamily = family;

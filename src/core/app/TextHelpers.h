@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,5 +17,11 @@ std::int32_t HexToValue(std::string_view text);
 // Appends the Intel HEX checksum (two upper-case digits) to a record text that starts with ":".
 // The pairs after the mark are summed with HexToValue; an unpaired last character counts alone.
 void AddRecordChecksum(std::string& record);
+
+// A name or value from a file, fit to be quoted in a message: every control character (U+0000 to
+// U+001F, U+007F) and every byte that is not part of valid UTF-8 becomes U+FFFD, and a text of
+// more than `maxChars` characters keeps its first maxChars - 1 followed by "…".
+inline constexpr std::size_t kQuotedNameChars = 40;
+std::string QuotedName(std::string_view text, std::size_t maxChars = kQuotedNameChars);
 
 }  // namespace zanto

@@ -6,6 +6,10 @@
 
 namespace zanto {
 
+// DevFamily values.
+inline constexpr std::int32_t kFamily24Cxx = 2;  // I2C
+inline constexpr std::int32_t kFamily93Cxx = 3;  // Microwire
+
 // The PC-side image of the chip and the geometry of the selected device.
 struct DeviceState {
     std::vector<std::uint8_t> DataBuf;

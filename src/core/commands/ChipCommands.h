@@ -56,6 +56,15 @@ private:
     // events the transfer lets through) is ignored.
     template <typename Body>
     void run(Body body);
+    // run() for a shared block transfer, with its start text in panel 1.
+    template <typename Body>
+    void runTransfer(const char* startText, Body body);
+    void noteCancel(ChipAccess* access);
+    // After a whole-chip read whose image repeats: panel 1 names the smaller part it may be.
+    void noteSmallerPart();
+
+    // Rewrites of the differing pages or bytes after a Block Write's verify.
+    static constexpr int kWriteRetries = 2;
 
     Link& m_link;
     DeviceState& m_state;

@@ -1,6 +1,5 @@
 #include "i2c/Access24.h"
 
-#include <cmath>
 #include <string>
 
 #include "app/Host.h"
@@ -11,18 +10,7 @@
 namespace zanto {
 
 namespace {
-
 const char* const kAckError = "24Cxx ACK error";
-const char* const kAddressOutside = "選択したセルのアドレスがバッファの範囲外です。";
-const char* const kBadPageSize = "デバイス定義のページサイズが不正です。";
-const char* const kBufferChanged = "転送中にバッファが変更されました。";
-const char* const kBadMemSize = "デバイス定義のメモリサイズが不正です。";
-
-std::string hexByte(std::uint8_t b) {
-    static const char digits[] = "0123456789ABCDEF";
-    return std::string("0x") + digits[b >> 4] + digits[b & 0x0F];
-}
-
 }  // namespace
 
 std::uint8_t ControlByte24(std::int32_t addrMode24, std::int32_t address, bool read) {
@@ -31,51 +19,27 @@ std::uint8_t ControlByte24(std::int32_t addrMode24, std::int32_t address, bool r
     return static_cast<std::uint8_t>(0xA0 | (select << 1) | (read ? 1 : 0));
 }
 
-int ProgressPercent(std::int32_t a, std::int32_t last) {
-    if (last <= 0) return 100;
-    std::int64_t num = static_cast<std::int64_t>(a) * 100;
-    std::int64_t q = num / last;
-    std::int64_t twiceRest = 2 * (num % last);
-    if (twiceRest > last || (twiceRest == last && (q & 1) != 0)) ++q;
-    return static_cast<int>(q);
-}
-
 Access24::Access24(Link& link, DeviceState& state, Host& host, SettingsStore& settings)
-    : m_link(link), m_state(state), m_host(host), m_settings(settings), m_bus(link, host) {}
+    : m_link(link),
+      m_state(state),
+      m_host(host),
+      m_settings(settings),
+      m_bus(link, host),
+      m_transfer(link, state, host, settings, *this, OpStart) {}
 
 bool Access24::currentAddress(std::int32_t& address) {
-    int row = m_host.gridRow();
-    int col = m_host.gridCol();
-    if (col == 17) col = 16;  // the text column stands for the row's last byte, as a click makes it
-    std::int64_t a = (static_cast<std::int64_t>(row) - 1) * 16 + (col - 1);
-    if (row < 1 || col < 1 || col > 16 || a >= static_cast<std::int64_t>(m_state.DataBuf.size())) {
-        m_host.setPanel(1, kAddressOutside);
+    const auto a = CellAddress(m_host.gridRow(), m_host.gridCol(), m_state.DataBuf.size());
+    if (!a) {
+        m_host.setPanel(1, texts::kAddressOutside);
         m_link.ErrFlag = 1;
         return false;
     }
-    address = static_cast<std::int32_t>(a);
+    address = *a;
     return true;
 }
 
-int Access24::blockExponent() {
-    // The size list starts at 16 bytes (line 0 = 2^4); a geometry outside it cannot be a range.
-    if (m_state.MemSize < 4 || m_state.MemSize > 30) {
-        m_host.setPanel(1, kBadMemSize);
-        m_link.ErrFlag = 1;
-        return -1;
-    }
-    if (m_state.MemSize > m_state.AccessSize)
-        return m_state.AccessSize < 0 ? 0 : m_state.AccessSize;
-    m_host.selectSizeIndex(m_state.MemSize - 4);
-    return m_state.MemSize;
-}
-
-void Access24::showProgress(std::int32_t a, std::int32_t last, int& shown) {
-    int p = ProgressPercent(a, last);
-    if (p != shown) {
-        shown = p;
-        m_host.setPanel(3, std::to_string(p) + "%");
-    }
+std::int32_t Access24::writeUnit() const {
+    return m_state.PageSize;
 }
 
 void Access24::ackOrShow() {
@@ -87,11 +51,20 @@ void Access24::sendBitsAck(std::uint8_t byte) {
     ackOrShow();
 }
 
-void Access24::sendByteAck(std::uint8_t byte) {
+void Access24::sendByte(std::uint8_t byte) {
     if (m_link.busCommands())
         m_link.Send_Byte(byte);
     else
         m_bus.sendBits(byte);
+}
+
+void Access24::sendByteAck(std::uint8_t byte) {
+    // Over a silent board every further byte would wait out time-outs of its own.
+    if (m_link.LostReplies > 0) {
+        m_link.ErrFlag = 1;
+        return;
+    }
+    sendByte(byte);
     ackOrShow();
 }
 
@@ -101,16 +74,12 @@ void Access24::addressBits(std::int32_t address) {
     sendBitsAck(static_cast<std::uint8_t>(address));
 }
 
-int Access24::elapsedSeconds() {
-    OpStart = m_link.clock().now() - OpStart;
-    return static_cast<int>(std::floor(OpStart));
-}
-
 void Access24::Read_24Cxx_single() {
     std::int32_t address = 0;
     if (!currentAddress(address)) return;
     Read_Version(m_link, m_settings);
     if (m_link.ErrFlag == 1) return;
+    m_link.LostReplies = 0;
 
     m_bus.PowerOn_24Cxx();
     m_bus.StartBit_24Cxx();
@@ -126,9 +95,9 @@ void Access24::Read_24Cxx_single() {
     // The cell is asked again: the window may have moved it while the board was answering.
     if (!currentAddress(address)) return;
     m_state.DataBuf[static_cast<std::size_t>(address)] = byte;
-    m_host.setCurrentCellText(hexByte(byte));
+    m_host.setCurrentCellText(HexByteText(byte));
     m_host.refreshModifyPanel();
-    m_host.setPanel(1, "Finsh");
+    m_host.setPanel(1, texts::kFinished);
 }
 
 void Access24::Write_24Cxx_single() {
@@ -136,6 +105,7 @@ void Access24::Write_24Cxx_single() {
     if (!currentAddress(address)) return;
     Read_Version(m_link, m_settings);
     if (m_link.ErrFlag == 1) return;
+    m_link.LostReplies = 0;
 
     std::uint8_t byte = m_state.DataBuf[static_cast<std::size_t>(address)];
     m_bus.PowerOn_24Cxx();
@@ -146,98 +116,75 @@ void Access24::Write_24Cxx_single() {
     m_bus.StopBit_24Cxx();
     m_bus.PowerOff_24Cxx();
 
-    if (m_link.ErrFlag == 0) m_host.setPanel(1, "Finsh");
+    if (m_link.ErrFlag == 0) m_host.setPanel(1, texts::kFinished);
 }
 
-void Access24::Read_24Cxx_all() {
-    OpStart = m_link.clock().now();
-    Read_Version(m_link, m_settings);
-    if (m_link.ErrFlag == 1) return;
-
-    const int n = blockExponent();
-    if (n < 0) return;
-    const std::int32_t last = (std::int32_t{1} << n) - 1;
-
-    m_bus.PowerOn_24Cxx();
+void Access24::readRange(std::int32_t first, std::int32_t last, TransferSession& s) {
+    const std::int32_t mode = m_state.AddrMode24;
     m_bus.StartBit_24Cxx();
-    // Dummy write of word address 0 sets the chip's address pointer.
-    sendByteAck(0xA0);
-    if (m_state.AddrMode24 != 1) sendByteAck(0x00);
-    sendByteAck(0x00);
+    // Dummy write of the first address sets the chip's address pointer.
+    sendByteAck(ControlByte24(mode, first, false));
+    if (mode != 1) sendByteAck(static_cast<std::uint8_t>(first >> 8));
+    sendByteAck(static_cast<std::uint8_t>(first));
     m_bus.StartBit_24Cxx();
-    // The read control byte carries bits 10..8 of the last address for one-byte parts; it is
-    // clocked bit by bit with either firmware.
-    sendBitsAck(m_state.AddrMode24 == 1 ? ControlByte24(1, last, true) : 0xA1);
+    // The read control byte carries bits 10..8 of the range's last address for one-byte parts
+    // (the chip reads on from its pointer either way); it is clocked bit by bit with either
+    // firmware.
+    sendBitsAck(ControlByte24(mode, mode == 1 ? last : first, true));
 
-    int shown = 0;
-    for (std::int32_t a = 0; a <= last; ++a) {
+    for (std::int32_t a = first;; ++a) {
         m_host.processEvents();
-        showProgress(a, last, shown);
-        std::uint8_t byte = m_link.busCommands() ? m_link.Get_Byte() : m_bus.receiveBits();
-        // The window may have recreated the buffer meanwhile; never store outside it.
-        if (static_cast<std::size_t>(a) < m_state.DataBuf.size())
-            m_state.DataBuf[static_cast<std::size_t>(a)] = byte;
-        if (a == last)
-            m_bus.Bit1_24Cxx();
-        else
+        s.progress(a);
+        const std::uint8_t byte = m_link.busCommands() ? m_link.Get_Byte() : m_bus.receiveBits();
+        s.store(a, byte);
+        // A stop request ends the read at once: this byte is the last, not acknowledged.
+        const bool more = a != last && !(m_link.ErrFlag == 0 && s.stopRequested());
+        if (more)
             m_bus.Bit0_24Cxx();
-        if (m_link.ErrFlag == 1) break;
+        else
+            m_bus.Bit1_24Cxx();
+        if (!more || m_link.ErrFlag == 1) break;
     }
-
     m_bus.StopBit_24Cxx();
-    m_bus.PowerOff_24Cxx();
-    if (m_link.ErrFlag == 1) return;
-    m_host.setPanel(1, "読み出し終了。 (" + std::to_string(elapsedSeconds()) + "sec)");
 }
 
-void Access24::Write_24Cxx_all() {
-    OpStart = m_link.clock().now();
-    // A page size below 1 would never advance past address 0.
-    if (m_state.PageSize < 1) {
-        m_host.setPanel(1, kBadPageSize);
-        m_link.ErrFlag = 1;
+void Access24::selectForWrite(std::int32_t address) {
+    const std::uint8_t control = ControlByte24(m_state.AddrMode24, address, false);
+    if (m_link.LostReplies > 0 || m_link.ErrFlag != 0) {
+        sendByteAck(control);
         return;
     }
-    Read_Version(m_link, m_settings);
-    if (m_link.ErrFlag == 1) return;
-
-    const int n = blockExponent();
-    if (n < 0) return;
-    const std::int32_t last = (std::int32_t{1} << n) - 1;
-    // Bytes of the access range; a page that reaches it ends there.
-    const std::int64_t rangeEnd = m_state.AccessSize >= 0 && m_state.AccessSize <= 30
-                                      ? std::int64_t{1} << m_state.AccessSize
-                                      : std::int64_t{1} << 31;
-
-    m_bus.PowerOn_24Cxx();
-    int shown = 0;
-    std::int32_t a = 0;
-    while (a <= last) {
+    sendByte(control);
+    bool acked = m_bus.ackLevel() == 0;
+    const double since = m_link.clock().now();
+    for (int tries = 0; !acked && tries < kAckPollTries && m_link.LostReplies == 0 &&
+                        m_link.clock().now() - since < kAckPollSeconds;
+         ++tries) {
         m_bus.StartBit_24Cxx();
-        sendByteAck(ControlByte24(m_state.AddrMode24, a, false));
-        if (m_state.AddrMode24 != 1) sendByteAck(static_cast<std::uint8_t>(a >> 8));
-        sendByteAck(static_cast<std::uint8_t>(a));
-        for (std::int32_t i = 0; i < m_state.PageSize; ++i) {
-            showProgress(a, last, shown);
-            if (static_cast<std::size_t>(a) >= m_state.DataBuf.size()) {
-                // The window recreated a smaller buffer under the write: end here.
-                m_host.setPanel(1, kBufferChanged);
-                m_link.ErrFlag = 1;
-                break;
-            }
-            sendByteAck(m_state.DataBuf[static_cast<std::size_t>(a)]);
-            ++a;
-            // A range smaller than one page ends the page early; a page never runs past the range.
-            if (i == rangeEnd - 1 || a > last) break;
-        }
-        // The stop starts the chip's write cycle; the next page follows without a delay.
-        m_bus.StopBit_24Cxx();
-        if (m_link.ErrFlag == 1) break;
+        sendByte(control);
+        acked = m_bus.ackLevel() == 0;
     }
-    m_bus.PowerOff_24Cxx();
+    if (!acked && m_link.LostReplies == 0) {
+        if (!m_link.busCommands()) m_host.setPanel(1, kAckError);
+        m_link.ErrFlag = 1;
+        m_host.setPanel(1, kAckError);
+    }
+}
 
-    if (m_link.ErrFlag == 0)
-        m_host.setPanel(1, "書き込み終了。 (" + std::to_string(elapsedSeconds()) + "sec)");
+void Access24::writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) {
+    m_bus.StartBit_24Cxx();
+    selectForWrite(first);
+    if (m_state.AddrMode24 != 1) sendByteAck(static_cast<std::uint8_t>(first >> 8));
+    sendByteAck(static_cast<std::uint8_t>(first));
+    for (std::int32_t a = first; a < first + count; ++a) {
+        s.progress(a);
+        const int byte = s.byteToWrite(a);
+        if (byte < 0) break;
+        sendByteAck(static_cast<std::uint8_t>(byte));
+        if (s.linkLost()) break;
+    }
+    // The stop starts the chip's write cycle; the next page follows without a delay.
+    m_bus.StopBit_24Cxx();
 }
 
 }  // namespace zanto

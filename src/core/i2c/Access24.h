@@ -4,6 +4,8 @@
 
 #include "commands/ChipAccess.h"
 #include "i2c/Bus24.h"
+#include "transfer/BlockTransfer.h"
+#include "transfer/TransferRules.h"
 
 namespace zanto {
 
@@ -16,51 +18,63 @@ struct DeviceState;
 // 10..8 for one-byte addressing, address bit 16 otherwise) and the R/W bit.
 std::uint8_t ControlByte24(std::int32_t addrMode24, std::int32_t address, bool read);
 
-// Progress in whole percent of `a` out of `last`, rounded to nearest with halves to even.
-int ProgressPercent(std::int32_t a, std::int32_t last);
-
-// The 24Cxx transfers: single byte at the grid's current cell, block read and block write of
-// 2^min(MemSize, AccessSize) bytes from address 0. Each runs the connection check first and
-// reports through ErrFlag and the Host panels.
-class Access24 : public ChipAccess {
+// The 24Cxx transfers: single byte at the grid's current cell; block read, write, verify, erase
+// and blank check of 2^min(MemSize, AccessSize) bytes from address 0 through the shared block
+// transfers, for which this class reads ranges and writes pages. Each runs the connection check
+// first and reports through ErrFlag and the Host panels.
+class Access24 : public ChipAccess, private BlockAccess {
 public:
     Access24(Link& link, DeviceState& state, Host& host, SettingsStore& settings);
 
     void Read_24Cxx_single();
     void Write_24Cxx_single();
-    void Read_24Cxx_all();
-    void Write_24Cxx_all();
+    void Read_24Cxx_all() { m_transfer.read(); }
+    void Write_24Cxx_all() { m_transfer.write(); }
 
     void readSingle() override { Read_24Cxx_single(); }
     void writeSingle() override { Write_24Cxx_single(); }
     void readAll() override { Read_24Cxx_all(); }
     void writeAll() override { Write_24Cxx_all(); }
+    BlockTransfer* transfer() override { return &m_transfer; }
 
     // Seconds of the last block transfer once it ended (its start time while it runs).
     double OpStart = 0;
 
     Bus24& bus() { return m_bus; }
 
+    // A chip in its write cycle does not acknowledge its control byte; it is asked again for up
+    // to this long (line time) and this many times before the write gives up.
+    static constexpr double kAckPollSeconds = 0.1;
+    static constexpr int kAckPollTries = 40;
+
 private:
-    // The grid's current cell as a buffer address; a cell in the text column counts as column
-    // 16. False (with a message and ErrFlag 1) when it lies outside DataBuf.
+    // BlockAccess
+    std::int32_t writeUnit() const override;
+    SelectStep selectStep(bool) const override { return SelectStep::AfterCheck; }
+    void powerOn() override { m_bus.PowerOn_24Cxx(); }
+    void powerOff() override { m_bus.PowerOff_24Cxx(); }
+    void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
+    void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
+
+    // The grid's current cell as a buffer address. False (with a message and ErrFlag 1) when
+    // it lies outside DataBuf.
     bool currentAddress(std::int32_t& address);
-    // The block range exponent; selects the size list's last line when the chip is not larger
-    // than the access size, as that makes the whole chip the access size.
-    int blockExponent();
-    void showProgress(std::int32_t a, std::int32_t last, int& shown);
     // Write control byte and word address of `address`, all bit by bit, each with its acknowledge.
     void addressBits(std::int32_t address);
+    // A page's control byte; while the chip still programs the previous page, asked again.
+    void selectForWrite(std::int32_t address);
     void sendBitsAck(std::uint8_t byte);
+    // One "9" command with bus-command firmware, else bit by bit.
+    void sendByte(std::uint8_t byte);
     void sendByteAck(std::uint8_t byte);
     void ackOrShow();
-    int elapsedSeconds();
 
     Link& m_link;
     DeviceState& m_state;
     Host& m_host;
     SettingsStore& m_settings;
     Bus24 m_bus;
+    BlockTransfer m_transfer;
 };
 
 }  // namespace zanto

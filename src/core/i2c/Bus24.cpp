@@ -6,83 +6,86 @@
 namespace zanto {
 
 namespace {
-constexpr std::uint8_t kScl = 0x02;
-constexpr std::uint8_t kSda = 0x04;
-constexpr std::uint8_t kBusLines = kScl | kSda;
+constexpr std::uint8_t kBusLines = Bus24::kScl | Bus24::kSda;
 }  // namespace
 
 void Bus24::show(const char* text) {
     m_host.setPanel(1, text);
 }
 
+std::uint8_t Bus24::readA() {
+    return board::readPort(m_link, &Link::Read_PortA, m_link.PortAIn);
+}
+std::uint8_t Bus24::readB() {
+    return board::readPort(m_link, &Link::Read_PortB, m_link.PortBIn);
+}
+std::uint8_t Bus24::readC() {
+    return board::readPort(m_link, &Link::Read_PortC, m_link.PortCIn);
+}
+
 void Bus24::PowerOn_24Cxx() {
-    m_link.Write_PortA(0x06);
-    m_link.Write_PortB(0x40);
-    m_link.Write_PortC(0x80);
-    m_link.Dir_PortA(0xF8);
-    m_link.Dir_PortB(0xA3);
-    m_link.Dir_PortC(0x77);
+    m_link.Write_PortA(kScl | kSda);
+    m_link.Write_PortB(board::kSupply);
+    m_link.Write_PortC(board::kPortCHigh);
+    m_link.Dir_PortA(kDirAPowered);
+    m_link.Dir_PortB(kDirBPowered);
+    m_link.Dir_PortC(board::kDirCPowered);
     // The power checks only report: a later start or acknowledge sets ErrFlag if the bus is dead.
-    if ((m_link.Read_PortA() & 0x06) != 0x06 || m_link.ErrFlag != 0) {
-        show("24Cxx Power on PortA error");
-        return;
-    }
-    if ((m_link.Read_PortB() & 0x5C) != 0x40 || m_link.ErrFlag != 0) {
-        show("24Cxx Power on PortB error");
-        return;
-    }
-    if ((m_link.Read_PortC() & 0x88) != 0x80 || m_link.ErrFlag != 0)
-        show("24Cxx Power on PortC error");
+    checkPower(kScl | kSda, board::kSupply);
 }
 
 void Bus24::PowerOff_24Cxx() {
     m_link.Write_PortA(0x00);
     m_link.Write_PortB(0x00);
-    m_link.Write_PortC(0x80);
-    m_link.Dir_PortA(0xFF);
-    m_link.Dir_PortB(0xFF);
-    m_link.Dir_PortC(0x7F);
-    if ((m_link.Read_PortA() & 0x06) != 0 || m_link.ErrFlag != 0) {
+    m_link.Write_PortC(board::kPortCHigh);
+    m_link.Dir_PortA(board::kAllInputs);
+    m_link.Dir_PortB(board::kAllInputs);
+    m_link.Dir_PortC(board::kDirCIdle);
+    checkPower(0x00, 0x00);
+}
+
+void Bus24::checkPower(std::uint8_t wantA, std::uint8_t wantB) {
+    if ((readA() & kBusLines) != wantA || m_link.ErrFlag != 0) {
         show("24Cxx Power on PortA error");
         return;
     }
-    if ((m_link.Read_PortB() & 0x5C) != 0 || m_link.ErrFlag != 0) {
+    if ((readB() & kPortBChecked) != wantB || m_link.ErrFlag != 0) {
         show("24Cxx Power on PortB error");
         return;
     }
-    if ((m_link.Read_PortC() & 0x88) != 0x80 || m_link.ErrFlag != 0)
+    if ((readC() & kPortCChecked) != board::kPortCHigh || m_link.ErrFlag != 0)
         show("24Cxx Power on PortC error");
 }
 
 void Bus24::StartBit_24Cxx() {
-    m_link.Write_PortA(0x06);
-    if ((m_link.Read_PortA() & kBusLines) != 0x06 || m_link.ErrFlag != 0) {
+    m_link.Write_PortA(kScl | kSda);
+    if ((readA() & kBusLines) != (kScl | kSda) || m_link.ErrFlag != 0) {
         show("24Cxx StartBit PortA error1");
         m_link.ErrFlag = 1;
         return;
     }
-    m_link.Write_PortA(0x02);  // SDA falls while SCL is high
-    if ((m_link.Read_PortA() & kBusLines) != 0x02 || m_link.ErrFlag != 0) {
+    m_link.Write_PortA(kScl);  // SDA falls while SCL is high
+    if ((readA() & kBusLines) != kScl || m_link.ErrFlag != 0) {
         show("24Cxx StartBit PortA error2");
         m_link.ErrFlag = 1;
         return;
     }
     m_link.Write_PortA(0x00);
-    if ((m_link.Read_PortA() & kBusLines) != 0 || m_link.ErrFlag != 0) {
+    if ((readA() & kBusLines) != 0 || m_link.ErrFlag != 0) {
         show("24Cxx StartBit PortA error3");
         m_link.ErrFlag = 1;
     }
 }
 
 void Bus24::StopBit_24Cxx() {
-    m_link.Write_PortA(0x02);
-    if ((m_link.Read_PortA() & kBusLines) != 0x02 || m_link.ErrFlag != 0) {
+    m_link.Write_PortA(kScl);
+    if ((readA() & kBusLines) != kScl || m_link.ErrFlag != 0) {
         show("24Cxx StopBit PortA error1");
         m_link.ErrFlag = 1;
         return;
     }
-    m_link.Write_PortA(0x06);  // SDA rises while SCL is high
-    if ((m_link.Read_PortA() & kBusLines) != 0x06 || m_link.ErrFlag != 0) {
+    m_link.Write_PortA(kScl | kSda);  // SDA rises while SCL is high
+    if ((readA() & kBusLines) != (kScl | kSda) || m_link.ErrFlag != 0) {
         show("24Cxx StopBit PortA error2");
         m_link.ErrFlag = 1;
     }
@@ -93,9 +96,9 @@ void Bus24::Bit1_24Cxx() {
         m_link.Send_Bit1();
         return;
     }
-    m_link.Write_PortA(0x04);
-    m_link.Write_PortA(0x06);
-    m_link.Write_PortA(0x04);
+    m_link.Write_PortA(kSda);
+    m_link.Write_PortA(kScl | kSda);
+    m_link.Write_PortA(kSda);
 }
 
 void Bus24::Bit0_24Cxx() {
@@ -104,47 +107,50 @@ void Bus24::Bit0_24Cxx() {
         return;
     }
     m_link.Write_PortA(0x00);
-    m_link.Write_PortA(0x02);
+    m_link.Write_PortA(kScl);
     m_link.Write_PortA(0x00);
 }
 
 void Bus24::clockInPortLevel() {
-    m_link.Write_PortA(0x04);
-    m_link.Dir_PortA(0xFD);  // only SCL stays an output
-    m_link.Write_PortA(0x02);
-    m_link.Read_PortA();
+    m_link.Write_PortA(kSda);
+    m_link.Dir_PortA(kDirAClockIn);  // only SCL stays an output
+    m_link.Write_PortA(kScl);
+    readA();
 }
 
 void Bus24::endClockIn() {
     m_link.Write_PortA(0x00);
-    m_link.Dir_PortA(0xF9);
+    m_link.Dir_PortA(kDirABus);
 }
 
 bool Bus24::ACK_24Cxx() {
+    if (ackLevel() == 0) return true;
+    if (!m_link.busCommands()) show("24Cxx ACK error");
+    m_link.ErrFlag = 1;
+    return false;
+}
+
+int Bus24::ackLevel() {
     if (m_link.busCommands()) {
-        if (m_link.Get_Bit() == 1) {
+        // A lost reply reads as 0: the link failure is ErrFlag, not a missing acknowledge.
+        if (m_link.LostReplies > 0) {
             m_link.ErrFlag = 1;
-            return false;
+            return 0;
         }
-        return true;
+        return m_link.Get_Bit();
     }
     clockInPortLevel();
     if (m_link.ErrFlag != 0) {
         show("24Cxx ACK PortA error2");
         m_link.ErrFlag = 1;
     }
-    bool acked = true;
-    if ((m_link.PortAIn & kSda) != 0) {
-        acked = false;
-        show("24Cxx ACK error");
-        m_link.ErrFlag = 1;
-    }
+    const int level = (m_link.PortAIn & kSda) != 0 ? 1 : 0;
     endClockIn();
-    return acked;
+    return level;
 }
 
 int Bus24::DATA_24Cxx() {
-    if (m_link.busCommands()) return m_link.Get_Bit();
+    if (m_link.busCommands()) return ackLevel();
     clockInPortLevel();
     if (m_link.ErrFlag != 0) show("24Cxx DATA PortA error2");
     int bit = (m_link.PortAIn & kSda) != 0 ? 1 : 0;

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 
+#include "link/Link.h"
+#include "transfer/BoardPorts.h"
+
 namespace zanto {
 
 class Host;
-class Link;
 
 // The eight 24Cxx bus primitives, built from the board's port commands. With bus-command
 // firmware (FwVersion 5.0 and above) the bit primitives become single bus-step commands; start,
@@ -24,8 +26,11 @@ public:
     void StopBit_24Cxx();
     void Bit1_24Cxx();
     void Bit0_24Cxx();
-    // True when the slave pulled SDA low.
+    // True when the slave pulled SDA low; a missing acknowledge sets ErrFlag.
     bool ACK_24Cxx();
+    // The acknowledge bit's level (0 = acknowledged) without the error that a 1 means to
+    // ACK_24Cxx: for polling a chip in its write cycle. Link failures still set ErrFlag.
+    int ackLevel();
     // One data bit from the slave, 0 or 1.
     int DATA_24Cxx();
 
@@ -34,8 +39,28 @@ public:
     // Eight DATA_24Cxx, the first being bit 7 (no master acknowledge).
     std::uint8_t receiveBits();
 
+    // Port A: the bus lines.
+    static constexpr std::uint8_t kScl = 0x02;
+    static constexpr std::uint8_t kSda = 0x04;
+    // Directions: bits 0..2 of port A outputs while powered; only SCL an output while the slave
+    // drives SDA; SCL and SDA outputs again after it.
+    static constexpr std::uint8_t kDirAPowered = 0xF8;
+    static constexpr std::uint8_t kDirAClockIn = 0xFD;
+    static constexpr std::uint8_t kDirABus = 0xF9;
+    static constexpr std::uint8_t kDirBPowered = 0xA3;
+    // Pins the power checks look at: supply and the held-low bits 2..4 of port B, bits 7 and 3
+    // of port C.
+    static constexpr std::uint8_t kPortBChecked = board::kSupply | 0x1C;
+    static constexpr std::uint8_t kPortCChecked = board::kPortCHigh | 0x08;
+
 private:
     void show(const char* text);
+    // The three port reads after a power change; the wanted port A and B levels differ.
+    void checkPower(std::uint8_t wantA, std::uint8_t wantB);
+    // Port reads that fail at once over a silent board (board::readPort).
+    std::uint8_t readA();
+    std::uint8_t readB();
+    std::uint8_t readC();
     // Releases SDA, raises SCL and reads port A into PortAIn (port-level acknowledge and data).
     void clockInPortLevel();
     // SCL low, SCL and SDA outputs again.

@@ -1,5 +1,6 @@
 #include "link/Link.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "link/Protocol.h"
@@ -17,36 +18,63 @@ void Link::setFastMode(bool on, int windowBytes) {
     m_window = windowBytes < 4 ? 4 : windowBytes;
 }
 
-void Link::sendCommand(std::vector<std::uint8_t> bytes) {
-    if (inWindow()) {
-        sendAhead(std::move(bytes), nullptr);
-        return;
-    }
+void Link::sendStrict(std::vector<std::uint8_t> bytes) {
     m_port.discardInput();
     TxBuf = std::move(bytes);
     m_port.write(TxBuf);
     m_sent += TxBuf.size();
+}
+
+void Link::sendCommand(std::vector<std::uint8_t> bytes) {
+    if (windowOpen()) {
+        sendAhead(std::move(bytes), nullptr);
+        return;
+    }
+    sendStrict(std::move(bytes));
     m_answered = m_sent;
 }
 
+void Link::sendFence() {
+    // Reading port A changes nothing on the board; its reply shows how far the board has got.
+    const Pending p{Check::Any, 0, nullptr, 0};
+    TxBuf = {kPort, kPortRead, kPortA};
+    m_port.write(TxBuf);
+    m_sent += TxBuf.size();
+    m_pending.push_back(p);
+    m_pending.back().sentThrough = m_sent;
+}
+
+bool Link::makeRoom(std::uint64_t n) {
+    bool matched = false;
+    while (m_sent + n - m_answered > static_cast<std::uint64_t>(m_window)) {
+        // Commands without a reply are answered only by a later reply: ask for one.
+        if (m_pending.empty()) sendFence();
+        if (!matchOne()) return false;
+        matched = true;
+    }
+    if (matched && m_pending.empty()) windowEmptied();
+    return !m_broken;
+}
+
 void Link::sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
-    const std::uint64_t n = bytes.size();
+    // Nothing outstanding: anything waiting is stale, as before a strict command.
     if (m_pending.empty()) {
-        // Nothing outstanding: the board has taken all that came before, and anything waiting
-        // is stale, as before a strict command.
         m_port.discardInput();
         m_rx.clear();
-        m_answered = m_sent;
-    } else {
-        bool failed = false;
-        while (!failed && !m_pending.empty() &&
-               m_sent + n - m_answered > static_cast<std::uint64_t>(m_window))
-            failed = !matchOne();
-        if (!failed && m_pending.empty()) windowEmptied();
     }
+    makeRoom(bytes.size());
     TxBuf = std::move(bytes);
     m_port.write(TxBuf);
-    m_sent += n;
+    m_sent += TxBuf.size();
+    if (!reply && !m_broken) {
+        // A long run without replies (port-level bit clocking) would leave the window blind;
+        // a fence sent early comes back before the window is full.
+        const auto trailing = [this] {
+            return m_sent - (m_pending.empty() ? m_answered : m_pending.back().sentThrough);
+        };
+        const auto fenceAt = static_cast<std::uint64_t>(std::max(m_window / 2, m_window - 8));
+        if (trailing() >= fenceAt && makeRoom(3) && trailing() >= fenceAt) sendFence();
+    }
     // After a failure the command still goes out, as in strict mode, but its reply is no one's.
     if (reply && !m_broken) {
         m_pending.push_back(*reply);
@@ -161,7 +189,9 @@ bool Link::waitReply() {
         if (timer.expired()) break;
     }
     RxBuf.assign(1, 0);
-    return m_port.bytesWaiting() > 0;
+    const bool replied = m_port.bytesWaiting() > 0;
+    if (!replied) ++LostReplies;
+    return replied;
 }
 
 std::uint8_t Link::takeReply() {
@@ -174,10 +204,16 @@ std::uint8_t Link::takeReply() {
     return RxBuf[0];
 }
 
-std::uint8_t Link::portRead(char port) {
+void Link::beginStrictExchange(std::size_t n) {
     drain();
-    sendCommand({kPort, kPortRead, static_cast<std::uint8_t>(port)});
+    if (windowOpen()) makeRoom(n);
+}
+
+std::uint8_t Link::portRead(char port) {
+    beginStrictExchange(3);
+    sendStrict({kPort, kPortRead, static_cast<std::uint8_t>(port)});
     waitReply();
+    m_answered = m_sent;
     // A port read is answered by exactly one byte; anything else is not a reply to this command.
     // Extra bytes stay queued until the next command discards them.
     if (m_port.bytesWaiting() != 1) {
@@ -188,9 +224,11 @@ std::uint8_t Link::portRead(char port) {
 }
 
 std::uint8_t Link::stepReply(std::vector<std::uint8_t> bytes) {
-    drain();
-    sendCommand(std::move(bytes));
-    if (!waitReply()) {
+    beginStrictExchange(bytes.size());
+    sendStrict(std::move(bytes));
+    const bool replied = waitReply();
+    m_answered = m_sent;
+    if (!replied) {
         ErrFlag = 1;
         return 0;
     }

@@ -82,6 +82,9 @@ public:
     std::vector<std::uint8_t> RxBuf{0};
     double WaitStart = 0;
     int ErrFlag = 0;
+    // Reply waits that ended with nothing (the board silent). The transfers clear it after the
+    // connection check and stop waiting on a link that has gone quiet.
+    int LostReplies = 0;
     float FwVersion = 0;
     std::string FwIdent;
 
@@ -99,7 +102,16 @@ private:
     };
 
     // Discards stale input, then writes `bytes` as one write.
+    void sendStrict(std::vector<std::uint8_t> bytes);
+    // A command without a reply: strict, or sent ahead in fast mode.
     void sendCommand(std::vector<std::uint8_t> bytes);
+    // Fast mode, before a command whose reply is waited for at once: every reply matched, and
+    // the board no further behind than the window.
+    void beginStrictExchange(std::size_t n);
+    // Fast mode: matches replies (asking for one with a fence when none is on its way) until `n`
+    // more bytes keep the unanswered ones within the window; false on a link failure.
+    bool makeRoom(std::uint64_t n);
+    void sendFence();
     // Fast mode: writes a command without discarding what its predecessors' replies may be,
     // once the window has room; `reply` (if given) joins the queue of replies to match.
     void sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "app/Host.h"
 #include "app/SettingsStore.h"
@@ -9,14 +8,19 @@
 #include "commands/ChipAccess.h"
 #include "link/Link.h"
 #include "microwire/Bus93.h"
+#include "transfer/BlockTransfer.h"
+#include "transfer/TransferRules.h"
 
 namespace zanto {
 
-// The 93Cxx transfers (8-bit organisation): byte read and write at the grid's current cell and
-// block read and write from address 0. Every byte is a READ or WRITE instruction of its own,
-// framed by chip select. With bus-command firmware (5.0 and above) the block transfers send the
-// instruction fields as "0" commands and read data with "8"; everything else is port level.
-class Access93 final : public ChipAccess {
+// The 93Cxx transfers (8-bit organisation): byte read and write at the grid's current cell;
+// block read, write, verify, erase and blank check from address 0 through the shared block
+// transfers, for which this class reads ranges and writes bytes. Every byte is a READ or WRITE
+// instruction of its own, framed by chip select. With bus-command firmware (5.0 and above) the
+// block transfers send the instruction fields as "0" commands and read data with "8";
+// everything else is port level. After every programmed byte the chip's ready status is
+// awaited.
+class Access93 final : public ChipAccess, private BlockAccess {
 public:
     Access93(Link& link, DeviceState& state, Host& host, SettingsStore& settings);
 
@@ -24,48 +28,49 @@ public:
     void writeSingle() override { Write_93Cxx_single(); }
     void readAll() override { Read_93Cxx_all(); }
     void writeAll() override { Write_93Cxx_all(); }
+    BlockTransfer* transfer() override { return &m_transfer; }
 
     void Read_93Cxx_single();
     void Write_93Cxx_single();
-    void Read_93Cxx_all();
-    void Write_93Cxx_all();
+    void Read_93Cxx_all() { m_transfer.read(); }
+    void Write_93Cxx_all() { m_transfer.write(); }
 
     Bus93& bus() { return m_bus; }
 
     // Start time of the last block transfer, replaced by its elapsed seconds at the end.
     double OpStart = 0;
 
-    // Shown when the current cell does not name a byte of DataBuf; nothing is sent then.
-    static constexpr const char* kAddressOutside = "選択したセルのアドレスがバッファの範囲外です。";
-    // The window recreated the buffer under a block transfer (a file loaded, another device).
-    static constexpr const char* kBufferChanged = "転送中にバッファが変更されました。";
-    // A device definition whose size exponent no buffer can have.
-    static constexpr const char* kBadMemSize = "デバイス定義のメモリサイズが不正です。";
+    static constexpr const char* kAddressOutside = texts::kAddressOutside;
+    static constexpr const char* kBufferChanged = texts::kBufferChanged;
+    static constexpr const char* kBadMemSize = texts::kBadMemSize;
 
 private:
-    // Address of the grid's current cell, the text column counting as column 16; empty when it
-    // falls outside DataBuf.
-    std::optional<std::int32_t> currentAddress() const;
-    // Refuses an operation whose cell lies outside the buffer: panel 1 text and ErrFlag.
-    void refuseAddress();
-    // The range rule: the exponent of the block, moving the size selector when the device is
-    // not larger than the access size. Returns the last address, or -1 (reported, ErrFlag set)
-    // for a size no buffer can have.
-    std::int32_t chooseRange();
-    // False (reported, ErrFlag set) once address `a` is no longer inside DataBuf.
-    bool bufferHolds(std::int32_t a);
-    void progress(std::int32_t a, std::int32_t last);
+    // BlockAccess
+    std::int32_t writeUnit() const override { return 1; }
+    SelectStep selectStep(bool write) const override {
+        return write ? SelectStep::AfterWriteEnable : SelectStep::BeforeCheck;
+    }
+    void powerOn() override { m_bus.PowerOn_93Cxx(); }
+    void powerOff() override { m_bus.PowerOff_93Cxx(); }
+    void enableWrites() override { sendEwen(); }
+    void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
+    void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
+    bool eraseAll(TransferSession& s) override;
+
+    // Address of the grid's current cell; refused (panel 1, ErrFlag) when outside DataBuf.
+    bool currentAddress(std::int32_t& address);
     // EWEN: 1 00 11 and AddrBits93 - 2 zero bits, always bit by bit.
     void sendEwen();
     void sendAddress(std::int32_t a);
-    void finish(const char* text);
+    // Start bit, opcode and address of an instruction in the firmware's block form.
+    void sendInstruction(std::uint8_t op, std::int32_t a);
 
     Link& m_link;
     DeviceState& m_state;
     Host& m_host;
     SettingsStore& m_settings;
     Bus93 m_bus;
-    int m_shownPercent = 0;
+    BlockTransfer m_transfer;
 };
 
 }  // namespace zanto

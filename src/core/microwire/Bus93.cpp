@@ -1,21 +1,24 @@
 #include "microwire/Bus93.h"
 
+#include <cstdio>
+#include <string>
+
 namespace zanto {
 
 void Bus93::checkPower(std::uint8_t maskB, std::uint8_t wantB) {
     // Each check also requires a clean link, so after a time-out every later check of the same
     // operation reports too.
-    const std::uint8_t a = m_link.Read_PortA();
+    const std::uint8_t a = board::readPort(m_link, &Link::Read_PortA, m_link.PortAIn);
     if ((a & 0x06) != 0 || m_link.ErrFlag != 0) {
         m_host.setPanel(1, kPowerPortAError);
         return;
     }
-    const std::uint8_t b = m_link.Read_PortB();
+    const std::uint8_t b = board::readPort(m_link, &Link::Read_PortB, m_link.PortBIn);
     if ((b & maskB) != wantB || m_link.ErrFlag != 0) {
         m_host.setPanel(1, kPowerPortBError);
         return;
     }
-    const std::uint8_t c = m_link.Read_PortC();
+    const std::uint8_t c = board::readPort(m_link, &Link::Read_PortC, m_link.PortCIn);
     if ((c & (kPortCHigh | kCS)) != kPortCHigh || m_link.ErrFlag != 0) {
         m_host.setPanel(1, kPowerPortCError);
     }
@@ -26,9 +29,9 @@ void Bus93::PowerOn_93Cxx() {
     m_link.Write_PortB(kSupply);     // supply on, SK and DI low
     m_link.Write_PortC(kPortCHigh);  // CS low
     // A direction bit of 1 makes the pin an input.
-    m_link.Dir_PortA(0xF9);
-    m_link.Dir_PortB(0xA7);
-    m_link.Dir_PortC(0x77);
+    m_link.Dir_PortA(kDirAPowered);
+    m_link.Dir_PortB(kDirBPowered);
+    m_link.Dir_PortC(board::kDirCPowered);
     // DO is left out of the check: a chip may drive it high right after power-up.
     checkPower(kSupply | kSK | kDI, kSupply);
 }
@@ -37,11 +40,16 @@ void Bus93::PowerOff_93Cxx() {
     m_link.Write_PortA(0x00);
     m_link.Write_PortB(0x00);
     m_link.Write_PortC(kPortCHigh);
-    m_link.Dir_PortA(0xFF);
-    m_link.Dir_PortB(0xFF);
-    m_link.Dir_PortC(0x7F);  // only C bit 7 stays an output
+    m_link.Dir_PortA(board::kAllInputs);
+    m_link.Dir_PortB(board::kAllInputs);
+    m_link.Dir_PortC(board::kDirCIdle);
     // Unpowered, every one of supply, SK, DI and DO must read low.
     checkPower(kSupply | kSK | kDI | kDO, 0x00);
+    // The power-off checks report the failed operation too; the reason is the last word.
+    if (!m_notReady.empty()) {
+        m_host.setPanel(1, m_notReady);
+        m_notReady.clear();
+    }
 }
 
 void Bus93::CS_On_93Cxx() {
@@ -67,7 +75,7 @@ void Bus93::Bit0_93Cxx() {
 
 int Bus93::DATA_93Cxx() {
     m_link.Write_PortB(kSupply | kSK);
-    const std::uint8_t b = m_link.Read_PortB();
+    const std::uint8_t b = board::readPort(m_link, &Link::Read_PortB, m_link.PortBIn);
     if ((b & (kSupply | kSK | kDI)) == (kSupply | kSK) && m_link.ErrFlag == 0) {
         const int bit = (b & kDO) != 0 ? 1 : 0;
         m_link.Write_PortB(kSupply);
@@ -93,6 +101,33 @@ std::uint8_t Bus93::receiveByte() {
         value |= static_cast<unsigned>(DATA_93Cxx()) << i;
     }
     return static_cast<std::uint8_t>(value);
+}
+
+void Bus93::awaitReady(std::int32_t address) {
+    if (m_link.ErrFlag != 0) return;
+    CS_On_93Cxx();
+    const double since = m_link.clock().now();
+    bool ready = false;
+    for (int tries = 0; tries < kReadyPollTries; ++tries) {
+        const std::uint8_t b = board::readPort(m_link, &Link::Read_PortB, m_link.PortBIn);
+        if (m_link.ErrFlag != 0) break;
+        // DO low while the chip programs, high once it is ready.
+        if ((b & kDO) != 0) {
+            ready = true;
+            break;
+        }
+        if (m_link.clock().now() - since >= kReadyPollSeconds) break;
+    }
+    CS_Off_93Cxx();
+    if (ready || m_link.ErrFlag != 0) return;
+    m_link.ErrFlag = 1;
+    m_notReady = kNotReady;
+    if (address >= 0) {
+        char where[16];
+        std::snprintf(where, sizeof where, " (0x%04X)", static_cast<unsigned>(address));
+        m_notReady += where;
+    }
+    m_host.setPanel(1, m_notReady);
 }
 
 }  // namespace zanto

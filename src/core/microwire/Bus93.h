@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/Host.h"
 #include "link/Link.h"
+#include "transfer/BoardPorts.h"
 
 namespace zanto {
 
@@ -32,19 +34,31 @@ public:
     void sendBits(std::uint32_t value, int count);
     // Eight DATA_93Cxx, bit 7 first.
     std::uint8_t receiveByte();
+    // After a programming instruction (CS just fell): CS high again and DO read until the chip
+    // shows ready, then CS low. Gives up after kReadyPollSeconds of line time (or
+    // kReadyPollTries reads) with kNotReady (naming `address`, -1 for the whole chip) in
+    // panel 1 and ErrFlag 1. Nothing when the operation has failed already.
+    void awaitReady(std::int32_t address);
 
     // Port values and masks of the pin use above.
-    static constexpr std::uint8_t kSupply = 0x40;
+    static constexpr std::uint8_t kSupply = board::kSupply;
     static constexpr std::uint8_t kSK = 0x10;
     static constexpr std::uint8_t kDI = 0x08;
     static constexpr std::uint8_t kDO = 0x04;
     static constexpr std::uint8_t kCS = 0x08;
-    static constexpr std::uint8_t kPortCHigh = 0x80;
+    static constexpr std::uint8_t kPortCHigh = board::kPortCHigh;
+    static constexpr std::uint8_t kDirAPowered = 0xF9;
+    static constexpr std::uint8_t kDirBPowered = 0xA7;
+
+    // Datasheets give up to 10 ms for a byte and 15 ms for erasing the whole chip.
+    static constexpr double kReadyPollSeconds = 0.05;
+    static constexpr int kReadyPollTries = 24;
 
     static constexpr const char* kPowerPortAError = "93Cxx Power on PortA error";
     static constexpr const char* kPowerPortBError = "93Cxx Power on PortB error";
     static constexpr const char* kPowerPortCError = "93Cxx Power on PortC error";
     static constexpr const char* kDataReadError = "93Cxx DATA Read on PortB error";
+    static constexpr const char* kNotReady = "93Cxx ready error: 書き込みが完了しません";
 
 private:
     // Reads the three ports after a power change; `maskB`/`wantB` differ between on and off.
@@ -52,6 +66,7 @@ private:
 
     Link& m_link;
     Host& m_host;
+    std::string m_notReady;  // shown again after power off
 };
 
 }  // namespace zanto

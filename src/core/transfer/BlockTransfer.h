@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zanto {
+
+class Host;
+class Link;
+class SettingsStore;
+struct DeviceState;
+
+// One block transfer in progress: the range, the bytes going out or coming in, progress and the
+// user's cancel request. A chip family's BlockAccess drives the bus and reports through it.
+class TransferSession {
+public:
+    TransferSession(Host& host, Link& link, std::int32_t last, std::int64_t total)
+        : m_host(host), m_link(link), m_last(last), m_total(total) {}
+
+    std::int32_t last() const { return m_last; }
+
+    // Panel 3 shows the percentage of `a` out of last when it changed; Host::progress counts
+    // the byte as done.
+    void progress(std::int32_t a);
+    // Polls Host::cancelRequested once per call until it says yes; then stays true.
+    bool stopRequested();
+    bool cancelled() const { return m_cancelled; }
+    // A reply wait found the board silent: no further step may wait for one.
+    bool linkLost() const;
+
+    // The byte to write at `a`; -1 (reported, ErrFlag set) when the source no longer holds it.
+    int byteToWrite(std::int32_t a);
+    // Keeps a byte read at `a`; false (reported, ErrFlag set) when the destination no longer
+    // holds it.
+    bool store(std::int32_t a, std::uint8_t byte);
+    // The address of the last byte written or read, -1 before the first.
+    std::int32_t lastDone() const { return m_lastDone; }
+
+    void setSource(const std::vector<std::uint8_t>* source) { m_source = source; }
+    void setDestination(std::vector<std::uint8_t>* destination) { m_destination = destination; }
+
+private:
+    void bufferChanged();
+
+    Host& m_host;
+    Link& m_link;
+    std::int32_t m_last;
+    std::int64_t m_total;
+    std::int64_t m_done = 0;
+    int m_shownPercent = 0;
+    bool m_cancelled = false;
+    std::int32_t m_lastDone = -1;
+    const std::vector<std::uint8_t>* m_source = nullptr;
+    std::vector<std::uint8_t>* m_destination = nullptr;
+};
+
+// What a chip family offers the shared block transfers: power, a read of an address range and
+// the write of one unit (a page of a 24Cxx, a byte of a 93Cxx). Each step reports through
+// ErrFlag and the Host panels; none of them stops the caller.
+class BlockAccess {
+public:
+    // When the range rule moves the size list to the chip's line.
+    enum class SelectStep { BeforeCheck, AfterCheck, AfterWriteEnable };
+
+    virtual ~BlockAccess() = default;
+    // Bytes of one write: the page size (24Cxx) or 1 (93Cxx).
+    virtual std::int32_t writeUnit() const = 0;
+    virtual SelectStep selectStep(bool write) const = 0;
+    virtual void powerOn() = 0;
+    virtual void powerOff() = 0;
+    // Once per write session, after power on (the 93Cxx write enable).
+    virtual void enableWrites() {}
+    // Reads addresses first..last into the session, ending early on a failure or a stop
+    // request (with the bus left in a sound state).
+    virtual void readRange(std::int32_t first, std::int32_t last, TransferSession& s) = 0;
+    // Writes `count` bytes from `first` (within one unit) and ends the bus cycle of that unit,
+    // waiting for the chip to take it where the family can tell.
+    virtual void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) = 0;
+    // Fills the whole chip with 0xFF in one instruction; false when the family has none.
+    virtual bool eraseAll(TransferSession& s) {
+        (void)s;
+        return false;
+    }
+};
+
+// The block transfers both chip families share: read, write, verify (with the rewrite of what
+// differs), erase and blank check, with progress and cancel. Each runs the connection check,
+// chooses the range, powers the chip and reports in the Host panels; ErrFlag 0 is success.
+class BlockTransfer {
+public:
+    BlockTransfer(Link& link, DeviceState& state, Host& host, SettingsStore& settings,
+                  BlockAccess& chip, double& opStart)
+        : m_link(link),
+          m_state(state),
+          m_host(host),
+          m_settings(settings),
+          m_chip(chip),
+          m_opStart(opStart) {}
+
+    // Block Read into DataBuf (the caller has prepared the buffer).
+    void read();
+    // Block Write of DataBuf.
+    void write();
+    // Reads the range back and compares it with DataBuf; VerifyMismatches holds the result.
+    // With `retries`, rewrites the units that differ and checks them again up to that often.
+    void verify(int retries = 0);
+    // Writes 0xFF over the range (the whole chip at once where the family can), then verifies.
+    void erase();
+    void blankCheck();
+
+    // The last transfer ended at the user's request.
+    bool cancelled() const { return m_cancelled; }
+    // Units rewritten by the last verify's retries.
+    int rewrites() const { return m_rewrites; }
+
+private:
+    using Spans = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    struct Range {
+        bool ok = false;
+        std::int32_t last = -1;
+    };
+    // OpStart, range rule, connection check, power on (and write enable). Not ok when the
+    // transfer cannot start (reported, nothing left powered).
+    Range begin(bool write);
+    // Power off; the elapsed time into OpStart. False when the transfer failed or was stopped.
+    bool end(TransferSession& s, bool write);
+    void writeUnits(TransferSession& s, std::int32_t first, std::int32_t last);
+    // Compares the chip with `wanted` over the range, then rewrites what differs.
+    void verifyAgainst(const std::vector<std::uint8_t>& wanted, int retries);
+    // Reads each of `spans` (first, last) into `chip`; false when the read failed or stopped.
+    bool readSpans(const Spans& spans, std::int32_t last, std::vector<std::uint8_t>& chip);
+    // Rewrites the units holding a mismatch and reads them back into the mismatch list.
+    bool rewrite(const std::vector<std::uint8_t>& wanted);
+
+    Link& m_link;
+    DeviceState& m_state;
+    Host& m_host;
+    SettingsStore& m_settings;
+    BlockAccess& m_chip;
+    double& m_opStart;
+    bool m_cancelled = false;
+    int m_rewrites = 0;
+};
+
+}  // namespace zanto

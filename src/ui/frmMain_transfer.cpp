@@ -1,0 +1,370 @@
+// The main window's transfer controls: Verify, erase and blank check, write-then-verify, the
+// transfer's bar with its times, Cancel, and a close or SIGTERM while a transfer runs.
+#include <QAction>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ButtonIcons.h"
+#include "HexGridModel.h"
+#include "TransferEstimate.h"
+#include "VerifyListWindow.h"
+#include "app/Settings.h"
+#include "app/SettingsStore.h"
+#include "buffer/DeviceState.h"
+#include "frmMainCommands.h"
+
+namespace zanto {
+
+namespace {
+
+constexpr const char* kVerifyAfterWriteKey = "VerifyAfterWrite";
+constexpr const char* kFastLinkKey = "FastLink";
+// Bytes the fast link may have on the way to the board before it waits for replies; well
+// below the board's receive buffer.
+constexpr const char* kFastLinkWindowKey = "FastLinkWindow";
+constexpr int kFastLinkWindowDefault = 32;
+constexpr int kFastLinkWindowMin = 4;  // the longest command
+constexpr int kFastLinkWindowMax = 1024;
+// How long a transfer told to stop for the end of the program may take before the program ends
+// anyway. A stop is due within a page; the link's reply time-outs end a silent board sooner.
+constexpr int kExitGraceDefaultMs = 10000;
+// The bar's times go on while a page is in its write cycle.
+constexpr int kTickMs = 250;
+constexpr int kBarSteps = 10000;
+
+bool settingOn(const SettingsStore& store, const char* key, bool def) {
+    const std::string text = store.read(Settings::kSection, key, def ? "1" : "0");
+    const std::optional<std::int16_t> value = Settings::toInt16(text);
+    if (!value) return def;
+    return *value != 0;
+}
+
+}  // namespace
+
+struct frmMain::Transfer {
+    QPushButton* cmdVerify = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QCheckBox* chkVerifyAfterWrite = nullptr;
+    QProgressBar* bar = nullptr;
+    QAction* actVerify = nullptr;
+    QAction* actCancel = nullptr;
+    QAction* mnuErase = nullptr;
+    QAction* mnuBlankCheck = nullptr;
+    QAction* mnuVerifyList = nullptr;
+    VerifyListWindow* list = nullptr;
+
+    TransferEstimate estimate;
+    QTimer tick;
+    QTimer exitGrace;
+    bool cancel = false;
+    bool exitPending = false;
+    int exitGraceMs = kExitGraceDefaultMs;
+    QPointer<QMessageBox> closeQuestion;
+};
+
+void frmMain::setExitGraceMs(int ms) {
+    m_transfer->exitGraceMs = ms;
+}
+
+void frmMain::TransferDeleter::operator()(Transfer* t) const {
+    delete t;
+}
+
+// --- Building
+
+void frmMain::buildTransferControls(QGridLayout* blockBox) {
+    if (!m_transfer) m_transfer.reset(new Transfer);
+    Transfer& t = *m_transfer;
+    t.cmdVerify = new QPushButton(buttonIcon(ButtonPicture::Verify), tr("ベリファイ"));
+    t.cmdVerify->setObjectName(QStringLiteral("Cmd_Verify"));
+    t.cmdCancel = new QPushButton(buttonIcon(ButtonPicture::Stop), tr("中止"));
+    t.cmdCancel->setObjectName(QStringLiteral("Cmd_Cancel"));
+    for (QPushButton* b : {t.cmdVerify, t.cmdCancel}) {
+        b->setIconSize(QSize(24, 24));
+        b->setAutoDefault(false);
+    }
+    t.cmdCancel->setToolTip(tr("実行中の転送を中止します (Esc)"));
+    t.cmdCancel->setEnabled(false);
+    t.chkVerifyAfterWrite = new QCheckBox(tr("書き込み後にベリファイ"));
+    t.chkVerifyAfterWrite->setObjectName(QStringLiteral("ChkVerifyAfterWrite"));
+    t.chkVerifyAfterWrite->setChecked(settingOn(m_settings, kVerifyAfterWriteKey, true));
+
+    // Under Block Read and Block Write; the size list follows, then the check box.
+    blockBox->addWidget(t.cmdVerify, 1, 0);
+    blockBox->addWidget(t.cmdCancel, 1, 1);
+    blockBox->addWidget(t.chkVerifyAfterWrite, 3, 0, 1, 2);
+
+    connect(t.cmdVerify, &QPushButton::clicked, this, &frmMain::Cmd_Verify_Click);
+    connect(t.cmdCancel, &QPushButton::clicked, this, &frmMain::Cmd_Cancel_Click);
+    connect(t.chkVerifyAfterWrite, &QCheckBox::toggled, this, &frmMain::ChkVerifyAfterWrite_Click);
+
+    t.list = new VerifyListWindow(this);
+    t.list->hide();
+    connect(t.list, &VerifyListWindow::addressActivated, this, [this](int address) {
+        if (m_busy || address < 0 || static_cast<std::size_t>(address) >= m_state.DataBuf.size())
+            return;
+        setGridCell(address / 16 + 1, address % 16 + 1);
+        m_grid->scrollTo(m_grid->currentIndex());
+        MSFGrid1_Click();
+    });
+
+    t.tick.setInterval(kTickMs);
+    connect(&t.tick, &QTimer::timeout, this, [this] { progress(-1, -1); });
+    t.exitGrace.setSingleShot(true);
+    connect(&t.exitGrace, &QTimer::timeout, this, [this] {
+        // The transfer did not come to its stop: the program ends now all the same.
+        if (m_busy) Form_Unload();
+    });
+}
+
+void frmMain::buildTransferStatus() {
+    Transfer& t = *m_transfer;
+    t.bar = new QProgressBar;
+    t.bar->setObjectName(QStringLiteral("TransferBar"));
+    t.bar->setRange(0, kBarSteps);
+    t.bar->setTextVisible(true);
+    t.bar->setMinimumWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("経過 00分00秒  残り 00分00秒")) + 16);
+    t.bar->hide();
+    // Beside panel 3, the percentage the core keeps writing.
+    statusBar()->insertWidget(3, t.bar, 3);
+}
+
+void frmMain::buildTransferMenu() {
+    Transfer& t = *m_transfer;
+    QMenu* chip = menuBar()->addMenu(tr("チップ(&C)"));
+    chip->setObjectName(QStringLiteral("mnuChip"));
+    auto add = [&](const char* name, const QString& caption, auto slot) {
+        QAction* action = chip->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    t.actVerify = add("actVerify", tr("ベリファイ(&V)"), &frmMain::Cmd_Verify_Click);
+    t.mnuErase = add("mnuChipErase", tr("消去(&E)"), &frmMain::mnuChipErase_Click);
+    t.mnuBlankCheck =
+        add("mnuChipBlankCheck", tr("ブランクチェック(&K)"), &frmMain::mnuChipBlankCheck_Click);
+    chip->addSeparator();
+    t.mnuVerifyList =
+        add("mnuVerifyList", tr("ベリファイ結果(&L)..."), &frmMain::mnuVerifyList_Click);
+    chip->addSeparator();
+    t.actCancel = add("actCancel", tr("中止(&S)"), &frmMain::Cmd_Cancel_Click);
+    t.actCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    t.actCancel->setShortcutContext(Qt::WindowShortcut);
+    t.actCancel->setEnabled(false);
+}
+
+// --- Accessors
+
+QPushButton* frmMain::Cmd_Verify() const {
+    return m_transfer->cmdVerify;
+}
+QPushButton* frmMain::Cmd_Cancel() const {
+    return m_transfer->cmdCancel;
+}
+QCheckBox* frmMain::ChkVerifyAfterWrite() const {
+    return m_transfer->chkVerifyAfterWrite;
+}
+QProgressBar* frmMain::TransferBar() const {
+    return m_transfer->bar;
+}
+VerifyListWindow* frmMain::verifyList() const {
+    return m_transfer->list;
+}
+
+// --- Enabling
+
+void frmMain::enableTransferCommands(bool ready) {
+    Transfer& t = *m_transfer;
+    for (QWidget* w : std::initializer_list<QWidget*>{t.cmdVerify})
+        w->setEnabled(ready);
+    for (QAction* a : {t.actVerify, t.mnuErase, t.mnuBlankCheck})
+        if (a) a->setEnabled(ready);
+    // The setting is read when Block Write starts; it stays as it was during a transfer.
+    t.chkVerifyAfterWrite->setEnabled(!m_busy);
+}
+
+void frmMain::transferBusy(bool busy) {
+    Transfer& t = *m_transfer;
+    t.cmdCancel->setEnabled(busy);
+    t.actCancel->setEnabled(busy);
+    if (busy) {
+        t.cancel = false;
+        t.estimate.start(m_commands->clock.now());
+        t.tick.start();
+        return;
+    }
+    t.tick.stop();
+    t.bar->hide();
+    t.bar->reset();
+    t.estimate = TransferEstimate();
+    if (t.exitPending) {
+        // The transfer has come to its stop; the close goes ahead once its command has returned.
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
+// --- Host
+
+void frmMain::progress(std::int64_t done, std::int64_t total) {
+    Transfer& t = *m_transfer;
+    if (!m_busy || !t.estimate.running()) return;
+    const double now = m_commands->clock.now();
+    if (total > 0) {
+        // done < 0 comes from the window's own tick: only the times move on.
+        t.estimate.update(now, std::clamp<std::int64_t>(done, 0, total), total);
+        const auto value = static_cast<int>(t.estimate.done() * kBarSteps / total);
+        t.bar->setValue(value);
+        if (!t.bar->isVisible()) t.bar->show();
+    }
+    if (!t.bar->isVisible()) return;
+    const QString text = elapsedText(t.estimate.elapsed(now)) + QStringLiteral("  ") +
+                         remainingText(t.estimate.remaining(now));
+    if (t.bar->format() != text) t.bar->setFormat(text);
+}
+
+bool frmMain::cancelRequested() {
+    return m_transfer && m_transfer->cancel;
+}
+
+// --- Commands
+
+void frmMain::Cmd_Verify_Click() {
+    if (m_busy || !m_hasDevice) return;
+    m_commands->chip.verify();
+    showVerifyResult(true, true);
+}
+
+void frmMain::mnuChipErase_Click() {
+    if (m_busy || !m_hasDevice) return;
+    m_commands->chip.erase();
+    showVerifyResult(true, true);
+}
+
+void frmMain::mnuChipBlankCheck_Click() {
+    if (m_busy || !m_hasDevice) return;
+    m_commands->chip.blankCheck();
+    showVerifyResult(false, false);
+}
+
+void frmMain::mnuVerifyList_Click() {
+    VerifyListWindow* list = m_transfer->list;
+    if (!list->isVisible()) {
+        list->adjustSize();
+        list->move(frameGeometry().topRight() - QPoint(list->width() / 2, -40));
+    }
+    list->show();
+    list->raise();
+    list->activateWindow();
+}
+
+void frmMain::Cmd_Cancel_Click() {
+    if (!m_busy) return;
+    m_transfer->cancel = true;
+    // Taken: the transfer stops at its next safe point.
+    m_transfer->cmdCancel->setEnabled(false);
+    m_transfer->actCancel->setEnabled(false);
+}
+
+void frmMain::applyTransferSettings() {
+    m_commands->chip.setVerifyAfterWrite(m_transfer->chkVerifyAfterWrite->isChecked());
+    const std::string window = m_settings.read(Settings::kSection, kFastLinkWindowKey,
+                                               std::to_string(kFastLinkWindowDefault));
+    const std::optional<std::int16_t> bytes = Settings::toInt16(window);
+    const int windowBytes = std::clamp(bytes ? int{*bytes} : kFastLinkWindowDefault,
+                                       kFastLinkWindowMin, kFastLinkWindowMax);
+    m_commands->link.setFastMode(settingOn(m_settings, kFastLinkKey, false), windowBytes);
+}
+
+void frmMain::ChkVerifyAfterWrite_Click() {
+    const bool on = m_transfer->chkVerifyAfterWrite->isChecked();
+    m_settings.save(Settings::kSection, kVerifyAfterWriteKey, on ? "1" : "0");
+    if (m_commands) m_commands->chip.setVerifyAfterWrite(on);
+}
+
+void frmMain::bufferChanged() {
+    m_state.clearVerify();
+    if (!m_transfer) return;
+    m_model->setMarkedAddresses({});
+    m_transfer->list->clearResult();
+}
+
+void frmMain::showVerifyResult(bool verifyRan, bool openList) {
+    Transfer& t = *m_transfer;
+    const auto& found = m_state.VerifyMismatches;
+    std::vector<std::int32_t> addresses;
+    addresses.reserve(found.size());
+    for (const auto& m : found)
+        addresses.push_back(m.address);
+    m_model->setMarkedAddresses(addresses);
+    if (!verifyRan) return;
+    // A verify that could not read the chip has no result to show, only its panel text.
+    if (found.empty() && (m_commands->link.ErrFlag != 0 || m_commands->chip.cancelled())) {
+        t.list->clearResult();
+        return;
+    }
+    t.list->setMismatches(found);
+    if (openList && !found.empty()) mnuVerifyList_Click();
+}
+
+// --- The end of the program during a transfer
+
+bool frmMain::closeDuringTransfer(bool ask) {
+    if (!m_busy || !m_transfer) return true;
+    Transfer& t = *m_transfer;
+    auto stopThenExit = [this] {
+        Transfer& x = *m_transfer;
+        if (x.closeQuestion) x.closeQuestion->close();
+        if (!m_busy) {
+            QTimer::singleShot(0, this, [this] { close(); });
+            return;
+        }
+        x.cancel = true;
+        x.exitPending = true;
+        x.cmdCancel->setEnabled(false);
+        x.actCancel->setEnabled(false);
+        x.exitGrace.start(x.exitGraceMs);
+    };
+    if (t.exitPending) return false;
+    if (!ask) {
+        stopThenExit();
+        return false;
+    }
+    if (t.closeQuestion) {
+        t.closeQuestion->raise();
+        return false;
+    }
+    // Not a modal loop of its own: the transfer goes on under the question, and its reply
+    // waits keep their time.
+    auto* box = new QMessageBox(QMessageBox::Question, windowTitle(),
+                                tr("転送中です。中止して終了しますか？"),
+                                QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName(QStringLiteral("CloseDuringTransfer"));
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    t.closeQuestion = box;
+    connect(box, &QMessageBox::finished, this, [this, box, stopThenExit](int) {
+        if (box->clickedButton() == box->button(QMessageBox::Yes)) stopThenExit();
+    });
+    box->open();
+    return false;
+}
+
+void frmMain::endProgram() {
+    closeWithoutUnsavedQuestion();
+    if (closeDuringTransfer(false)) close();
+}
+
+}  // namespace zanto

@@ -1,0 +1,120 @@
+// The program as a user starts it on an X display, with a real decorating window manager
+// (openbox) and without one: where its main window comes back to, and whether the start-up
+// stop box can be seen and clicked.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <string>
+
+#include "XSession.h"
+
+namespace zanto {
+namespace {
+
+using testing::XSession;
+
+const QString kProgram = QStringLiteral(ZANTO_BIN_DIR "/zanto");
+
+class OnXDisplay : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        const QString missing = XSession::missingTool();
+        if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString() << " is not installed";
+        ASSERT_TRUE(m_tmp.isValid());
+        ASSERT_TRUE(QDir().mkpath(m_tmp.filePath("run")));
+        QFile::setPermissions(m_tmp.filePath("run"), QFileDevice::ReadOwner |
+                                                         QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner);
+        ASSERT_TRUE(m_x.start(GetParam())) << "X server or window manager did not start";
+    }
+
+    QString settingsFile() const { return m_tmp.filePath("config/zanto/zanto.conf"); }
+
+    // Starts `program` as the user would on this display, with this test's own settings.
+    void launch(QProcess& process, const QString& program) {
+        QProcessEnvironment env = m_x.environment();
+        env.insert("XDG_CONFIG_HOME", m_tmp.filePath("config"));
+        env.insert("XDG_RUNTIME_DIR", m_tmp.filePath("run"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        XSession::dieWithTest(process);
+        process.start(program, {});
+        ASSERT_TRUE(process.waitForStarted(5000));
+    }
+
+    static void expectEnds(QProcess& process) {
+        const bool ended = process.waitForFinished(10000);
+        if (!ended) process.kill();
+        EXPECT_TRUE(ended) << "the program did not end";
+    }
+
+    QTemporaryDir m_tmp;
+    XSession m_x;
+};
+
+TEST_P(OnXDisplay, TenStartsAndClosesLeaveTheSavedPositionWhereItWas) {
+    {
+        QSettings seed(settingsFile(), QSettings::IniFormat);
+        seed.setValue("Settings/MainLeft", "1500");  // 100 pixels at 96 dpi
+        seed.setValue("Settings/MainTop", "1200");
+    }
+    for (int run = 0; run < 10; ++run) {
+        QProcess program;
+        launch(program, kProgram);
+        const auto window = m_x.waitForWindow("Serial EEPROM Programmer");
+        ASSERT_TRUE(window) << "run " << run << ": no main window";
+        // A user looks at the window before closing it; the frame has long been drawn then.
+        QThread::msleep(400);
+        if (GetParam()) {
+            // The frame's close box, as the window manager passes it on.
+            ASSERT_TRUE(m_x.tool("wmctrl", {"-i", "-c", *window}));
+        } else {
+            // No frame to close it by: File > Exit from the keyboard.
+            ASSERT_TRUE(m_x.tool("xdotool", {"windowfocus", "--sync", *window}));
+            ASSERT_TRUE(m_x.tool("xdotool", {"key", "--delay", "100", "alt+f", "x"}));
+        }
+        expectEnds(program);
+        QSettings saved(settingsFile(), QSettings::IniFormat);
+        ASSERT_EQ(saved.value("Settings/MainLeft").toString().toStdString(), "1500")
+            << "after run " << run;
+        ASSERT_EQ(saved.value("Settings/MainTop").toString().toStdString(), "1200")
+            << "after run " << run;
+    }
+}
+
+TEST_P(OnXDisplay, TheMissingDeviceFileBoxIsOnTopAndTakesTheMouse) {
+    // The program alone in a folder: no zanto.ini beside it.
+    const QString lonely = m_tmp.filePath("bin/zanto");
+    ASSERT_TRUE(QDir().mkpath(m_tmp.filePath("bin")));
+    ASSERT_TRUE(QFile::copy(kProgram, lonely));
+    QProcess program;
+    launch(program, lonely);
+    const auto box =
+        m_x.waitForWindow(QStringLiteral("シリアルＥＥＰＲＯＭプログラマー メッセージ"));
+    ASSERT_TRUE(box) << "no stop box";
+    QThread::msleep(300);
+    const auto g = m_x.geometry(*box);
+    ASSERT_TRUE(g);
+    // Its middle is where the splash would lie, both centred on the screen.
+    EXPECT_TRUE(m_x.pointerReaches(*box, g->x + g->width / 2, g->y + g->height / 2))
+        << "something lies over the box";
+    ASSERT_TRUE(m_x.tool("xdotool", {"click", "1"}));
+    QThread::msleep(200);
+    // The click gave it the keyboard: Return answers OK and the program ends.
+    ASSERT_TRUE(m_x.tool("xdotool", {"key", "Return"}));
+    expectEnds(program);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, OnXDisplay, ::testing::Bool(),
+                         [](const auto& tp) {
+                             return std::string(tp.param ? "openbox" : "noWindowManager");
+                         });
+
+}  // namespace
+}  // namespace zanto
