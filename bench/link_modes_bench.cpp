@@ -37,6 +37,8 @@ Run runOne(const std::string& chip, const std::string& fw, bool write, const tes
            int rangeBytes) {
     test::LineRig rig(chip, fw, mode);
     rig.host.record = false;
+    // The write alone, as a Block Write without the read-back check takes it.
+    rig.commands->setVerifyAfterWrite(false);
     rig.setAccessBytes(rangeBytes);
     std::vector<std::uint8_t> image(rig.board.image().size());
     for (std::size_t i = 0; i < image.size(); ++i)

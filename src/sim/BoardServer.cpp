@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -465,6 +466,9 @@ int Server::run() {
         m_err << ", " << l->path();
     m_err << std::endl;
 
+    // The kernel may let a timed wait run long by its timer slack (50 us by default); paced
+    // deadlines are meant to the microsecond.
+    if (m_opt.pace) ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     loop(stopSignals);
     return finish();
 }

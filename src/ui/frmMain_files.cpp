@@ -66,7 +66,8 @@ bool frmMain::openImageFile(const QString& path) {
 bool frmMain::openImageFile(const QString& path, ImageFormat format) {
     if (m_busy || !m_hasDevice) return false;
     if (!FileExists(path.toStdString())) {
-        setPanel(1, kHexOpenFailed);
+        // A pipe or a device is named as such; a missing file keeps the plain text.
+        setPanel(1, OpenRefusedText(path.toStdString()));
         return false;
     }
     if (!confirmDiscard(tr("ファイルを開く前に、変更を保存しますか？"))) {
@@ -75,8 +76,6 @@ bool frmMain::openImageFile(const QString& path, ImageFormat format) {
     }
     Settings settings(m_settings);
     settings.setOpenDir0(FolderOf(path).toStdString());
-    setCaption(path.toStdString());
-    m_editing->lastFile = path;
 
     BusyPointer pointer;
     setPanel(1, kHexLoading);
@@ -89,6 +88,9 @@ bool frmMain::openImageFile(const QString& path, ImageFormat format) {
         setPanel(1, text);
         return false;
     }
+    // The caption names the file the buffer holds, so only once it does.
+    setCaption(path.toStdString());
+    m_editing->lastFile = path;
     bufferChanged();
     GridFill();
     showCheckSum();

@@ -266,6 +266,7 @@ TEST(FastLink, AValueCallDrainsFirstAndSwitchingModesDrains) {
     LineRig r("24C02", {true, 32, 16});
     Bus24 bus(r.link, r.host);
     bus.PowerOn_24Cxx();
+    r.link.drain();  // its pin checks went ahead too
     int calls = 0;
     r.link.Get_Byte([&](std::uint8_t) { ++calls; });
     r.link.Get_Byte([&](std::uint8_t) { ++calls; });

@@ -57,6 +57,7 @@ struct LineRig {
         commands =
             std::make_unique<ChipCommands>(link, state, host, access24.get(), access93.get());
         host.onPanel2 = [this] {
+            if (checkDoneAt > 0) return;  // the first check only (a verify runs its own)
             checkDoneAt = port.now();
             checkBytesIn = board.stats().bytesIn;
             checkBytesOut = board.stats().bytesOut;

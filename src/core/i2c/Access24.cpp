@@ -1,5 +1,6 @@
 #include "i2c/Access24.h"
 
+#include <memory>
 #include <string>
 
 #include "app/Host.h"
@@ -43,6 +44,14 @@ std::int32_t Access24::writeUnit() const {
 }
 
 void Access24::ackOrShow() {
+    if (m_link.sendingAhead()) {
+        m_bus.ackLevelAhead([this](int level) {
+            if (level != 1) return;
+            m_link.ErrFlag = 1;
+            m_host.setPanel(1, kAckError);
+        });
+        return;
+    }
     if (!m_bus.ACK_24Cxx()) m_host.setPanel(1, kAckError);
 }
 
@@ -135,8 +144,18 @@ void Access24::readRange(std::int32_t first, std::int32_t last, TransferSession&
     for (std::int32_t a = first;; ++a) {
         m_host.processEvents();
         s.progress(a);
-        const std::uint8_t byte = m_link.busCommands() ? m_link.Get_Byte() : m_bus.receiveBits();
-        s.store(a, byte);
+        if (m_link.sendingAhead()) {
+            // The byte is kept when its reply comes back, at the latest at the drain below.
+            const auto keep = [&s, a](std::uint8_t byte) { s.store(a, byte); };
+            if (m_link.busCommands())
+                m_link.Get_Byte(keep);
+            else
+                m_bus.receiveBitsAhead(keep);
+        } else {
+            const std::uint8_t byte =
+                m_link.busCommands() ? m_link.Get_Byte() : m_bus.receiveBits();
+            s.store(a, byte);
+        }
         // A stop request ends the read at once: this byte is the last, not acknowledged.
         const bool more = a != last && !(m_link.ErrFlag == 0 && s.stopRequested());
         if (more)
@@ -146,6 +165,7 @@ void Access24::readRange(std::int32_t first, std::int32_t last, TransferSession&
         if (!more || m_link.ErrFlag == 1) break;
     }
     m_bus.StopBit_24Cxx();
+    m_link.drain();
 }
 
 void Access24::selectForWrite(std::int32_t address) {
@@ -171,7 +191,40 @@ void Access24::selectForWrite(std::int32_t address) {
     }
 }
 
+void Access24::sendByteAckAhead(std::uint8_t byte, const std::shared_ptr<bool>& refused) {
+    sendByte(byte);
+    m_bus.ackLevelAhead([this, refused](int level) {
+        // After a refused control byte the chip ignores the page, which goes again anyway.
+        if (level != 1 || *refused) return;
+        m_link.ErrFlag = 1;
+        m_host.setPanel(1, kAckError);
+    });
+}
+
+bool Access24::writeUnitAhead(std::int32_t first, std::int32_t count, TransferSession& s) {
+    const auto refused = std::make_shared<bool>(false);
+    m_bus.StartBit_24Cxx();
+    sendByte(ControlByte24(m_state.AddrMode24, first, false));
+    const std::uint64_t ticket =
+        m_bus.ackLevelAhead([refused](int level) { *refused = level == 1; });
+    if (m_state.AddrMode24 != 1) sendByteAckAhead(static_cast<std::uint8_t>(first >> 8), refused);
+    sendByteAckAhead(static_cast<std::uint8_t>(first), refused);
+    for (std::int32_t a = first; a < first + count; ++a) {
+        s.progress(a);
+        const int byte = s.byteToWrite(a);
+        if (byte < 0) break;
+        sendByteAckAhead(static_cast<std::uint8_t>(byte), refused);
+        if (s.linkLost()) break;
+    }
+    m_bus.StopBit_24Cxx();
+    // The control byte's reply left long ago; only it decides whether the page went in.
+    m_link.waitFor(ticket);
+    return !*refused || m_link.ErrFlag != 0 || m_link.LostReplies > 0;
+}
+
 void Access24::writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) {
+    // A chip still in its write cycle refuses the page sent ahead; it goes again with polling.
+    if (m_link.sendingAhead() && m_link.ErrFlag == 0 && writeUnitAhead(first, count, s)) return;
     m_bus.StartBit_24Cxx();
     selectForWrite(first);
     if (m_state.AddrMode24 != 1) sendByteAck(static_cast<std::uint8_t>(first >> 8));

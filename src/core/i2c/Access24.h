@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "commands/ChipAccess.h"
 #include "i2c/Bus24.h"
@@ -67,6 +68,11 @@ private:
     // One "9" command with bus-command firmware, else bit by bit.
     void sendByte(std::uint8_t byte);
     void sendByteAck(std::uint8_t byte);
+    // Fast link: the byte, its acknowledge checked when the reply is back (ignored once the
+    // page's control byte was refused).
+    void sendByteAckAhead(std::uint8_t byte, const std::shared_ptr<bool>& refused);
+    // Fast link: the whole page without waiting; false when the chip refused its control byte.
+    bool writeUnitAhead(std::int32_t first, std::int32_t count, TransferSession& s);
     void ackOrShow();
 
     Link& m_link;

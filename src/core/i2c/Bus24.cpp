@@ -42,9 +42,27 @@ void Bus24::PowerOff_24Cxx() {
     m_link.Dir_PortB(board::kAllInputs);
     m_link.Dir_PortC(board::kDirCIdle);
     checkPower(0x00, 0x00);
+    // The transfer's outcome is read from ErrFlag right after: every reply is in by then.
+    m_link.drain();
 }
 
 void Bus24::checkPower(std::uint8_t wantA, std::uint8_t wantB) {
+    if (m_link.sendingAhead() && m_link.LostReplies == 0) {
+        // Only reported, as below; the first wrong port's text stays.
+        const auto failed = std::make_shared<bool>(false);
+        const auto check = [this, failed](char port, std::uint8_t mask, std::uint8_t want,
+                                          const char* text) {
+            m_link.readPort(port, [this, failed, mask, want, text](std::uint8_t pins) {
+                if ((pins & mask) == want || *failed || m_link.ErrFlag != 0) return;
+                *failed = true;
+                show(text);
+            });
+        };
+        check('a', kBusLines, wantA, "24Cxx Power on PortA error");
+        check('b', kPortBChecked, wantB, "24Cxx Power on PortB error");
+        check('c', kPortCChecked, board::kPortCHigh, "24Cxx Power on PortC error");
+        return;
+    }
     if ((readA() & kBusLines) != wantA || m_link.ErrFlag != 0) {
         show("24Cxx Power on PortA error");
         return;
@@ -58,6 +76,10 @@ void Bus24::checkPower(std::uint8_t wantA, std::uint8_t wantB) {
 }
 
 void Bus24::StartBit_24Cxx() {
+    if (m_link.sendingAhead()) {
+        startBitAhead();
+        return;
+    }
     m_link.Write_PortA(kScl | kSda);
     if ((readA() & kBusLines) != (kScl | kSda) || m_link.ErrFlag != 0) {
         show("24Cxx StartBit PortA error1");
@@ -78,6 +100,10 @@ void Bus24::StartBit_24Cxx() {
 }
 
 void Bus24::StopBit_24Cxx() {
+    if (m_link.sendingAhead()) {
+        stopBitAhead();
+        return;
+    }
     m_link.Write_PortA(kScl);
     if ((readA() & kBusLines) != kScl || m_link.ErrFlag != 0) {
         show("24Cxx StopBit PortA error1");
@@ -173,6 +199,80 @@ std::uint8_t Bus24::receiveBits() {
         if (DATA_24Cxx() == 1) byte = static_cast<std::uint8_t>(byte | (1u << bit));
     }
     return byte;
+}
+
+void Bus24::checkAhead(std::uint8_t want, const char* text, const std::shared_ptr<bool>& failed) {
+    m_link.readPort('a', [this, want, text, failed](std::uint8_t pins) {
+        if ((pins & kBusLines) == want || *failed) return;
+        *failed = true;
+        show(text);
+        m_link.ErrFlag = 1;
+    });
+}
+
+void Bus24::startBitAhead() {
+    if (m_link.LostReplies > 0) {
+        m_link.ErrFlag = 1;
+        return;
+    }
+    const auto failed = std::make_shared<bool>(false);
+    m_link.Write_PortA(kScl | kSda);
+    checkAhead(kScl | kSda, "24Cxx StartBit PortA error1", failed);
+    m_link.Write_PortA(kScl);  // SDA falls while SCL is high
+    checkAhead(kScl, "24Cxx StartBit PortA error2", failed);
+    m_link.Write_PortA(0x00);
+    checkAhead(0x00, "24Cxx StartBit PortA error3", failed);
+}
+
+void Bus24::stopBitAhead() {
+    if (m_link.LostReplies > 0) {
+        m_link.ErrFlag = 1;
+        return;
+    }
+    const auto failed = std::make_shared<bool>(false);
+    m_link.Write_PortA(kScl);
+    checkAhead(kScl, "24Cxx StopBit PortA error1", failed);
+    m_link.Write_PortA(kScl | kSda);  // SDA rises while SCL is high
+    checkAhead(kScl | kSda, "24Cxx StopBit PortA error2", failed);
+}
+
+void Bus24::clockInAhead(std::function<void(std::uint8_t)> onPins) {
+    m_link.Write_PortA(kSda);
+    m_link.Dir_PortA(kDirAClockIn);
+    m_link.Write_PortA(kScl);
+    m_link.readPort('a', std::move(onPins));
+}
+
+std::uint64_t Bus24::ackLevelAhead(std::function<void(int)> onLevel) {
+    if (m_link.LostReplies > 0) {
+        m_link.ErrFlag = 1;
+        onLevel(0);
+        return 0;
+    }
+    if (m_link.busCommands()) {
+        m_link.Get_Bit(std::move(onLevel));
+        return m_link.lastTicket();
+    }
+    clockInAhead([h = std::move(onLevel)](std::uint8_t pins) { h((pins & kSda) != 0 ? 1 : 0); });
+    const std::uint64_t ticket = m_link.lastTicket();
+    endClockIn();
+    return ticket;
+}
+
+void Bus24::receiveBitsAhead(std::function<void(std::uint8_t)> onByte) {
+    const auto byte = std::make_shared<std::uint8_t>(0);
+    for (int bit = 7; bit >= 0; --bit) {
+        const auto take = [byte, bit, onByte](int level) {
+            if (level == 1) *byte = static_cast<std::uint8_t>(*byte | (1u << bit));
+            if (bit == 0) onByte(*byte);
+        };
+        if (m_link.busCommands()) {
+            m_link.Get_Bit(take);
+        } else {
+            clockInAhead([take](std::uint8_t pins) { take((pins & kSda) != 0 ? 1 : 0); });
+            endClockIn();
+        }
+    }
 }
 
 }  // namespace zanto

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "link/Link.h"
 #include "transfer/BoardPorts.h"
@@ -39,6 +41,13 @@ public:
     // Eight DATA_24Cxx, the first being bit 7 (no master acknowledge).
     std::uint8_t receiveBits();
 
+    // While the link sends ahead (fast mode) the start and stop conditions check their pins
+    // through handlers; these hand the acknowledge level and the data byte over the same way,
+    // the acknowledge returning the link ticket of its reply. A wrong level still ends in
+    // ErrFlag and its text, found a little later.
+    std::uint64_t ackLevelAhead(std::function<void(int)> onLevel);
+    void receiveBitsAhead(std::function<void(std::uint8_t)> onByte);
+
     // Port A: the bus lines.
     static constexpr std::uint8_t kScl = 0x02;
     static constexpr std::uint8_t kSda = 0x04;
@@ -65,6 +74,13 @@ private:
     void clockInPortLevel();
     // SCL low, SCL and SDA outputs again.
     void endClockIn();
+    void startBitAhead();
+    void stopBitAhead();
+    // Port A read whose bus lines must be `want`; the first mismatch of one condition shows
+    // its text and sets ErrFlag.
+    void checkAhead(std::uint8_t want, const char* text, const std::shared_ptr<bool>& failed);
+    // The port-level clock-in with the port read's reply to `onPins`.
+    void clockInAhead(std::function<void(std::uint8_t)> onPins);
 
     Link& m_link;
     Host& m_host;

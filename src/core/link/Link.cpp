@@ -42,6 +42,7 @@ void Link::sendFence() {
     m_sent += TxBuf.size();
     m_pending.push_back(p);
     m_pending.back().sentThrough = m_sent;
+    m_pending.back().ticket = ++m_tickets;
 }
 
 bool Link::makeRoom(std::uint64_t n) {
@@ -79,6 +80,7 @@ void Link::sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
     if (reply && !m_broken) {
         m_pending.push_back(*reply);
         m_pending.back().sentThrough = m_sent;
+        m_pending.back().ticket = ++m_tickets;
     }
 }
 
@@ -98,6 +100,8 @@ bool Link::matchOne() {
         if (timer.expired() && m_port.bytesWaiting() == 0) break;
     }
     if (m_rx.empty()) {
+        // As in strict mode, a silent board counts, so the transfers stop waiting on it.
+        ++LostReplies;
         linkFailure();
         return false;
     }
@@ -115,6 +119,7 @@ bool Link::matchOne() {
     Pending p = std::move(m_pending.front());
     m_pending.pop_front();
     m_answered = p.sentThrough;
+    m_matchedThrough = p.ticket;
     const bool fits = p.check == Check::Any || (p.check == Check::Echo && b == p.expect) ||
                       (p.check == Check::Bit && b <= 1);
     if (!fits) {
@@ -133,6 +138,7 @@ void Link::deliver() {
     for (auto& m : m_matched)
         m.onReply(m.value);
     m_matched.clear();
+    m_deliveredThrough = m_matchedThrough;
 }
 
 void Link::linkFailure() {
@@ -147,6 +153,17 @@ void Link::linkFailure() {
     RxBuf.assign(1, 0);
     m_port.discardInput();
     m_answered = m_sent;
+}
+
+void Link::waitFor(std::uint64_t ticket) {
+    while (!m_broken && m_deliveredThrough < ticket) {
+        if (m_pending.empty()) {
+            if (m_matchedThrough < ticket) return;  // never sent ahead: nothing to wait for
+            windowEmptied();
+        } else {
+            matchOne();
+        }
+    }
 }
 
 void Link::resetWindow() {

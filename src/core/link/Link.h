@@ -43,6 +43,12 @@ public:
     // After a failed window the link works strictly (and runs no handler) until this, which the
     // connection check calls at the start of every operation.
     void resetWindow();
+    // Commands are being sent ahead now: fast mode, and no failed window since the last check.
+    bool sendingAhead() const { return windowOpen(); }
+    // The last command sent ahead with a reply; waitFor(ticket) returns once its handler has run
+    // (or the window failed), matching only as many replies as that takes.
+    std::uint64_t lastTicket() const { return m_tickets; }
+    void waitFor(std::uint64_t ticket);
     std::size_t outstandingReplies() const { return m_pending.size(); }
 
     SerialPort& port() { return m_port; }
@@ -99,6 +105,7 @@ private:
         std::uint8_t expect;
         ByteHandler onReply;
         std::uint64_t sentThrough;  // bytes sent up to and including this command
+        std::uint64_t ticket = 0;
     };
 
     // Discards stale input, then writes `bytes` as one write.
@@ -150,6 +157,9 @@ private:
     // Matched replies whose handlers wait until the replies are shown to be in step: by an
     // echo, or by a drain that found exactly as many bytes as commands.
     std::vector<Matched> m_matched;
+    std::uint64_t m_tickets = 0;
+    std::uint64_t m_matchedThrough = 0;
+    std::uint64_t m_deliveredThrough = 0;
     std::uint64_t m_sent = 0;
     std::uint64_t m_answered = 0;  // bytes sent whose commands the board has surely taken
 };
