@@ -308,6 +308,19 @@ TEST_F(GridEditing, ShortcutsAreOnTheirMenuEntries) {
     EXPECT_EQ(shortcut("mnuEditGoTo"), "Ctrl+G");
     EXPECT_EQ(shortcut("mnuEditCopy"), "Ctrl+C");
     EXPECT_EQ(shortcut("mnuEditPaste"), "Ctrl+V");
+
+    // After a click the focus is in the Hex box; the window's keys still work there.
+    rig.clickCell(2, 3);
+    ASSERT_EQ(QApplication::focusWidget(), w.Text_modify_hex());
+    testing::ModalDriver driver;
+    bool asked = false;
+    driver.then([&](QDialog* d) {
+        asked = qobject_cast<QInputDialog*>(d) != nullptr;
+        d->reject();
+    });
+    QTest::keyClick(w.Text_modify_hex(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(w.Text_modify_hex()->text(), "12") << "the key typed nothing into the box";
 }
 
 TEST_F(GridEditing, WhileBusyTheKeysChangeNothing) {

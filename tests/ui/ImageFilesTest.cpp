@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -452,6 +453,18 @@ TEST_F(ImageFiles, DropsThatAreNotOneImageFileAreRefused) {
     EXPECT_FALSE(w->Text_modify_dec()->acceptDrops());
     EXPECT_FALSE(w->Text_modify_asc()->acceptDrops());
     EXPECT_TRUE(w->acceptDrops());
+    // Wherever the file is let go, the drop goes to the window: the toolkit hands it to the
+    // first widget from the one under the pointer outwards that takes drops.
+    for (QWidget* under :
+         {static_cast<QWidget*>(w->MSFGrid1()->viewport()),
+          static_cast<QWidget*>(w->Text_modify_hex()), static_cast<QWidget*>(w->Text_modify_dec()),
+          static_cast<QWidget*>(w->Combo_device()), static_cast<QWidget*>(w->Cmd_READ_all()),
+          static_cast<QWidget*>(w->LblCheckSUM())}) {
+        QWidget* target = under;
+        while (target && !target->acceptDrops())
+            target = target->parentWidget();
+        EXPECT_EQ(target, w) << under->objectName().toStdString();
+    }
 }
 
 TEST_F(ImageFiles, DropWhileBusyIsRefused) {
