@@ -122,6 +122,9 @@ protected:
             if (look) look(fd);
             auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
             ASSERT_NE(edit, nullptr);
+            // A file still selected in the list (the preset one, once the folder is read) would
+            // be taken over the typed name; a user's typing ends that selection, selectFile too.
+            fd->selectFile(name);
             edit->setText(name);
             d->accept();
         });
@@ -133,6 +136,10 @@ protected:
         QTest::mouseClick(w->Cmd_SaveAs(), Qt::LeftButton);
         EXPECT_EQ(driver.pending(), 0u);
         EXPECT_EQ(driver.unexpected(), 0);
+        for (const auto& seen : driver.seen())
+            if (!seen.expected)
+                ADD_FAILURE() << seen.className.toStdString() << " " << seen.title.toStdString()
+                              << " " << seen.text.toStdString();
     }
     // `discard`: the buffer is modified, and its question is answered so.
     void open(const QString& filterStart, const QString& name, bool discard = false) {

@@ -84,6 +84,9 @@ protected:
         w->setCaption("");
         w->LoadDeviceTable(LoadDeviceFile(ZANTO_BIN_DIR "/zanto.ini"), nullptr);
         w->show();
+        // The window's keys need it active (under a window manager that takes a moment).
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         const auto& rows = w->deviceTable().DevTable;
         for (std::size_t i = 0; i < rows.size(); ++i)
             if (rows[i][0] == "24C02") w->selectDevice(static_cast<int>(i));
