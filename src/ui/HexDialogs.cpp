@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "hexfile/IntelHex.h"
+#include "i18n/Language.h"
 
 namespace zanto {
 
@@ -22,7 +23,8 @@ QStringList QtNameFilters(const QString& pairs) {
         for (QString& pattern : matched) {
             if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
         }
-        filters << QStringLiteral("%1 (%2) (%3)").arg(parts[i], patterns, matched.join(u' '));
+        filters << QStringLiteral("%1 (%2) (%3)")
+                       .arg(i18n::CoreText(parts[i]), patterns, matched.join(u' '));
     }
     return filters;
 }

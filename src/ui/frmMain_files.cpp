@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <string>
 
+#include "AppInfo.h"
 #include "app/Files.h"
 #include "app/Settings.h"
 #include "buffer/DeviceState.h"
@@ -98,6 +99,14 @@ bool frmMain::openImageFile(const QString& path, ImageFormat format) {
     // Loaded, the buffer is not on the chip yet.
     setModified(true);
     rememberRecentFile(path);
+    if (result.bytesBeyond > 0 || result.badLines > 0) {
+        // Data was left out or read from broken lines: that must not pass unseen in the panel.
+        pointer.restore();
+        QMessageBox box(QMessageBox::Warning, AppInfo::title(),
+                        QString::fromStdString(result.message), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("HexLoadWarning"));
+        box.exec();
+    }
     return true;
 }
 

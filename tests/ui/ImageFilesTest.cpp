@@ -198,7 +198,17 @@ INSTANTIATE_TEST_SUITE_P(From256BytesTo128KiB, BinaryRoundTrip,
 TEST_F(ImageFiles, LargerBinaryStoresWhatFitsAndReportsTheRest) {
     const Bytes data = randomBytes(300, 5);
     writeBytes(file("big.bin"), data);
-    open(kBinary, file("big.bin"));
+    // Left-out data is also shown in a box, as for an Intel HEX file.
+    testing::ModalDriver driver;
+    choose(driver, kBinary, file("big.bin"));
+    QString warning;
+    driver.then([&](QDialog* d) {
+        warning = qobject_cast<QMessageBox*>(d)->text();
+        d->accept();
+    });
+    QTest::mouseClick(w->Cmd_Open(), Qt::LeftButton);
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(warning.toStdString(), panel1());
     EXPECT_EQ(state().DataBuf, Bytes(data.begin(), data.begin() + 256));
     EXPECT_NE(panel1().find("44 バイト"), std::string::npos) << panel1();
     EXPECT_EQ(w->gridCellText(16, 16), byteCell(data[255]));
