@@ -144,6 +144,8 @@ void frmMain::syncEditingActions() {
     const bool idle = !m_busy && m_hasDevice;
     e.goTo->setEnabled(idle);
     e.paste->setEnabled(idle);
+    // Like Open: a load must not replace the buffer under a running transfer.
+    e.recentMenu->setEnabled(idle);
 }
 
 GridEditor* frmMain::gridEditor() const {

@@ -489,7 +489,9 @@ TEST_F(ImageFiles, DropWhileBusyIsRefused) {
     const Bytes before = state().DataBuf;
     w->setBusy(true);
     const Drop d = dropOn(w, {QUrl::fromLocalFile(file("a.bin"))});
+    EXPECT_FALSE(w->recentFilesMenu()->isEnabled()) << "nor from the recent files";
     w->setBusy(false);
+    EXPECT_TRUE(w->recentFilesMenu()->isEnabled());
     EXPECT_FALSE(d.entered);
     EXPECT_FALSE(d.dropped);
     QApplication::processEvents();
