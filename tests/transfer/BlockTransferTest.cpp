@@ -32,11 +32,11 @@ void PrintTo(const Case& c, std::ostream* os) {
 struct AnyRig {
     explicit AnyRig(const Case& c) {
         if (std::string(c.chip).rfind("24", 0) == 0) {
-            auto r = std::make_unique<BoardRig24>(c.chip, c.firmware);
+            auto r = std::make_shared<BoardRig24>(c.chip, c.firmware);
             commands = &r->commands;
             rig = std::move(r);
         } else {
-            auto r = std::make_unique<BoardRig93>(c.chip, c.firmware);
+            auto r = std::make_shared<BoardRig93>(c.chip, c.firmware);
             commands = &r->commands;
             rig = std::move(r);
         }
@@ -46,7 +46,8 @@ struct AnyRig {
     bool pages() const { return rig->state.DevFamily == kFamily24Cxx; }
     std::size_t unit() const { return pages() ? std::size_t(rig->state.PageSize) : 1; }
 
-    std::unique_ptr<SimBoardLink> rig;
+    // shared_ptr: SimBoardLink has no virtual destructor, the deleter keeps the real type.
+    std::shared_ptr<SimBoardLink> rig;
     ChipCommands* commands = nullptr;
 };
 
