@@ -320,6 +320,35 @@ TEST_P(BothFamilies, WriteGivesUpSoonAfterTheBoardFallsSilent) {
     }
 }
 
+// The retry rewrites only the unit that differed and reads back only that unit: counted in the
+// bus-step commands of the whole Block Write.
+TEST(Retry, OnlyTheDifferingUnitGoesAgain) {
+    {
+        BoardRig24 rig("24C02", "5.00");  // 32 pages of 8, one word-address byte
+        rig.state.DataBuf = randomBytes(256, 41);
+        rig.commands.setVerifyAfterWrite(true);
+        rig.board.chip()->dropWritesAt(0x93, 1);
+        rig.board.resetStats();
+        rig.commands.blockWrite();
+        ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panelText(1);
+        // Pages: control, word address, 8 data; each read-back: the dummy write's two bytes.
+        EXPECT_EQ(rig.count(sim::CommandKind::SendByte), 32u * 10u + 2u + 10u + 2u);
+        EXPECT_EQ(rig.count(sim::CommandKind::GetByte), 256u + 8u);
+    }
+    {
+        BoardRig93 rig("93C46", "5.00");
+        rig.state.DataBuf = randomBytes(128, 43);
+        rig.commands.setVerifyAfterWrite(true);
+        rig.board.chip()->dropWritesAt(0x51, 1);
+        rig.board.resetStats();
+        rig.commands.blockWrite();
+        ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panelText(1);
+        // Three fields per byte written, two per byte read back.
+        EXPECT_EQ(rig.count(sim::CommandKind::SendBits93), 128u * 3u + 128u * 2u + 3u + 2u);
+        EXPECT_EQ(rig.count(sim::CommandKind::GetByte93), 128u + 1u);
+    }
+}
+
 // A whole 93Cxx is erased with its one erase-all instruction; a part of it byte by byte.
 TEST(Erase93, WholeChipTakesTheEraseAllInstruction) {
     for (int bytes : {128, 64}) {
