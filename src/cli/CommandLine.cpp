@@ -49,7 +49,7 @@ const std::vector<CommandInfo>& commands() {
         {"checksum",
          "IN.hex",
          "load IN.hex into a buffer of the device's size, print its checksum",
-         {"--ini", "--device", "--format", "--quiet", "--lang"}},
+         {"--ini", "--device", "--format", "--json", "--quiet", "--lang"}},
     };
     return list;
 }

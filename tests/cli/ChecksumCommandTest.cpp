@@ -88,6 +88,14 @@ TEST_F(ChecksumCommand, DeviceSizeDecidesWhatIsLoaded) {
     }
 }
 
+TEST_F(ChecksumCommand, JsonResult) {
+    const std::string hex = file("one.hex", ":0100000000FF\r\n:00000001FF\r\n");
+    const CliRun r = run("--json --device 24C02 checksum '" + hex + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"command\": \"checksum\", \"device\": \"24C02\", \"file\": \"" + hex +
+                         "\", \"bytes\": 256, \"checksum\": \"FE01\"}\n");
+}
+
 TEST_F(ChecksumCommand, MissingFileFails) {
     const CliRun r = run("--device 24C02 checksum '" + (m_dir / "none.hex").string() + "'");
     EXPECT_EQ(r.status, 1);
