@@ -71,7 +71,6 @@ struct frmMain::Transfer {
     QTimer exitGrace;
     bool cancel = false;
     bool exitPending = false;
-    bool quiet = false;
     int exitGraceMs = kExitGraceDefaultMs;
     QPointer<QMessageBox> closeQuestion;
 };
@@ -383,12 +382,8 @@ bool frmMain::closeDuringTransfer(bool ask) {
 }
 
 void frmMain::endProgram() {
-    m_transfer->quiet = true;
+    closeWithoutUnsavedQuestion();
     if (closeDuringTransfer(false)) close();
-}
-
-bool frmMain::endingQuietly() const {
-    return m_transfer && m_transfer->quiet;
 }
 
 }  // namespace zanto
