@@ -540,6 +540,7 @@ TEST_F(WriteOf24C64, SigtermStopsItWithoutAskingAndEnds) {
     ASSERT_TRUE(term.installed());
     QObject::connect(&term, &TermSignals::received, w, [this] { w->endProgram(); });
     testing::BoxAnswerer answers(QMessageBox::No);
+    w->setModified(true);  // not even the unsaved buffer is asked about
     atFraction(0.2, [&] { std::raise(SIGTERM); });
     write();
     QTest::qWait(30);
