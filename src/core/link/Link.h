@@ -115,10 +115,15 @@ private:
     // Fast mode, before a command whose reply is waited for at once: every reply matched, and
     // the board no further behind than the window.
     void beginStrictExchange(std::size_t n);
-    // Fast mode: matches replies (asking for one with a fence when none is on its way) until `n`
-    // more bytes keep the unanswered ones within the window; false on a link failure.
+    // Fast mode: matches replies (or, with none on its way, lets the line carry the bytes out)
+    // until `n` more bytes keep those the board has not surely taken within the window; false
+    // on a link failure.
     bool makeRoom(std::uint64_t n);
-    void sendFence();
+    // Bytes sent that the board has surely taken: up to the last matched reply, or with no
+    // reply outstanding, every byte that has left the PC at the line's rate.
+    std::uint64_t takenByBoard();
+    void noteWritten(std::size_t n);
+    static constexpr double kByteSeconds = 10.0 / 9600.0;  // 8N1 at 9600 bit/s
     // Fast mode: writes a command without discarding what its predecessors' replies may be,
     // once the window has room; `reply` (if given) joins the queue of replies to match.
     void sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply);
@@ -161,6 +166,7 @@ private:
     std::uint64_t m_matchedThrough = 0;
     std::uint64_t m_deliveredThrough = 0;
     std::uint64_t m_sent = 0;
+    double m_wireEnd = 0;          // when the PC's last byte has left, at the line's rate
     std::uint64_t m_answered = 0;  // bytes sent whose commands the board has surely taken
 };
 
