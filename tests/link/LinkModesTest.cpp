@@ -110,5 +110,98 @@ TEST(FastMode, ASmallBoardReceiveBufferNeverOverflows) {
     }
 }
 
+// A chip whose write cycle outlasts the commands that follow it: the fast mode's look-ahead
+// meets a busy chip and must go back, never lose a byte.
+TEST(FastMode, SlowWriteCyclesLoseNoByte) {
+    for (const char* chip : {"24C02", "93C46"}) {
+        for (const char* fw : {"5.00", "4.10"}) {
+            // (At port level the ready poll's bound is reached by a 30 ms cycle in strict
+            // mode as well, so only the slower bus-command case goes that far.)
+            for (const double scale : {3.0, std::string(fw) == "5.00" ? 6.0 : 3.0}) {
+                test::LineRig rig(chip, fw, {true, 32, 4});
+                rig.board.setWriteTimeScale(scale);
+                rig.setAccessBytes(std::string(fw) == "5.00" ? 64 : 16);
+                rig.commands->setVerifyAfterWrite(false);
+                for (std::size_t i = 0; i < rig.state.DataBuf.size(); ++i)
+                    rig.state.DataBuf[i] = static_cast<std::uint8_t>(i * 29 + 3);
+                rig.commands->blockWrite();
+                const std::string what = std::string(chip) + " fw " + fw + " x" +
+                                         std::to_string(static_cast<int>(scale));
+                EXPECT_EQ(rig.link.ErrFlag, 0) << what << ": " << rig.host.panelText(1);
+                const auto img = rig.board.image();
+                const std::size_t n = std::size_t{1} << rig.state.AccessSize;
+                for (std::size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(img[i], rig.state.DataBuf[i]) << what << " at " << i;
+            }
+        }
+    }
+}
+
+// The board goes silent part way: the transfer ends as a failure within a few time-outs.
+TEST(FastMode, ASilentBoardEndsTheTransferWithinTheTimeOuts) {
+    for (const char* chip : {"24C02", "93C46"}) {
+        for (const bool write : {false, true}) {
+            for (const int after : {3, 40, 100}) {
+                test::LineRig rig(chip, "5.00", {true, 32, 16});
+                rig.setAccessBytes(128);
+                rig.commands->setVerifyAfterWrite(false);
+                double faultAt = -1;
+                rig.host.onEvents = [&] {
+                    if (faultAt < 0 && rig.host.progressDone >= after) {
+                        rig.board.faults().silent = true;
+                        faultAt = rig.port.now();
+                    }
+                };
+                const auto before = rig.state.DataBuf;
+                if (write)
+                    rig.commands->blockWrite();
+                else
+                    rig.commands->blockRead();
+                const std::string what = std::string(chip) + (write ? " write" : " read") +
+                                         " after " + std::to_string(after);
+                ASSERT_GE(faultAt, 0) << what;
+                EXPECT_EQ(rig.link.ErrFlag, 1) << what;
+                EXPECT_LT(rig.port.now() - faultAt, 3.0) << what;
+            }
+        }
+    }
+}
+
+// The stop button works in fast mode as in strict mode: the same bytes moved, the same texts.
+TEST(FastMode, CancelStopsWhereStrictStops) {
+    for (const char* chip : {"24C02", "93C46"}) {
+        for (const bool write : {false, true}) {
+            Outcome got[2];
+            bool cancelled[2] = {false, false};
+            for (int fast = 0; fast < 2; ++fast) {
+                test::LineRig rig(chip, "5.00", {fast == 1, 32, 4});
+                rig.setAccessBytes(128);
+                rig.commands->setVerifyAfterWrite(false);
+                std::vector<std::uint8_t> image(rig.board.image().size());
+                for (std::size_t i = 0; i < image.size(); ++i)
+                    image[i] = static_cast<std::uint8_t>(i * 53 + 7);
+                rig.board.load(image);
+                for (std::size_t i = 0; i < rig.state.DataBuf.size(); ++i)
+                    rig.state.DataBuf[i] = static_cast<std::uint8_t>(~image[i]);
+                rig.host.cancelWhen = [&rig] { return rig.host.progressDone >= 50; };
+                if (write)
+                    rig.commands->blockWrite();
+                else
+                    rig.commands->blockRead();
+                cancelled[fast] = rig.commands->cancelled();
+                got[fast] = {rig.link.ErrFlag, maskDigits(rig.host.panelText(1)), rig.state.DataBuf,
+                             rig.board.image(), 0};
+            }
+            const std::string what = std::string(chip) + (write ? " write" : " read");
+            EXPECT_TRUE(cancelled[0] && cancelled[1]) << what;
+            EXPECT_EQ(got[1].errFlag, got[0].errFlag) << what;
+            EXPECT_EQ(got[1].panel1, got[0].panel1) << what;
+            EXPECT_EQ(got[1].buffer, got[0].buffer) << what;
+            EXPECT_EQ(got[1].chip, got[0].chip) << what;
+            EXPECT_NE(got[1].chip, write ? got[1].buffer : std::vector<std::uint8_t>{}) << what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zanto

@@ -285,6 +285,10 @@ std::uint8_t Link::Read_PortC() {
 }
 
 void Link::readPort(char port, ByteHandler onReply) {
+    if (afterFailedWindow()) {
+        sendStrict({kPort, kPortRead, static_cast<std::uint8_t>(port)});
+        return;
+    }
     if (!windowOpen()) {
         const std::uint8_t v = portRead(port);
         setPortIn(port, v);
@@ -323,6 +327,10 @@ int Link::Get_Bit() {
     return stepReply({kGetBit}) == 0x01 ? 1 : 0;
 }
 void Link::Send_Byte(std::uint8_t b) {
+    if (afterFailedWindow()) {
+        sendStrict({kSendByte, b});
+        return;
+    }
     if (windowOpen()) {
         // The board echoes the byte it clocked out.
         const Pending p{Check::Echo, b, nullptr, 0};
@@ -338,6 +346,10 @@ std::uint8_t Link::Get_Byte93() {
     return stepReply({kGetByte93});
 }
 void Link::Send_Bits93(std::uint8_t n, std::uint8_t hi, std::uint8_t lo) {
+    if (afterFailedWindow()) {
+        sendStrict({kSendBits93, n, hi, lo});
+        return;
+    }
     if (windowOpen()) {
         const Pending p{Check::Echo, lo, nullptr, 0};
         sendAhead({kSendBits93, n, hi, lo}, &p);
@@ -347,6 +359,10 @@ void Link::Send_Bits93(std::uint8_t n, std::uint8_t hi, std::uint8_t lo) {
 }
 
 void Link::Get_Bit(BitHandler onReply) {
+    if (afterFailedWindow()) {
+        sendStrict({kGetBit});
+        return;
+    }
     if (!windowOpen()) {
         const int v = Get_Bit();
         if (onReply && !m_broken) onReply(v);
@@ -361,6 +377,10 @@ void Link::Get_Bit(BitHandler onReply) {
 }
 
 void Link::Get_Byte(ByteHandler onReply) {
+    if (afterFailedWindow()) {
+        sendStrict({kGetByte});
+        return;
+    }
     if (!windowOpen()) {
         const std::uint8_t v = Get_Byte();
         if (onReply && !m_broken) onReply(v);
@@ -371,6 +391,10 @@ void Link::Get_Byte(ByteHandler onReply) {
 }
 
 void Link::Get_Byte93(ByteHandler onReply) {
+    if (afterFailedWindow()) {
+        sendStrict({kGetByte93});
+        return;
+    }
     if (!windowOpen()) {
         const std::uint8_t v = Get_Byte93();
         if (onReply && !m_broken) onReply(v);

@@ -129,6 +129,9 @@ private:
     void sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply);
     // Strict, or fast with nothing outstanding: the plain command path.
     bool windowOpen() const { return m_fast && !m_broken; }
+    // A fast window failed: the commands sent ahead of it go out still, so the bus sequence on
+    // the board stays whole, but nobody waits for their replies, which are no one's.
+    bool afterFailedWindow() const { return m_fast && m_broken; }
     bool inWindow() const { return windowOpen() && !m_pending.empty(); }
     // Matches the oldest outstanding reply; false on a link failure.
     bool matchOne();

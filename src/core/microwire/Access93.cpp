@@ -161,8 +161,10 @@ void Access93::lookAhead(std::int32_t a, TransferSession& s) {
     // reached a chip that was listening.
     m_link.waitFor(previous.ticket);
     if (*previous.ready || m_link.ErrFlag != 0) return;
-    // Still programming then: wait it out and write this byte again, one step at a time.
+    // Still programming then: wait it out and write this byte again, one step at a time. The
+    // poll's time bound counts from when the line has caught up with the PC.
     m_look = {};
+    m_link.drain();
     m_bus.awaitReady(previous.address);
     if (m_link.ErrFlag != 0) return;
     const int value = s.byteToWrite(a);
@@ -174,6 +176,7 @@ void Access93::lookAhead(std::int32_t a, TransferSession& s) {
     else
         m_bus.sendBits(static_cast<std::uint8_t>(value), 8);
     m_bus.CS_Off_93Cxx();
+    m_link.drain();
     m_bus.awaitReady(a);
 }
 
@@ -182,7 +185,9 @@ void Access93::settleLook() {
     m_look = {};
     if (last.ticket == 0) return;
     m_link.waitFor(last.ticket);
-    if (!*last.ready && m_link.ErrFlag == 0) m_bus.awaitReady(last.address);
+    if (*last.ready || m_link.ErrFlag != 0) return;
+    m_link.drain();
+    m_bus.awaitReady(last.address);
 }
 
 bool Access93::eraseAll(TransferSession& s) {
