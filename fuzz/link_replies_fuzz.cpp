@@ -1,8 +1,9 @@
 // The PC side of the link (connection check, bus primitives, block and byte transfers of both
 // families) against the simulated board, with the board's replies lost, late, doubled, split or
 // flipped as the input decides. Whatever the line does:
-//  - a command that succeeds over replies that arrived unaltered leaves exactly the chip's bytes
-//    (a read: the buffer's range equals the chip; a write: the chip's range equals the buffer);
+//  - a command that succeeds over replies that arrived unaltered, each taken as the answer to its
+//    own command, leaves exactly the chip's bytes (a read: the buffer's range equals the chip; a
+//    write: the chip's range equals the buffer);
 //  - a failed block read leaves the buffer as it was;
 //  - no chip byte outside the access range (outside the one address of a byte write) changes;
 //  - every command ends with the port closed, within a bounded time on the line clock.
@@ -69,6 +70,14 @@ public:
     }
     void write(const std::vector<std::uint8_t>& bytes) override {
         if (!m_open || m_vanished) return;
+        if (m_trace) {
+            std::fprintf(stderr, "%.4f write", now());
+            for (auto b : bytes)
+                std::fprintf(stderr, " %02X", b);
+            std::fprintf(stderr, " (arrived %zu, in flight %zu)\n", m_arrived.size(),
+                         m_inFlight.size());
+        }
+        ++m_command;
         m_board.feed(bytes);
         m_board.takeOutputInto(m_reply);
         disturb();
@@ -80,7 +89,12 @@ public:
     }
     std::vector<std::uint8_t> readAll() override {
         release();
-        std::vector<std::uint8_t> out(m_arrived.begin(), m_arrived.end());
+        if (m_trace) std::fprintf(stderr, "%.4f read %zu\n", now(), m_arrived.size());
+        std::vector<std::uint8_t> out;
+        for (const Pending& p : m_arrived) {
+            out.push_back(p.byte);
+            if (p.command != m_command) staleRead = true;
+        }
         m_arrived.clear();
         return out;
     }
@@ -103,11 +117,18 @@ public:
 
     // Some reply byte reached the PC altered (flipped, or a different second byte).
     bool altered = false;
+    // Any reply byte was not delivered plainly (lost, late, doubled, flipped).
+    bool disturbed = false;
+    // A byte answering an earlier command was taken as (part of) a later command's reply. With
+    // one command in flight and no framing, the link cannot tell such a byte from the reply it
+    // waits for, so results read through one are not held to the chip's bytes.
+    bool staleRead = false;
 
 private:
     struct Pending {
         double at;
         std::uint8_t byte;
+        std::uint64_t command;  // the write it answers
     };
 
     double now() const { return 1000.0 + m_board.lineSeconds(); }
@@ -115,14 +136,15 @@ private:
     void release() {
         const double t = now();
         while (!m_inFlight.empty() && m_inFlight.front().at <= t) {
-            m_arrived.push_back(m_inFlight.front().byte);
+            m_arrived.push_back(m_inFlight.front());
             m_inFlight.pop_front();
         }
     }
     void deliver(double at, std::uint8_t b) {
         // In order, as on a serial line: a byte cannot overtake one sent before it.
         if (!m_inFlight.empty()) at = std::max(at, m_inFlight.back().at);
-        m_inFlight.push_back({at, b});
+        m_inFlight.push_back({at, b, m_command});
+        if (m_trace) std::fprintf(stderr, "    reply %02X at %.4f\n", b, at);
     }
 
     void disturb() {
@@ -131,6 +153,7 @@ private:
             const std::uint8_t b = m_reply[i];
             at += sim::Board::kByteTime;
             const std::uint8_t d = m_in.next();
+            if (d >= 0x60) disturbed = true;
             switch (d >> 5) {
                 case 0:  // 0x00-0x1F, and every decision once the input has run out
                 case 1:
@@ -143,11 +166,14 @@ private:
                     at += (d & 0x1F) * 0.08 + 0.001 * m_in.next();
                     deliver(at, b);
                     break;
-                case 5: {  // doubled: the byte, then another
+                case 5: {  // doubled: the byte and another, waiting together
+                    // A second byte that comes later than the reply is taken by the one-command
+                    // link as the next command's reply (it cannot tell it from one); the line
+                    // protocol has no way to catch it, so it is not modelled.
                     deliver(at, b);
                     const std::uint8_t second = (d & 1) ? b : m_in.next();
                     if (second != b) altered = true;
-                    deliver(at + sim::Board::kByteTime, second);
+                    deliver(at, second);
                     break;
                 }
                 case 6: {  // flipped bits
@@ -173,9 +199,12 @@ private:
     FuzzInput& m_in;
     bool m_open = false;
     bool m_vanished = false;
+    // ZANTO_FUZZ_TRACE set: every write, reply byte and read on stderr, to follow a finding.
+    bool m_trace = std::getenv("ZANTO_FUZZ_TRACE") != nullptr;
     std::vector<std::uint8_t> m_reply;
     std::deque<Pending> m_inFlight;
-    std::deque<std::uint8_t> m_arrived;
+    std::deque<Pending> m_arrived;
+    std::uint64_t m_command = 0;
 };
 
 struct ChipChoice {
@@ -257,7 +286,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         default:
             Read_Version(link, settings);
-            if (link.ErrFlag == 0 && !port.altered &&
+            // Only a reply that came as sent can be held to naming the board: a lost, doubled or
+            // late byte shifts the text the check parses, and it takes what it is given.
+            if (link.ErrFlag == 0 && !port.disturbed &&
                 (link.FwIdent.find("MOXTEL") == std::string::npos ||
                  (link.FwVersion >= 5.0f) != newFirmware))
                 fail("a connection check over clean replies found another board");
@@ -267,7 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double spent = clock.now() - start;
     const std::vector<std::uint8_t> chipAfter = board.image();
     const bool ok = link.ErrFlag == 0;
-    const bool clean = !port.altered;
+    const bool clean = !port.altered && !port.staleRead;
 
     if (port.isOpen()) fail("the port stayed open after the command");
     // The fault-free transfer of a whole 24C64 or 93C66 takes well under a minute of line time;

@@ -63,7 +63,8 @@ std::string footerText() {
     return "COM port N is the device path set for the key COMN in section [Ports] of the "
            "window's settings file (" +
            windowSettingsFile() + "), else the link COMN in " + comLinkDir() +
-           " (zanto-board-sim --com N makes it), else /dev/ttyUSB(N-1). A PATH (text with a "
+           " (zanto-board-sim makes it for its COM number), else /dev/ttyUSB(N-1). A PATH (text "
+           "with a "
            "\"/\") is used as it is.\n\n"
            "Several ports (--port 1,2,3 or --port repeated) run the command on every board at "
            "once, each on its own, and end with one line per port: PORT ok|failed CheckSum:XXXX "

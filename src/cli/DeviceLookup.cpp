@@ -1,6 +1,7 @@
 #include "cli/DeviceLookup.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "app/DataFolder.h"
 #include "app/Files.h"
@@ -34,8 +35,15 @@ int log2Of(long bytes) {
 
 DeviceTable loadDeviceTable(const CliOptions& opts) {
     const std::string path = iniPathFor(opts);
-    if (!FileExists(path)) throw UsageError{"cannot read the device definition file: " + path};
-    return LoadDeviceFile(path);
+    std::string why;
+    int err = 0;
+    std::FILE* f = OpenRegularFile(path, why, err);  // a pipe or a device is refused unopened
+    if (!f) throw UsageError{"cannot read the device definition file: " + path + " (" + why + ")"};
+    std::fclose(f);
+    DeviceTable table = LoadDeviceFile(path);
+    if (const std::string note = table.ignoredNote(); !note.empty())
+        std::fprintf(stderr, "zanto-cli: %s\n", note.c_str());
+    return table;
 }
 
 std::optional<int> findDevice(const DeviceTable& table, const std::string& nameOrIndex) {

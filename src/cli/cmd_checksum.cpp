@@ -23,8 +23,12 @@ int cmdChecksum(const CliOptions& opts) {
     const ImageLoadResult r =
         LoadImageFile(opts.args.front(), state, formatFor(opts, opts.args.front()));
     if (!r.loaded) {
-        std::fprintf(stderr, "%s %s (%s)\n", r.message.c_str(), opts.args.front().c_str(),
-                     r.osError.c_str());
+        // Only the plain open failure lacks the file's name and reason.
+        if (r.message == kHexOpenFailed)
+            std::fprintf(stderr, "%s %s (%s)\n", r.message.c_str(), opts.args.front().c_str(),
+                         r.osError.c_str());
+        else
+            std::fprintf(stderr, "%s\n", r.message.c_str());
         return 1;
     }
     // A load that skipped bytes says so whether quiet or not.

@@ -11,6 +11,7 @@
 #include "cli/CliOptions.h"
 #include "cli/DeviceLookup.h"
 #include "cli/FileFormat.h"
+#include "cli/Interrupt.h"
 #include "cli/PortSetup.h"
 #include "cli/Runner.h"
 #include "cli/TerminalHost.h"
@@ -59,7 +60,9 @@ struct ChipSession {
     int finish() {
         host.finish();
         int status = link.ErrFlag == 0 ? 0 : 1;
-        if (commands.cancelled()) status = 130;
+        // A signal that came after the transfer's last safe point still ends the run as stopped
+        // (a read then saves nothing).
+        if (commands.cancelled() || interruptRequested()) status = 130;
         if (status != 0) {
             host.showHeldLines();
             if (!setup.port().isOpen() && !setup.port().errorText().empty())

@@ -59,11 +59,27 @@ public:
     void setWriteTimeScale(double factor) { m_timeScale = factor; }
     double writeTimeScale() const { return m_timeScale; }
 
+    // Fault: the next `times` write cycles that would program `address` leave the memory as it
+    // was, although the chip acknowledges and runs its cycle (a weak cell, a page that drops).
+    void dropWritesAt(std::uint32_t address, int times) {
+        m_dropAddress = address;
+        m_dropTimes = times;
+    }
+
 protected:
+    // True (and one use spent) when a write cycle covering first..last is to be dropped.
+    bool dropsWrite(std::uint32_t first, std::uint32_t last) {
+        if (m_dropTimes <= 0 || m_dropAddress < first || m_dropAddress > last) return false;
+        --m_dropTimes;
+        return true;
+    }
+
     std::vector<std::uint8_t> m_mem;
     bool m_sdaLow = false;
     bool m_writeProtect = false;
     double m_timeScale = 1.0;
+    std::uint32_t m_dropAddress = 0;
+    int m_dropTimes = 0;
 
 private:
     std::string m_name;

@@ -76,7 +76,9 @@ void Chip24::onStart() {
 void Chip24::onStop(double now) {
     const bool atByteBoundary = m_bits == 0 && !m_ackPhase;
     if (m_state == State::WriteData && atByteBoundary && m_pageCount > 0) {
-        for (std::size_t i = 0; i < m_geo.page; ++i) {
+        const bool dropped =
+            dropsWrite(m_pageBase, static_cast<std::uint32_t>(m_pageBase + m_geo.page - 1));
+        for (std::size_t i = 0; i < m_geo.page && !dropped; ++i) {
             if (m_pageWritten[i]) m_mem[m_pageBase + i] = m_page[i];
         }
         m_pointer = (m_pageBase + m_pageOff) & m_mask;

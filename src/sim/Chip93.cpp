@@ -147,7 +147,7 @@ void Chip93::execute(double now) {
     double cycle = kWriteCycle;
     switch (m_op) {
         case Op::Write:
-            m_mem[m_addr & m_mask] = m_data;
+            if (!dropsWrite(m_addr & m_mask, m_addr & m_mask)) m_mem[m_addr & m_mask] = m_data;
             break;
         case Op::Erase:
             m_mem[m_addr & m_mask] = 0xFF;

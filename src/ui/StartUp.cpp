@@ -122,7 +122,11 @@ bool Application::start() {
     // Beside the program (a build folder), else in an installed tree's share/zanto.
     const std::string iniPath = DataFilePath(appPath, "zanto.ini");
     if (!FileExists(iniPath)) {
-        m_options.showStop(MissingDeviceFileTitle(), MissingDeviceFileText(appPath));
+        // A pipe or a device in its place is said to be one, not missing.
+        const bool special = KindOfPath(iniPath) == PathKind::Special;
+        m_options.showStop(MissingDeviceFileTitle(),
+                           special ? QString::fromStdString(DeviceFileRefusal(iniPath))
+                                   : MissingDeviceFileText(appPath));
         return false;
     }
 

@@ -137,6 +137,9 @@ public:
     QCheckBox* ChkVerifyAfterWrite() const;
     QProgressBar* TransferBar() const;
     VerifyListWindow* verifyList() const;
+    // The link mode the chip commands use (from "FastLink" and "FastLinkWindow").
+    bool fastLink() const;
+    int fastLinkWindow() const;
 
 public slots:
     // Device and size lists.

@@ -82,6 +82,11 @@ void frmMain::LoadDeviceTable(const DeviceTable& table, frmAbout* about) {
     }
     m_state.Updating = false;
     updateCommandEnabling();
+    // Rows or bytes of the file that were not read are said once, after any device note.
+    if (const std::string note = m_table.ignoredNote(); !note.empty()) {
+        const std::string before = panelText(1);
+        setPanel(1, before.empty() ? note : before + " " + note);
+    }
 }
 
 void frmMain::selectDevice(int index) {

@@ -50,12 +50,11 @@ void frmMain::mnuFileOpen_Click() {
     setPanel(1, kHexPleaseWait);
     const QString path = RunHexOpenDialog(this, QString::fromStdString(settings.openDir0()));
     if (path.isEmpty() || !FileExists(path.toStdString())) {
-        setPanel(1, kHexOpenFailed);
+        // A pipe or a device is named as such; a missing file keeps the plain text.
+        setPanel(1, OpenRefusedText(path.toStdString()));
         return;
     }
     settings.setOpenDir0(FolderOf(path).toStdString());
-    setCaption(path.toStdString());
-    m_commands->lastFile = path;
 
     BusyPointer pointer;
     setPanel(1, kHexLoading);
@@ -68,6 +67,9 @@ void frmMain::mnuFileOpen_Click() {
         setPanel(1, text);
         return;
     }
+    // The caption names the file the buffer holds, so only once it does.
+    setCaption(path.toStdString());
+    m_commands->lastFile = path;
     bufferChanged();
     GridFill();
     LblCheckSUM()->setText(QString::fromStdString(m_state.CheckSumText()));

@@ -184,6 +184,13 @@ VerifyListWindow* frmMain::verifyList() const {
     return m_transfer->list;
 }
 
+bool frmMain::fastLink() const {
+    return m_commands->link.fastMode();
+}
+int frmMain::fastLinkWindow() const {
+    return m_commands->link.windowBytes();
+}
+
 // --- Enabling
 
 void frmMain::enableTransferCommands(bool ready) {

@@ -35,27 +35,28 @@ protected:
     CliRun m_last;
 };
 
+// A part with two address bytes and 32-byte pages, as the large ones have; the whole 24C256 is
+// the slow-labelled test_cli_slow's.
 TEST_F(CliEndToEnd, WriteThenReadGivesBackTheImageWithEitherFirmware) {
     struct Case {
         std::string fw;
         std::string size;  // --size, empty = whole chip
     };
-    // The whole 24C256 bit by bit takes long over a pty; its range variant is enough here.
-    for (const Case& c : {Case{"5.00", ""}, Case{"4.10", "4096"}}) {
+    for (const Case& c : {Case{"5.00", ""}, Case{"4.10", "1024"}}) {
         SCOPED_TRACE(c.fw);
-        BoardSimProcess board({"--chip", "24C256", "--com", "1", "--fw", c.fw}, dir);
+        BoardSimProcess board({"--chip", "24C32", "--com", "1", "--fw", c.fw}, dir);
         ASSERT_TRUE(board.ok());
-        const std::size_t range = c.size.empty() ? 32768 : std::stoul(c.size);
-        auto image = randomBytes(32768, 41);
+        const std::size_t range = c.size.empty() ? 4096 : std::stoul(c.size);
+        auto image = randomBytes(4096, 41);
         { std::ofstream(dir / "img.hex", std::ios::binary) << FormatHexText(image); }
         const std::string size = c.size.empty() ? "" : " --size " + c.size;
         CliRun w =
-            cli("--port 1 --device 24C256" + size + " write '" + (dir / "img.hex").string() + "'");
+            cli("--port 1 --device 24C32" + size + " write '" + (dir / "img.hex").string() + "'");
         ASSERT_EQ(w.status, 0) << stderrText();
         EXPECT_NE(stderrText().find("書き込み終了。 ("), std::string::npos) << stderrText();
 
         CliRun r =
-            cli("--port 1 --device 24C256" + size + " read '" + (dir / "back.hex").string() + "'");
+            cli("--port 1 --device 24C32" + size + " read '" + (dir / "back.hex").string() + "'");
         ASSERT_EQ(r.status, 0) << stderrText();
         EXPECT_NE(stderrText().find("読み出し終了。 ("), std::string::npos) << stderrText();
         for (std::size_t a = range; a < image.size(); ++a)

@@ -47,6 +47,39 @@ TEST_F(CliEndToEnd93, WriteThenReadRoundTripsA93C66AtBothFirmwareGenerations) {
     }
 }
 
+// The chip differs from the file at two addresses: verify names exactly those (address, file,
+// chip) at both firmware generations, and nothing once the file is written.
+TEST_F(CliEndToEnd93, VerifyFindsExactlyTheBytesThatDiffer) {
+    for (const char* fw : {kPortFirmware, kBusFirmware}) {
+        SCOPED_TRACE(fw);
+        const auto image = randomImage(512, 67);
+        auto chip = image;
+        chip[0x001] = static_cast<std::uint8_t>(~chip[0x001]);
+        chip[0x1A3] = static_cast<std::uint8_t>(chip[0x1A3] ^ 0x80);
+        writeFile(dir / "chip.bin", std::string(chip.begin(), chip.end()));
+        { std::ofstream(dir / "img.hex", std::ios::binary) << FormatHexText(image); }
+        BoardSimProcess board(
+            {"--chip", "93C66", "--com", "1", "--fw", fw, "--image", (dir / "chip.bin").string()},
+            dir);
+        ASSERT_TRUE(board.ok());
+
+        Run v = cli("--port 1 --device 93C66 verify " + path("img.hex"));
+        EXPECT_EQ(v.status, 1) << v.err;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "0x00001 %02X %02X\n0x001A3 %02X %02X\n",
+                      image[0x001], chip[0x001], image[0x1A3], chip[0x1A3]);
+        EXPECT_EQ(v.out, expected);
+        EXPECT_NE(v.err.find("ベリファイエラー。2 バイトが一致しません (最初は 0x1)。"),
+                  std::string::npos)
+            << v.err;
+
+        ASSERT_EQ(cli("--port 1 --device 93C66 write " + path("img.hex")).status, 0);
+        v = cli("--port 1 --device 93C66 verify " + path("img.hex"));
+        EXPECT_EQ(v.status, 0) << v.err;
+        EXPECT_EQ(v.out, "");
+    }
+}
+
 TEST_F(CliEndToEnd93, ByteCommandsAtNineAddressBits) {
     BoardSimProcess board({"--chip", "93C66", "--com", "1", "--fw", kBusFirmware}, dir);
     ASSERT_TRUE(board.ok());

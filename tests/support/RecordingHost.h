@@ -58,6 +58,14 @@ public:
         if (record) busyLog.push_back(busy);
     }
     std::string portListText(int index) const override { return std::to_string(index + 1); }
+    void progress(std::int64_t done, std::int64_t total) override {
+        lastProgress = {done, total};
+        ++progressCalls;
+    }
+    bool cancelRequested() override {
+        ++cancelPolls;
+        return cancelWhen && cancelWhen();
+    }
 
     // The texts one panel received, in order (since the log was last cleared).
     std::vector<std::string> texts(int panel) const {
@@ -94,6 +102,10 @@ public:
     std::vector<std::uint8_t> shownBuffer;  // what the grid shows since its last fill
     int panelRefreshes = 0;
     std::vector<bool> busyLog;
+    std::pair<std::int64_t, std::int64_t> lastProgress{0, 0};
+    int progressCalls = 0;
+    int cancelPolls = 0;
+    std::function<bool()> cancelWhen;  // asked at every cancel poll
 
 private:
     DeviceState* m_state = nullptr;

@@ -20,38 +20,17 @@
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "support/Images.h"
 
 namespace zanto::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// An Intel HEX text written here, independent of the program's own writer: 16-byte data records
-// and the end record.
+// The test support's HEX builder and byte generator (independent of the program's writer).
 inline std::string hexText(const Bytes& data) {
-    std::string out;
-    char line[64];
-    for (std::size_t a = 0; a < data.size(); a += 16) {
-        unsigned sum = 0x10 + ((a >> 8) & 0xFF) + (a & 0xFF);
-        std::snprintf(line, sizeof line, ":10%04X00", static_cast<unsigned>(a));
-        out += line;
-        for (std::size_t i = 0; i < 16; ++i) {
-            std::snprintf(line, sizeof line, "%02X", data[a + i]);
-            out += line;
-            sum += data[a + i];
-        }
-        std::snprintf(line, sizeof line, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-        out += line;
-    }
-    return out + ":00000001FF\r\n";
+    return test::hexImage(data);
 }
-
-inline Bytes randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    Bytes b(n);
-    for (auto& x : b)
-        x = static_cast<std::uint8_t>(gen() & 0xFF);
-    return b;
-}
+using test::randomBytes;
 
 // A grid cell's text for byte b ("0x" and two upper-case digits).
 inline QString byteCell(std::uint8_t b) {

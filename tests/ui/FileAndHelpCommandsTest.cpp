@@ -1,6 +1,7 @@
 // The File menu's Intel HEX load and save with their dialogs driven as a user would, and the Help
 // menu's contents, on the real program window (no board needed).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -28,6 +29,7 @@
 
 #include "CmdTestSupport.h"
 #include "buffer/DeviceState.h"
+#include "support/Images.h"
 #include "ui/HelpWindow.h"
 #include "ui/HexDialogs.h"
 #include "ui/QtSettingsStore.h"
@@ -39,25 +41,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The file a 16-byte-record writer gives, built here on its own.
+// The file a 16-byte-record writer gives, from the test support's own HEX builder.
 std::string expectedHex(const Bytes& data) {
-    std::string out;
-    char field[8];
-    for (std::size_t a = 0; a < data.size(); a += 16) {
-        unsigned sum = 0x10 + ((a >> 8) & 0xFF) + (a & 0xFF);
-        std::snprintf(field, sizeof field, ":10%04X", static_cast<unsigned>(a));
-        out += field;
-        out += "00";
-        for (std::size_t i = 0; i < 16; ++i) {
-            std::snprintf(field, sizeof field, "%02X", data[a + i]);
-            out += field;
-            sum += data[a + i];
-        }
-        std::snprintf(field, sizeof field, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
-        out += field;
-        out += "\r\n";
-    }
-    return out + ":00000001FF\r\n";
+    return test::hexImage(data);
 }
 
 std::string readText(const QString& path) {
@@ -391,6 +377,52 @@ TEST_F(FileCommands, LoadReportsDataBeyondTheDevice) {
     EXPECT_EQ(panel1().rfind("ファイルオープン完了", 0), 0u) << panel1();
     EXPECT_NE(panel1().find("256"), std::string::npos) << "says how much was left out";
     EXPECT_EQ(state().DataBuf, Bytes(256, 0x11));
+}
+
+// A named pipe typed into the dialog would block an ordinary open for ever.
+TEST_F(FileCommands, PipeIsRefusedAtOnceOnLoadAndSave) {
+    const QString pipe = file("pipe.hex");
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    const Bytes before = state().DataBuf;
+    const QString captionBefore = w->windowTitle();
+    {
+        testing::ModalDriver driver;
+        type(driver, pipe);
+        open();
+    }
+    EXPECT_EQ(panel1(), "ファイルをオープンできませんでした: " + pipe.toStdString() +
+                            " (通常のファイルではありません (名前付きパイプ))");
+    EXPECT_EQ(state().DataBuf, before);
+    EXPECT_EQ(w->windowTitle(), captionBefore);
+    {
+        testing::ModalDriver driver;
+        type(driver, pipe);
+        driver.thenAnswer(QMessageBox::Ok);  // it exists: the overwrite question comes first
+        save();
+    }
+    EXPECT_EQ(panel1(), "ファイルを保存できませんでした: " + pipe.toStdString() +
+                            " (通常のファイルではありません (名前付きパイプ))");
+    EXPECT_EQ(w->windowTitle(), captionBefore);
+    EXPECT_TRUE(QFileInfo(pipe).exists());
+}
+
+// A text file or a binary image holds no Intel HEX data record: loading it would replace the
+// user's buffer with 0xFF and report success.
+TEST_F(FileCommands, FileWithoutHexRecordsKeepsBufferCaptionAndChecksum) {
+    const QString notes = file("notes.txt");
+    writeText(notes, "Shopping list\r\n: milk\r\n");
+    const Bytes before = state().DataBuf;
+    const QString captionBefore = w->windowTitle();
+    const QString sumBefore = w->LblCheckSUM()->text();
+    testing::ModalDriver driver;
+    type(driver, notes);
+    open();
+    EXPECT_EQ(panel1(),
+              "ファイルに有効な Intel HEX のデータレコードがありません: " + notes.toStdString());
+    EXPECT_EQ(state().DataBuf, before);
+    EXPECT_EQ(w->windowTitle(), captionBefore);
+    EXPECT_EQ(w->LblCheckSUM()->text(), sumBefore);
+    EXPECT_EQ(w->gridCellText(1, 2), "0x01");
 }
 
 // --- Help

@@ -1,6 +1,7 @@
 // The start routine and shutdown: caption, missing device file, a second copy, the window
 // position saved at the end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -98,6 +99,36 @@ TEST_F(StartUp, AFolderNamedZantoIniIsNoDeviceFile) {
     Application program(settings, options());
     EXPECT_FALSE(program.start());
     EXPECT_EQ(m_messages.size(), 1u);
+}
+
+// A pipe in the device file's place would hold the start for ever on the open.
+TEST_F(StartUp, APipeNamedZantoIniIsRefusedAtOnce) {
+    const QString ini = m_program.filePath("zanto.ini");
+    ASSERT_EQ(::mkfifo(ini.toLocal8Bit().constData(), 0600), 0);
+    RecordingSettings settings;
+    Application program(settings, options());
+    EXPECT_FALSE(program.start());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].first, "シリアルＥＥＰＲＯＭプログラマー メッセージ");
+    const QString path = QDir(m_program.path()).absolutePath() + "/zanto.ini";
+    EXPECT_EQ(m_messages[0].second, "デバイス定義ファイルを読み込めません: " + path +
+                                        " (通常のファイルではありません (名前付きパイプ))");
+}
+
+TEST_F(StartUp, RowsPastTheTablesLimitAreSaidInPanelOne) {
+    QFile f(m_program.filePath("zanto.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Ver 1\r\n");
+    for (int i = 0; i < 103; ++i)
+        f.write(QStringLiteral("D%1 (x) 2 8 8 1 0 n\r\n").arg(i).toLatin1());
+    f.close();
+    RecordingSettings settings;
+    Application program(settings, options());
+    ASSERT_TRUE(program.start());
+    const std::string panel = program.mainWindow()->panelText(1);
+    EXPECT_NE(panel.find("デバイス定義ファイルの 101 件を超える 2 行を無視しました。"),
+              std::string::npos)
+        << panel;
 }
 
 TEST_F(StartUp, ASecondCopyEndsSilentlyAndChangesNoSetting) {

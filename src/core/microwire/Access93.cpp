@@ -49,11 +49,20 @@ void Access93::sendEwen() {
     m_bus.CS_Off_93Cxx();
 }
 
+void Access93::sendField(std::int32_t bits, std::int32_t value) {
+    // Over a silent board every further field would wait out a time-out of its own.
+    if (m_link.LostReplies > 0) {
+        m_link.ErrFlag = 1;
+        return;
+    }
+    m_link.Send_Bits93(static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(value >> 8),
+                       static_cast<std::uint8_t>(value));
+}
+
 void Access93::sendInstruction(std::uint8_t op, std::int32_t a) {
     if (m_link.busCommands()) {
-        m_link.Send_Bits93(3, 0x00, op);
-        m_link.Send_Bits93(static_cast<std::uint8_t>(m_state.AddrBits93),
-                           static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(a));
+        sendField(3, op);
+        sendField(m_state.AddrBits93, a);
     } else {
         m_bus.sendBits(op, 3);
         sendAddress(a);
@@ -119,8 +128,9 @@ void Access93::readRange(std::int32_t first, std::int32_t last, TransferSession&
             else
                 m_bus.receiveByteAhead(keep);
         } else {
-            const std::uint8_t value =
-                m_link.busCommands() ? m_link.Get_Byte93() : m_bus.receiveByte();
+            const std::uint8_t value = !m_link.busCommands()     ? m_bus.receiveByte()
+                                       : m_link.LostReplies == 0 ? m_link.Get_Byte93()
+                                                                 : 0;
             s.store(a, value);
         }
         m_bus.CS_Off_93Cxx();
@@ -138,7 +148,7 @@ void Access93::writeUnitAt(std::int32_t first, std::int32_t count, TransferSessi
         m_bus.CS_On_93Cxx();
         sendInstruction(kWriteOp, a);
         if (m_link.busCommands())
-            m_link.Send_Bits93(8, 0x00, static_cast<std::uint8_t>(value));
+            sendField(8, value);
         else
             m_bus.sendBits(static_cast<std::uint8_t>(value), 8);
         s.progress(a);
@@ -172,7 +182,7 @@ void Access93::lookAhead(std::int32_t a, TransferSession& s) {
     m_bus.CS_On_93Cxx();
     sendInstruction(kWriteOp, a);
     if (m_link.busCommands())
-        m_link.Send_Bits93(8, 0x00, static_cast<std::uint8_t>(value));
+        sendField(8, value);
     else
         m_bus.sendBits(static_cast<std::uint8_t>(value), 8);
     m_bus.CS_Off_93Cxx();

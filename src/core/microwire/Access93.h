@@ -69,6 +69,8 @@ private:
     // EWEN: 1 00 11 and AddrBits93 - 2 zero bits, always bit by bit.
     void sendEwen();
     void sendAddress(std::int32_t a);
+    // One "0" command of `bits` bits.
+    void sendField(std::int32_t bits, std::int32_t value);
     // Start bit, opcode and address of an instruction in the firmware's block form.
     void sendInstruction(std::uint8_t op, std::int32_t a);
 

@@ -1,0 +1,327 @@
+// The block transfers both families share (verify, retry, erase, blank check, size check,
+// cancel, progress, the ready and acknowledge polls, giving up on a silent board), run against
+// the simulated board's chip models, each case for both families and both firmware generations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "microwire/Bus93.h"
+#include "support/BoardRig.h"
+#include "support/Images.h"
+#include "transfer/TransferRules.h"
+
+namespace zanto::test {
+namespace {
+
+struct Case {
+    const char* name;
+    const char* chip;
+    const char* firmware;
+};
+
+// One rig of either family behind the same handles.
+struct AnyRig {
+    explicit AnyRig(const Case& c) {
+        if (std::string(c.chip).rfind("24", 0) == 0) {
+            auto r = std::make_unique<BoardRig24>(c.chip, c.firmware);
+            commands = &r->commands;
+            rig = std::move(r);
+        } else {
+            auto r = std::make_unique<BoardRig93>(c.chip, c.firmware);
+            commands = &r->commands;
+            rig = std::move(r);
+        }
+    }
+    SimBoardLink& operator*() { return *rig; }
+    SimBoardLink* operator->() { return rig.get(); }
+    bool pages() const { return rig->state.DevFamily == kFamily24Cxx; }
+    std::size_t unit() const { return pages() ? std::size_t(rig->state.PageSize) : 1; }
+
+    std::unique_ptr<SimBoardLink> rig;
+    ChipCommands* commands = nullptr;
+};
+
+// Cut points spread over a command: the window event turns a clean run of it makes.
+template <typename Run>
+std::vector<int> cutPoints(const Case& c, Run run) {
+    AnyRig dry(c);
+    dry->state.DataBuf = randomBytes(dry->size(), 1);
+    run(dry);
+    const int n = dry->host.events;
+    std::vector<int> cuts;
+    // Past the connection check, which has its own time-out rules.
+    for (int k = 1; k < 12; ++k)
+        cuts.push_back(n * k / 12);
+    return cuts;
+}
+
+class BothFamilies : public ::testing::TestWithParam<Case> {
+protected:
+    BothFamilies() : r(GetParam()) {}
+    AnyRig r;
+};
+
+TEST_P(BothFamilies, VerifyOfAMatchingChipFindsNothing) {
+    const auto image = randomBytes(r->size(), 3);
+    r->board.load(image);
+    r->state.DataBuf = image;
+    r.commands->verify();
+    EXPECT_EQ(r->link.ErrFlag, 0);
+    EXPECT_EQ(r->host.panelText(1), texts::kVerifyOk);
+    EXPECT_TRUE(r->state.VerifyMismatches.empty());
+    EXPECT_EQ(r->state.DataBuf, image);
+    EXPECT_FALSE(r->board.chipPowered());
+    EXPECT_EQ(r->host.lastProgress,
+              std::make_pair(std::int64_t(r->size()), std::int64_t(r->size())));
+}
+
+TEST_P(BothFamilies, VerifyFindsExactlyTheDifferingBytes) {
+    const auto image = randomBytes(r->size(), 5);
+    r->state.DataBuf = image;
+    auto chip = image;
+    for (std::size_t a : {std::size_t{0x12}, std::size_t{0x13}, r->size() - 1})
+        chip[a] ^= 0x5A;
+    r->board.load(chip);
+    r.commands->verify();
+    EXPECT_EQ(r->link.ErrFlag, 1);
+    const auto& m = r->state.VerifyMismatches;
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].address, 0x12);
+    EXPECT_EQ(m[1].address, 0x13);
+    EXPECT_EQ(m[2].address, static_cast<std::int32_t>(r->size() - 1));
+    for (const auto& x : m) {
+        EXPECT_EQ(x.buffer, image[std::size_t(x.address)]);
+        EXPECT_EQ(x.chip, chip[std::size_t(x.address)]);
+    }
+    EXPECT_EQ(r->host.panelText(1), VerifyErrorText(3, 0x12));
+    EXPECT_EQ(r->state.DataBuf, image);  // a verify never changes the buffer
+}
+
+TEST_P(BothFamilies, VerifyOverABoardGoneSilentFailsLikeARead) {
+    for (int cut : cutPoints(GetParam(), [](AnyRig& x) { x.commands->verify(); })) {
+        SCOPED_TRACE(cut);
+        AnyRig fresh(GetParam());
+        const auto image = randomBytes(fresh->size(), 7);
+        fresh->state.DataBuf = image;
+        fresh->board.load(randomBytes(fresh->size(), 8));
+        int events = 0;
+        double silentAt = 0;
+        fresh->host.onEvents = [&] {
+            if (++events == cut) {
+                fresh->board.faults().silent = true;
+                silentAt = fresh->clock.now();
+            }
+        };
+        fresh.commands->verify();
+        EXPECT_EQ(fresh->link.ErrFlag, 1);
+        EXPECT_TRUE(fresh->state.VerifyMismatches.empty());
+        EXPECT_EQ(fresh->host.panelText(1), texts::kVerifyReadFailed);
+        EXPECT_EQ(fresh->state.DataBuf, image);
+        ASSERT_GT(silentAt, 0);
+        EXPECT_LT(fresh->clock.now() - silentAt, 3.0);
+    }
+}
+
+TEST_P(BothFamilies, WriteThenVerifyRewritesOnlyTheDroppedUnit) {
+    const auto image = randomBytes(r->size(), 9);
+    r->state.DataBuf = image;
+    r.commands->setVerifyAfterWrite(true);
+    r->board.chip()->dropWritesAt(0x25, 1);
+    r.commands->blockWrite();
+    EXPECT_EQ(r->link.ErrFlag, 0);
+    EXPECT_EQ(r->board.image(), image);
+    // The write's own text first, then the verify's with the rewrite counted.
+    EXPECT_TRUE(std::any_of(r->host.log.begin(), r->host.log.end(), [](const auto& e) {
+        return e.first == 1 && e.second.rfind(texts::kWriteDone, 0) == 0;
+    }));
+    EXPECT_EQ(r->host.panelText(1), std::string(texts::kVerifyOk) + RewritesText(1, r.pages()));
+    EXPECT_TRUE(r->state.VerifyMismatches.empty());
+}
+
+TEST_P(BothFamilies, WriteThenVerifyGivesUpAfterTwoRewrites) {
+    const auto image = randomBytes(r->size(), 11);
+    r->state.DataBuf = image;
+    r.commands->setVerifyAfterWrite(true);
+    r->board.chip()->dropWritesAt(0x41, 10);
+    r.commands->blockWrite();
+    EXPECT_EQ(r->link.ErrFlag, 1);
+    ASSERT_FALSE(r->state.VerifyMismatches.empty());
+    const std::size_t unitFirst = 0x41 - 0x41 % r.unit();
+    for (const auto& m : r->state.VerifyMismatches) {
+        EXPECT_GE(std::size_t(m.address), unitFirst);
+        EXPECT_LT(std::size_t(m.address), unitFirst + r.unit());
+    }
+    EXPECT_EQ(r->host.panelText(1), VerifyErrorText(r->state.VerifyMismatches.size(),
+                                                    r->state.VerifyMismatches.front().address) +
+                                        RewritesText(2, r.pages()));
+}
+
+TEST_P(BothFamilies, WriteProtectedChipFailsTheVerify) {
+    r->board.setWriteProtect(true);
+    r->state.DataBuf = randomBytes(r->size(), 13);
+    r.commands->setVerifyAfterWrite(true);
+    r.commands->blockWrite();
+    EXPECT_EQ(r->link.ErrFlag, 1);
+    // A 24Cxx refuses the data bytes with a missing acknowledge; a 93Cxx takes the instruction
+    // and shows ready, so only the read-back finds it.
+    const std::string want = r.pages() ? "24Cxx Power on PortA error" : "ベリファイエラー。";
+    EXPECT_EQ(r->host.panelText(1).rfind(want, 0), 0u) << r->host.panelText(1);
+    EXPECT_FALSE(r->host.showed(texts::kVerifyOk));
+}
+
+TEST_P(BothFamilies, EraseThenBlankCheck) {
+    r->board.load(randomBytes(r->size(), 15));
+    const auto buffer = r->state.DataBuf;
+    r.commands->erase();
+    EXPECT_EQ(r->link.ErrFlag, 0) << r->host.panelText(1);
+    EXPECT_EQ(r->board.image(), std::vector<std::uint8_t>(r->size(), 0xFF));
+    EXPECT_EQ(r->host.panelText(1), texts::kVerifyOk);
+    EXPECT_EQ(r->state.DataBuf, buffer);
+
+    r.commands->blankCheck();
+    EXPECT_EQ(r->link.ErrFlag, 0);
+    EXPECT_EQ(r->host.panelText(1), texts::kBlank);
+
+    r->board.poke(0x33, 0x00);
+    r->board.poke(0x70, 0x7F);
+    r.commands->blankCheck();
+    EXPECT_EQ(r->link.ErrFlag, 1);
+    EXPECT_EQ(r->host.panelText(1), NotBlankText(2, 0x33));
+}
+
+TEST_P(BothFamilies, EraseOfAPartialRangeLeavesTheRest) {
+    const auto before = randomBytes(r->size(), 17);
+    r->board.load(before);
+    r->setAccessBytes(64);
+    r.commands->erase();
+    EXPECT_EQ(r->link.ErrFlag, 0) << r->host.panelText(1);
+    const auto chip = r->board.image();
+    for (std::size_t a = 0; a < chip.size(); ++a)
+        ASSERT_EQ(chip[a], a < 64 ? 0xFF : before[a]) << a;
+}
+
+TEST_P(BothFamilies, CancelledReadKeepsThePreviousBufferAndEndsTheBus) {
+    for (int at : {1, 10, 100}) {
+        SCOPED_TRACE(at);
+        AnyRig fresh(GetParam());
+        fresh->board.load(randomBytes(fresh->size(), 19));
+        const auto previous = randomBytes(fresh->size(), 20);
+        fresh->state.DataBuf = previous;
+        fresh->host.cancelWhen = [&] { return fresh->host.cancelPolls >= at; };
+        fresh.commands->blockRead();
+        EXPECT_TRUE(fresh.commands->cancelled());
+        EXPECT_EQ(fresh->link.ErrFlag, 1);
+        EXPECT_EQ(fresh->state.DataBuf, previous);
+        EXPECT_EQ(fresh->host.panelText(1), CancelledText(at - 1, false));
+        EXPECT_FALSE(fresh->board.chipPowered());
+        EXPECT_FALSE(fresh->port.isOpen());
+        // The bus was ended soundly: the next read works.
+        fresh->host.cancelWhen = nullptr;
+        fresh.commands->blockRead();
+        EXPECT_FALSE(fresh.commands->cancelled());
+        EXPECT_EQ(fresh->state.DataBuf, fresh->board.image());
+    }
+}
+
+TEST_P(BothFamilies, CancelledWriteLeavesOnlyWholeOldOrNewUnits) {
+    for (int at : {1, 3, 7}) {
+        SCOPED_TRACE(at);
+        AnyRig fresh(GetParam());
+        const auto old = randomBytes(fresh->size(), 21);
+        const auto fresher = randomBytes(fresh->size(), 22);
+        fresh->board.load(old);
+        fresh->state.DataBuf = fresher;
+        fresh->host.cancelWhen = [&] { return fresh->host.cancelPolls >= at; };
+        fresh.commands->blockWrite();
+        EXPECT_TRUE(fresh.commands->cancelled());
+        EXPECT_EQ(fresh->link.ErrFlag, 1);
+        EXPECT_FALSE(fresh->board.chipPowered());
+        // `at` units went out whole, nothing of the rest.
+        const std::size_t written = std::size_t(at) * fresh.unit();
+        const auto chip = fresh->board.image();
+        for (std::size_t a = 0; a < chip.size(); ++a)
+            ASSERT_EQ(chip[a], a < written ? fresher[a] : old[a]) << a;
+        EXPECT_EQ(fresh->host.panelText(1), CancelledText(std::int32_t(written) - 1, true));
+    }
+}
+
+TEST_P(BothFamilies, SlowWriteCycleIsWaitedFor) {
+    r->board.setWriteTimeScale(8.0);  // 40 ms instead of 5 ms
+    const auto image = randomBytes(r->size(), 23);
+    r->state.DataBuf = image;
+    r.commands->blockWrite();
+    EXPECT_EQ(r->link.ErrFlag, 0) << r->host.panelText(1);
+    EXPECT_EQ(r->board.image(), image);
+}
+
+TEST_P(BothFamilies, WriteCycleThatNeverEndsFailsClearly) {
+    r->board.setWriteTimeScale(400.0);  // two seconds
+    r->state.DataBuf = randomBytes(r->size(), 25);
+    r.commands->blockWrite();
+    EXPECT_EQ(r->link.ErrFlag, 1);
+    const std::string want = r.pages() ? "24Cxx ACK error" : Bus93::kNotReady;
+    EXPECT_TRUE(std::any_of(r->host.log.begin(), r->host.log.end(), [&](const auto& e) {
+        return e.first == 1 && e.second.rfind(want, 0) == 0;
+    }));
+    EXPECT_FALSE(r->host.panelText(1).rfind(texts::kWriteDone, 0) == 0);
+}
+
+TEST_P(BothFamilies, WriteGivesUpSoonAfterTheBoardFallsSilent) {
+    for (int cut : cutPoints(GetParam(), [](AnyRig& x) { x.commands->blockWrite(); })) {
+        SCOPED_TRACE(cut);
+        AnyRig fresh(GetParam());
+        const auto image = randomBytes(fresh->size(), 27);
+        fresh->state.DataBuf = image;
+        int events = 0;
+        double silentAt = 0;
+        fresh->host.onEvents = [&] {
+            if (++events == cut) {
+                fresh->board.faults().silent = true;
+                silentAt = fresh->clock.now();
+            }
+        };
+        fresh.commands->blockWrite();
+        ASSERT_GT(silentAt, 0);
+        EXPECT_LT(fresh->clock.now() - silentAt, 3.0);
+        EXPECT_FALSE(fresh->port.isOpen());
+        // Never a success with bytes missing.
+        if (fresh->link.ErrFlag == 0) {
+            EXPECT_EQ(fresh->board.image(), image);
+        }
+    }
+}
+
+const Case kCases[] = {
+    {"24C02_fw4", "24C02", "4.10"}, {"24C02_fw5", "24C02", "5.00"}, {"24C64_fw5", "24C64", "5.00"},
+    {"93C46_fw4", "93C46", "4.10"}, {"93C46_fw5", "93C46", "5.00"}, {"93C66_fw5", "93C66", "5.00"},
+};
+INSTANTIATE_TEST_SUITE_P(Chips, BothFamilies, ::testing::ValuesIn(kCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A whole-chip read whose image repeats names the smaller part that may sit in the socket.
+TEST(SizeCheck, SmallerPartInTheSocketIsNamed) {
+    for (const char* fw : {"4.10", "5.00"}) {
+        SCOPED_TRACE(fw);
+        BoardRig24 rig("24C32", fw);
+        selectDevice24(rig.state, chip24("24C64"));
+        rig.board.load(randomBytes(4096, 29));
+        rig.commands.blockRead();
+        EXPECT_EQ(rig.link.ErrFlag, 0);
+        EXPECT_EQ(rig.host.panelText(1), SmallerPartText(kFamily24Cxx, 12));
+        EXPECT_TRUE(rig.host.showed(ElapsedText(texts::kReadDone, rig.access.OpStart)));
+        // The buffer holds what was read, twice over.
+        EXPECT_TRUE(std::equal(rig.state.DataBuf.begin(), rig.state.DataBuf.begin() + 4096,
+                               rig.state.DataBuf.begin() + 4096));
+    }
+    BoardRig24 right("24C64", "5.00");
+    right.board.load(randomBytes(8192, 31));
+    right.commands.blockRead();
+    EXPECT_EQ(right.host.panelText(1).rfind(texts::kReadDone, 0), 0u);
+}
+
+}  // namespace
+}  // namespace zanto::test
