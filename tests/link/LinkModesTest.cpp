@@ -56,9 +56,7 @@ struct Case {
     const char* chip;
     const char* fw;
     int range;
-    // The PC's transmit buffer. A port-level 93Cxx write sends only port writes; with a large
-    // buffer the strict mode runs seconds ahead of the line and its closing power check times
-    // out waiting behind them, so this case uses a port that blocks early.
+    // The PC's transmit buffer (the OS's).
     std::size_t pcTxBuffer = 4096;
 };
 
@@ -93,8 +91,7 @@ TEST_P(BothModes, GiveTheSameChipBufferTextsAndFlag) {
 INSTANTIATE_TEST_SUITE_P(Chips, BothModes,
                          ::testing::Values(Case{"24C02", "5.00", 256}, Case{"24C02", "4.10", 256},
                                            Case{"24C256", "5.00", 1024}, Case{"24C256", "4.10", 64},
-                                           Case{"93C46", "5.00", 128},
-                                           Case{"93C46", "4.10", 32, 64},
+                                           Case{"93C46", "5.00", 128}, Case{"93C46", "4.10", 32},
                                            Case{"93C66", "5.00", 512}),
                          [](const auto& param) { return caseName(param.param); });
 
