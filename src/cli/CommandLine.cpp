@@ -180,12 +180,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->type_name("BYTES")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--no-verify", noVerify, "write without reading the chip back");
-    app.add_flag("--fast", o.fast,
-                 "fast link mode: commands sent ahead of their replies (default: one at a time)");
+    app.add_flag("--fast", o.fast, "fast link mode: commands sent ahead of their replies");
     app.add_option("--format", o.format,
                    "image file format (default: .bin files raw, every other Intel HEX)")
         ->type_name("hex|bin")
-        ->check(CLI::IsMember({"hex", "bin"}))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--json", o.json, "print the result as one JSON object");
     app.add_flag("-q,--quiet", o.quiet, "no progress; status texts only when the command fails");
@@ -241,6 +239,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     try {
         if (!ports.empty()) o.ports = checkPorts(ports);
         if (!size.empty()) o.sizeBytes = parseSize(size);
+        if (!o.format.empty() && o.format != "hex" && o.format != "bin")
+            throw UsageError{"--format takes hex or bin: " + o.format};
     } catch (UsageError& e) {
         e.command = result.command;
         throw;

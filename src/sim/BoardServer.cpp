@@ -193,6 +193,7 @@ private:
     FileDescriptor m_master;
     FileDescriptor m_slaveHold;
     FileDescriptor m_comLock;
+    std::string m_comLockPath;  // set once the lock is this board's
     std::string m_slavePath;
     std::vector<std::unique_ptr<PtyLink>> m_links;
     std::ofstream m_vcdFile;
@@ -336,6 +337,7 @@ bool Server::makeLinks() {
                   << " is already served by another zanto-board-sim\n";
             return false;
         }
+        m_comLockPath = name + ".lock";
         m_links.push_back(std::make_unique<PtyLink>(name, m_slavePath));
         if (!m_links.back()->create(error)) {
             m_links.pop_back();
@@ -419,6 +421,10 @@ int Server::finish() {
     int status = 0;
     std::string error;
     m_links.clear();
+    // Removed while still held, so no other board can have taken this file meanwhile; a lock
+    // left by a board that was killed holds no lock and is taken over by the next one.
+    if (!m_comLockPath.empty()) ::unlink(m_comLockPath.c_str());
+    m_comLock.reset(-1);
     if (!m_opt.save.empty()) {
         if (!m_board.chip()) {
             m_err << "zanto-board-sim: no chip in the socket; " << m_opt.save << " not written\n";

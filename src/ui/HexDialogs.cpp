@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "hexfile/IntelHex.h"
+#include "i18n/Language.h"
 
 namespace zanto {
 
@@ -20,7 +21,8 @@ QStringList QtNameFilters(const QString& pairs) {
         for (QString& pattern : matched) {
             if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
         }
-        filters << QStringLiteral("%1 (%2) (%3)").arg(parts[i], patterns, matched.join(u' '));
+        filters << QStringLiteral("%1 (%2) (%3)")
+                       .arg(i18n::CoreText(parts[i]), patterns, matched.join(u' '));
     }
     return filters;
 }

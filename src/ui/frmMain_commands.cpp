@@ -6,9 +6,11 @@
 #include <QLocale>
 #include <string>
 
+#include "AppInfo.h"
 #include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
 #include "frmMainCommands.h"
+#include "i18n/Language.h"
 #include "serial/ComPortPath.h"
 #include "ui/frmCom.h"
 
@@ -32,7 +34,9 @@ frmMain::Commands::Commands(frmMain& window, SettingsStore& settings, DeviceStat
       chip(link, state, window, &i2c, &microwire) {
     // The window speaks Japanese; the toolkit's own dialogs (file dialogs, message box
     // buttons) should as well, whatever the locale. Without the translation they stay English.
-    if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+    // In English they stay English.
+    if (i18n::Current() == i18n::Language::Japanese &&
+        qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(&qtTexts);
     }
@@ -94,7 +98,7 @@ void frmMain::Cmd_Port_Click() {
 void frmMain::mnuToolsOptions_Click() {
     if (m_busy) return;
     SettingsStore& settings = m_settings;
-    frmCom com(m_commands->port, settings, QString::fromStdString(m_appTitle), this,
+    frmCom com(m_commands->port, settings, AppInfo::title(), this,
                [&settings](int n) { return resolveComPort(n, settings); });
     com.Form_Load();
     com.exec();

@@ -74,11 +74,14 @@ void frmMain::LoadDeviceTable(const DeviceTable& table, frmAbout* about) {
     if (count > 0) {
         const int saved = std::clamp(static_cast<int>(Settings(m_settings).dut()), 0, count - 1);
         selectDevice(saved);
-        // A saved entry that cannot be used gives way to the nearest one that can.
+        // A saved entry that cannot be used gives way to the nearest one that can; why it was
+        // refused stays in panel 1, so the user learns why the device changed.
+        const std::string refused = m_hasDevice ? std::string() : panelText(1);
         for (int d = 1; !m_hasDevice && d < count; ++d) {
             if (saved - d >= 0) selectDevice(saved - d);
             if (!m_hasDevice && saved + d < count) selectDevice(saved + d);
         }
+        if (!refused.empty()) setPanel(1, refused);
     }
     m_state.Updating = false;
     updateCommandEnabling();

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <string>
 
+#include "AppInfo.h"
 #include "app/Files.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
@@ -74,6 +75,14 @@ void frmMain::mnuFileOpen_Click() {
     GridFill();
     LblCheckSUM()->setText(QString::fromStdString(m_state.CheckSumText()));
     setPanel(1, result.message);
+    if (result.bytesBeyond > 0 || result.badLines > 0) {
+        // Data was left out or read from broken lines: that must not pass unseen in the panel.
+        pointer.restore();
+        QMessageBox box(QMessageBox::Warning, AppInfo::title(),
+                        QString::fromStdString(result.message), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("HexLoadWarning"));
+        box.exec();
+    }
 }
 
 void frmMain::mnuFileSaveAs_Click() {

@@ -17,6 +17,7 @@
 #include "buffer/DeviceState.h"
 #include "frmMain.h"
 #include "frmMainShared.h"
+#include "i18n/Language.h"
 
 namespace zanto {
 
@@ -25,7 +26,7 @@ using namespace mainwindow;
 QWidget* frmMain::buildModifyPanel() {
     const QFont font = gridFont();
     // The data-modify panel: Hex, Dec, Ascii, Bin from top to bottom.
-    m_frame1 = new QGroupBox(QStringLiteral("データ変更"));
+    m_frame1 = new QGroupBox(tr("データ変更"));
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     auto* panel = new QGridLayout(m_frame1);
     panel->setHorizontalSpacing(8);
@@ -93,7 +94,7 @@ QWidget* frmMain::buildModifyPanel() {
 }
 
 void frmMain::setMemo(const std::string& text) {
-    m_lblMemo->setText(qs(text));
+    m_lblMemo->setText(i18n::CoreText(qs(text)));
 }
 
 std::string frmMain::memoText() const {
@@ -232,10 +233,26 @@ void frmMain::ChkBin_Click(int) {
     m_state.Updating = false;
 }
 
+namespace {
+
+bool editsWithoutText(const QKeyEvent* event) {
+    for (QKeySequence::StandardKey edit :
+         {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Undo,
+          QKeySequence::Redo, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfLine,
+          QKeySequence::DeleteCompleteLine}) {
+        if (event->matches(edit)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool frmMain::Text_modify_hex_KeyPress(QKeyEvent* event) {
     const int key = event->key();
     const QString text = event->text();
-    if (key == Qt::Key_Backspace) return false;
+    const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    // Backspace deletes one character; with Ctrl, Alt or Meta it would take a word or undo.
+    if (key == Qt::Key_Backspace) return chord || (event->modifiers() & Qt::AltModifier);
     // X11 gives Delete (also the keypad's) the text DEL; it still makes no character here.
     if (key == Qt::Key_Delete || text == QStringLiteral("\x7F")) return false;
     // Focus moves are not typing.
@@ -243,9 +260,9 @@ bool frmMain::Text_modify_hex_KeyPress(QKeyEvent* event) {
         !(event->modifiers() & Qt::ControlModifier)) {
         return false;
     }
-    // Keys that make no character (arrows, Home, End, also with Ctrl) are not filtered.
-    if (text.isEmpty()) return false;
-    const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    // Keys that make no character (arrows, Home, End, also with Ctrl) are not filtered, except
+    // the editing shortcuts among them (Shift+Insert pastes, and the like).
+    if (text.isEmpty()) return editsWithoutText(event);
     if (chord || text.size() != 1) return true;  // clipboard shortcuts and the like
     const QChar upper = text[0].toUpper();
     const bool hex = (upper >= u'0' && upper <= u'9') || (upper >= u'A' && upper <= u'F');

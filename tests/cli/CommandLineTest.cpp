@@ -70,6 +70,10 @@ TEST(CommandLine, DefaultsAndFlags) {
     line = parse({"write", "--no-verify", "in.hex", "--quiet"});
     EXPECT_FALSE(line.opts.verify);
     EXPECT_TRUE(line.opts.quiet);
+
+    EXPECT_EQ(parse({"read", "x", "--format=bin"}).opts.format, "bin");
+    EXPECT_EQ(parse({"--format", "hex", "read", "x.bin"}).opts.format, "hex");
+    EXPECT_TRUE(parse({"read", "x", "--fast"}).opts.fast);
 }
 
 TEST(CommandLine, SeveralPortsInTheOrderGiven) {
@@ -117,6 +121,7 @@ TEST(CommandLine, UsageErrorsNameWhatWasWrong) {
         {{"--port", "COM1", "identify"}, "COM1", "identify"},
         {{"--port", "1,2,01", "identify"}, "--port names 01 twice", "identify"},
         {{"--port", "/dev/x", "--port", "/dev/x", "identify"}, "twice", "identify"},
+        {{"--format", "srec", "read", "x"}, "--format takes hex or bin: srec", "read"},
     };
     for (const Case& c : cases) {
         const std::string shown = c.args.empty() ? "(nothing)" : c.args.front();

@@ -199,7 +199,8 @@ TEST_P(BlockRoundTripOnBoard, WriteOfALoadedFileThenReadGivesTheSameBufferAndGri
     EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString());
 
     QTest::mouseClick(w->Cmd_WRITE_all(), Qt::LeftButton);
-    EXPECT_EQ(panel(1).rfind("書き込み終了。 (", 0), 0u) << panel(1);
+    // Block Write verifies by default; its result follows the write's own text.
+    EXPECT_EQ(panel(1), "ベリファイ完了。一致しました。") << panel(1);
     EXPECT_EQ(panel(2).rfind("COM1 : MOXTEL", 0), 0u) << panel(2);
     expectIdleAfterCommand();
     EXPECT_EQ(board->image(), data) << "the chip holds the file";
@@ -412,6 +413,7 @@ TEST_F(WindowCommands, ComWindowStoresAPortThatCannotBeOpened) {
     EXPECT_EQ(driver.seen()[0].title, QStringLiteral("通信設定"));
     EXPECT_EQ(driver.seen()[1].text, QStringLiteral("指定した通信ポートは使用できませんでした。"));
     EXPECT_EQ(driver.seen()[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(driver.seen()[1].title, "zanto") << "the program's title";
     EXPECT_EQ(settings.get("ComNo"), "5");
 
     // The next chip command tries that port and says so.

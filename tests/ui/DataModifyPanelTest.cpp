@@ -161,6 +161,45 @@ TEST_F(DataModifyPanel, DeleteAndCursorKeysAsX11SendsThemReachTheHexBox) {
     EXPECT_EQ(byteAt(7), 0);
 }
 
+// Editing chords are control characters too: only a plain Backspace deletes.
+TEST_F(DataModifyPanel, ControlChordsLeaveTheHexBoxAsItIs) {
+    struct Chord {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool cursorHome;
+    };
+    const Chord chords[] = {
+        {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier, "\b", false},
+        {"Alt+Backspace", Qt::Key_Backspace, Qt::AltModifier, "\b", false},
+        {"Meta+Backspace", Qt::Key_Backspace, Qt::MetaModifier, "\b", false},
+        {"Ctrl+Shift+Backspace", Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier, "\b",
+         false},
+        {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, "", false},
+        {"Ctrl+K", Qt::Key_K, Qt::ControlModifier, "\x0B", true},
+        {"Ctrl+U", Qt::Key_U, Qt::ControlModifier, "\x15", false},
+        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, "\x1A", false},
+        {"Ctrl+H", Qt::Key_H, Qt::ControlModifier, "\b", false},
+    };
+    QLineEdit* hex = w.Text_modify_hex();
+    for (const Chord& c : chords) {
+        selectByte(9, 0x41);
+        hex->end(false);
+        if (c.cursorHome) hex->home(false);
+        QApplication::clipboard()->setText("12");
+        QTest::sendKeyEvent(QTest::KeyAction::Click, hex, c.key, c.text, c.modifiers);
+        EXPECT_EQ(hex->text(), "41") << c.name;
+        EXPECT_EQ(byteAt(9), 0x41) << c.name;
+    }
+    // A plain Backspace still deletes.
+    selectByte(9, 0x41);
+    hex->end(false);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, hex, Qt::Key_Backspace, "\b", Qt::NoModifier);
+    EXPECT_EQ(hex->text(), "4");
+    EXPECT_EQ(byteAt(9), 0x04);
+}
+
 TEST_F(DataModifyPanel, HexTextIsReadWithNonDigitsAsZero) {
     selectByte(3, 0x00);
     // Text that bypasses the key filter (set by the program) still converts safely.

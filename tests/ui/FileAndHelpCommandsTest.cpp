@@ -379,6 +379,39 @@ TEST_F(FileCommands, LoadReportsDataBeyondTheDevice) {
     EXPECT_EQ(state().DataBuf, Bytes(256, 0x11));
 }
 
+// A load that left data out or met broken lines says so also in a box; a clean one does not.
+TEST_F(FileCommands, LoadWarningsAlsoComeInABox) {
+    std::string broken = expectedHex(Bytes(256, 0x22));
+    broken[broken.find("\r\n") - 1] ^= 1;  // the first record's checksum
+    const struct {
+        const char* name;
+        std::string text;
+        bool warned;
+    } cases[] = {
+        {"clean", expectedHex(Bytes(256, 0x33)), false},
+        {"beyond the device", expectedHex(Bytes(512, 0x11)), true},
+        {"bad checksum", broken, true},
+    };
+    for (const auto& c : cases) {
+        writeText(file("load.hex"), c.text);
+        testing::ModalDriver driver;
+        type(driver, file("load.hex"));
+        driver.thenAnswer(QMessageBox::Ok);
+        open();
+        EXPECT_EQ(panel1().rfind("ファイルオープン完了", 0), 0u) << c.name;
+        if (!c.warned) {
+            EXPECT_EQ(driver.seen().size(), 1u) << c.name << ": only the file dialog";
+            continue;
+        }
+        ASSERT_EQ(driver.seen().size(), 2u) << c.name;
+        const auto& box = driver.seen()[1];
+        EXPECT_EQ(box.icon, QMessageBox::Warning) << c.name;
+        EXPECT_EQ(box.text.toStdString(), panel1()) << c.name;
+        EXPECT_EQ(box.title, "zanto") << c.name;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.name;
+    }
+}
+
 // A named pipe typed into the dialog would block an ordinary open for ever.
 TEST_F(FileCommands, PipeIsRefusedAtOnceOnLoadAndSave) {
     const QString pipe = file("pipe.hex");
