@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "support/FakePort.h"
 #include "support/LineRig.h"
 
 namespace zanto {
@@ -197,6 +201,91 @@ TEST(FastMode, CancelStopsWhereStrictStops) {
             EXPECT_EQ(got[1].chip, got[0].chip) << what;
             EXPECT_NE(got[1].chip, write ? got[1].buffer : std::vector<std::uint8_t>{}) << what;
         }
+    }
+}
+
+// Loses or repeats one reply byte, the n-th the port hands over.
+class OneByteFault final : public test::ForwardingPort {
+public:
+    OneByteFault(SerialPort& inner, long at, bool repeat)
+        : ForwardingPort(inner), m_at(at), m_repeat(repeat) {}
+    std::vector<std::uint8_t> readAll() override {
+        std::vector<std::uint8_t> out;
+        for (const auto b : m_inner.readAll()) {
+            if (m_seen++ == m_at) {
+                if (m_repeat) {
+                    out.push_back(b);
+                    out.push_back(b);
+                }
+                continue;
+            }
+            out.push_back(b);
+        }
+        return out;
+    }
+
+private:
+    long m_at;
+    bool m_repeat;
+    long m_seen = 0;
+};
+
+// One reply byte lost or repeated anywhere in a fast transfer: either the transfer fails (in
+// bounded line time) or every byte is right; never a success with a wrong byte.
+TEST(FastMode, ALostOrRepeatedReplyByteNeverPassesAsData) {
+    std::mt19937 rng(19);
+    for (int i = 0; i < 160; ++i) {
+        const bool is24 = i % 2 == 0;
+        const bool write = i % 4 >= 2;
+        const char* chip = is24 ? "24C02" : "93C46";
+        const double latency[] = {0, 1, 4, 16};
+        sim::Board board(chip);
+        board.setFirmware(i % 8 < 6 ? "5.00" : "4.10");
+        sim::LineOptions o;
+        o.latencySec = latency[rng() % 4] / 1000.0;
+        sim::LinePort line(board, o);
+        const long at = 20 + static_cast<long>(rng() % 400);
+        OneByteFault port(line, at, rng() % 2 == 0);
+        DeviceState state;
+        MemorySettings settings;
+        test::RecordingHost host(state, settings);
+        host.record = false;
+        Link link(port, line.clock(), host);
+        link.setFastMode(true);
+        std::unique_ptr<Access24> a24;
+        std::unique_ptr<Access93> a93;
+        if (is24) {
+            test::selectDevice24(state, test::chip24(chip));
+            a24 = std::make_unique<Access24>(link, state, host, settings);
+        } else {
+            test::selectDevice93(state, chip);
+            a93 = std::make_unique<Access93>(link, state, host, settings);
+        }
+        state.AccessSize = board.busCommands() ? 7 : 4;
+        ChipCommands commands(link, state, host, a24.get(), a93.get());
+        commands.setVerifyAfterWrite(false);
+        std::vector<std::uint8_t> image(board.image().size());
+        for (auto& b : image)
+            b = static_cast<std::uint8_t>(rng());
+        board.load(image);
+        for (std::size_t k = 0; k < state.DataBuf.size(); ++k)
+            state.DataBuf[k] = static_cast<std::uint8_t>(~image[k]);
+        if (write)
+            commands.blockWrite();
+        else
+            commands.blockRead();
+        const std::size_t n = std::size_t{1} << state.AccessSize;
+        const auto chipNow = board.image();
+        // A read leaves the chip as it was, a write should make it the buffer: either way the two
+        // agree over the range exactly when the transfer did what it said.
+        const bool right = std::equal(chipNow.begin(), chipNow.begin() + static_cast<long>(n),
+                                      state.DataBuf.begin());
+        const std::string what = std::string(chip) + " fw " + board.firmwareText() +
+                                 (write ? " write" : " read") + " byte " + std::to_string(at);
+        if (link.ErrFlag == 0) {
+            EXPECT_TRUE(right) << what;
+        }
+        EXPECT_LT(line.now(), 60.0) << what;
     }
 }
 
