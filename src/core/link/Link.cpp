@@ -41,12 +41,14 @@ void Link::noteWritten(std::size_t n) {
 }
 
 std::uint64_t Link::takenByBoard() {
-    if (!m_pending.empty()) return m_answered;
-    // With no reply on its way only commands without a reply are out, and the board takes those
-    // as fast as the line brings them: what has left the PC's transmitter has arrived.
+    // Before the oldest command still waiting for its reply there are only commands without a
+    // reply (or answered ones), and the board takes those as fast as the line brings them: what
+    // of them has left the PC's transmitter has arrived.
     const double left = std::max(0.0, m_wireEnd - m_clock.now()) / kByteSeconds;
     const auto notOut = static_cast<std::uint64_t>(std::ceil(left - 1e-9));
-    return std::max(m_answered, m_sent - std::min(m_sent, notOut));
+    std::uint64_t onLine = m_sent - std::min(m_sent, notOut);
+    if (!m_pending.empty()) onLine = std::min(onLine, m_pending.front().sentFrom);
+    return std::max(m_answered, onLine);
 }
 
 bool Link::makeRoom(std::uint64_t n) {
@@ -82,6 +84,7 @@ void Link::sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
     // After a failure the command still goes out, as in strict mode, but its reply is no one's.
     if (reply && !m_broken) {
         m_pending.push_back(*reply);
+        m_pending.back().sentFrom = m_sent - TxBuf.size();
         m_pending.back().sentThrough = m_sent;
         m_pending.back().ticket = ++m_tickets;
     }

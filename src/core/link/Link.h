@@ -104,7 +104,8 @@ private:
         Check check;
         std::uint8_t expect;
         ByteHandler onReply;
-        std::uint64_t sentThrough;  // bytes sent up to and including this command
+        std::uint64_t sentThrough;   // bytes sent up to and including this command
+        std::uint64_t sentFrom = 0;  // bytes sent before it
         std::uint64_t ticket = 0;
     };
 
