@@ -73,8 +73,7 @@ void ChipCommands::blockRead() {
             m_state.clearVerify();
             m_host.gridFill();
             noteSmallerPart();
-        } else if (m_state.MemSize >= 0 && m_state.MemSize < 31 &&
-                   previous.size() == (std::size_t{1} << m_state.MemSize)) {
+        } else if (m_state.fitsGeometry(previous)) {
             // Only when the device is still the one that buffer belonged to.
             m_state.DataBuf = std::move(previous);
         }
