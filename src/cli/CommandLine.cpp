@@ -6,6 +6,7 @@
 #include <set>
 
 #include "cli/PortSetup.h"
+#include "i18n/Language.h"
 #include "serial/ComPortPath.h"
 
 namespace zanto::cli {
@@ -19,7 +20,8 @@ struct CommandInfo {
     std::vector<const char*> options;  // the program's options that matter to it
 };
 
-const std::vector<const char*> kPortOptions = {"--port", "--dtr", "--rts", "--json", "--quiet"};
+const std::vector<const char*> kPortOptions = {"--port", "--dtr",   "--rts",
+                                               "--json", "--quiet", "--lang"};
 
 std::vector<const char*> chipOptions(std::initializer_list<const char*> extra) {
     std::vector<const char*> v = {"--ini", "--device"};
@@ -47,7 +49,7 @@ const std::vector<CommandInfo>& commands() {
         {"checksum",
          "IN.hex",
          "load IN.hex into a buffer of the device's size, print its checksum",
-         {"--ini", "--device", "--format", "--quiet"}},
+         {"--ini", "--device", "--format", "--json", "--quiet", "--lang"}},
     };
     return list;
 }
@@ -180,12 +182,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->type_name("BYTES")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--no-verify", noVerify, "write without reading the chip back");
-    app.add_flag("--fast", o.fast,
-                 "fast link mode: commands sent ahead of their replies (default: one at a time)");
+    app.add_flag("--fast", o.fast, "fast link mode: commands sent ahead of their replies");
     app.add_option("--format", o.format,
                    "image file format (default: .bin files raw, every other Intel HEX)")
         ->type_name("hex|bin")
-        ->check(CLI::IsMember({"hex", "bin"}))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--lang", o.lang,
+                   "language of the status texts: ja (default) or en; else ZANTO_LANG says")
+        ->type_name("ja|en")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--json", o.json, "print the result as one JSON object");
     app.add_flag("-q,--quiet", o.quiet, "no progress; status texts only when the command fails");
@@ -241,6 +245,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     try {
         if (!ports.empty()) o.ports = checkPorts(ports);
         if (!size.empty()) o.sizeBytes = parseSize(size);
+        if (!o.format.empty() && o.format != "hex" && o.format != "bin")
+            throw UsageError{"--format takes hex or bin: " + o.format};
+        if (!o.lang.empty() && !i18n::ParseLanguage(QString::fromStdString(o.lang)))
+            throw UsageError{"--lang takes ja or en: " + o.lang};
     } catch (UsageError& e) {
         e.command = result.command;
         throw;

@@ -7,6 +7,7 @@
 #include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
 #include "cli/Interrupt.h"
+#include "i18n/Language.h"
 
 namespace zanto::cli {
 
@@ -49,10 +50,12 @@ TerminalHost::~TerminalHost() {
     finish();
 }
 
-void TerminalHost::setPanel(int panel, const std::string& text) {
-    const bool changed = m_panels[panel] != text;
-    m_panels[panel] = text;
-    if (text.empty()) return;
+void TerminalHost::setPanel(int panel, const std::string& japanese) {
+    const bool changed = m_panels[panel] != japanese;
+    m_panels[panel] = japanese;
+    if (japanese.empty()) return;
+    // Kept as the core wrote it; shown in the chosen language.
+    const std::string text = i18n::CoreText(japanese);
     if (panel == 1 || (panel == 2 && m_showPanel2)) {
         line(text);
     } else if (panel == 3 && changed && !m_progressSeen && !m_quiet) {
@@ -139,9 +142,13 @@ void TerminalHost::finish() {
     m_progressOpen = false;
 }
 
+void TerminalHost::status(const std::string& text) {
+    line(i18n::CoreText(text));
+}
+
 void TerminalHost::error(const std::string& text) {
     finish();
-    std::fprintf(m_err, "%s%s\n", m_prefix.c_str(), text.c_str());
+    std::fprintf(m_err, "%s%s\n", m_prefix.c_str(), i18n::CoreText(text).c_str());
     std::fflush(m_err);
 }
 

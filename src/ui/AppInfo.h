@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace zanto {
@@ -17,7 +18,8 @@ struct AppInfo {
         return QStringLiteral("Ver %1.%2.%3").arg(kMajor).arg(kMinor).arg(kRevision);
     }
     static QString description() {
-        return QStringLiteral(
+        return QCoreApplication::translate(
+            "AppInfo",
             "プログラマーボードを通してシリアルＥＥＰＲＯＭ（24Cxx / "
             "93Cxx）を読み書きするソフトウェアです。");
     }

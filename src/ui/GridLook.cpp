@@ -20,6 +20,11 @@ int GridStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidg
 
 void GridStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                             const QWidget* widget) const {
+    if (element == CE_HeaderEmptyArea) {
+        // Below the last address the column is empty grid, coloured as the grid beside it.
+        painter->fillRect(option->rect, option->palette.base());
+        return;
+    }
     if (element == CE_HeaderSection) {
         const QRect r = option->rect;
         painter->fillRect(r, option->palette.button());
@@ -51,11 +56,13 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const bool selected = option.state & QStyle::State_Selected;
     const bool enabled = option.state & QStyle::State_Enabled;
     painter->save();
-    // A cell the last verify found different keeps its colour except under the cursor.
-    const QVariant mark = index.data(Qt::BackgroundRole);
-    const QColor back = mark.canConvert<QColor>() ? mark.value<QColor>() : QColor(Qt::white);
-    painter->fillRect(option.rect, selected ? QColor(192, 0, 0) : back);
     const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
+    // A cell the last verify found different keeps its colour except under the cursor; the
+    // others take the colour scheme's cell colour, so a dark scheme's light text stays readable.
+    const QVariant mark = index.data(Qt::BackgroundRole);
+    const QColor back = mark.canConvert<QColor>() ? mark.value<QColor>()
+                                                  : option.palette.color(group, QPalette::Base);
+    painter->fillRect(option.rect, selected ? QColor(192, 0, 0) : back);
     painter->setPen(
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);

@@ -26,7 +26,7 @@ QString HelpFilePath(const SettingsStore& settings, const QString& appPath) {
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("HelpWindow");
-    setWindowTitle(QStringLiteral("zanto ヘルプ"));
+    setWindowTitle(tr("zanto ヘルプ"));
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName("HelpBrowser");
     // Links inside the manual stay in the window; web addresses go to the system's browser.
@@ -40,13 +40,12 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 bool HelpWindow::showContents(const QString& path, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error =
-            QStringLiteral("ヘルプファイル %1 を開けません。(%2)").arg(path, file.errorString());
+        error = tr("ヘルプファイル %1 を開けません。(%2)").arg(path, file.errorString());
         return false;
     }
     const QFileInfo info(path);
     if (!info.isFile()) {
-        error = QStringLiteral("ヘルプファイル %1 はファイルではありません。").arg(path);
+        error = tr("ヘルプファイル %1 はファイルではありません。").arg(path);
         return false;
     }
     file.close();

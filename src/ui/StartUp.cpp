@@ -22,6 +22,7 @@
 #include "frmAbout.h"
 #include "frmMain.h"
 #include "frmSplash.h"
+#include "i18n/Language.h"
 
 namespace zanto {
 
@@ -38,14 +39,14 @@ std::string MakeAppTitle(const QString& versionText) {
 }
 
 QString MissingDeviceFileTitle() {
-    return QStringLiteral("シリアルＥＥＰＲＯＭプログラマー メッセージ");
+    return QCoreApplication::translate("StartUp", "シリアルＥＥＰＲＯＭプログラマー メッセージ");
 }
 
 QString MissingDeviceFileText(const std::string& appPath) {
-    return QFile::decodeName(QByteArray::fromStdString(appPath)) +
-           QStringLiteral(
-               "内に zanto.iniファイルがありませんので         \r\n"
-               "シリアルＥＥＰＲＯＭプログラマーの起動を中止しました。");
+    return QCoreApplication::translate("StartUp",
+                                       "%1内に zanto.iniファイルがありませんので         \r\n"
+                                       "シリアルＥＥＰＲＯＭプログラマーの起動を中止しました。")
+        .arg(QFile::decodeName(QByteArray::fromStdString(appPath)));
 }
 
 QString DefaultLockDir(const QString& runtimeDir) {
@@ -92,6 +93,9 @@ void Application::SetAboutCaptions() {
 }
 
 bool Application::start() {
+    // The language first: every window is made in it. ZANTO_LANG for this run, else the setting.
+    i18n::Install(i18n::ChosenLanguage(
+        QString::fromStdString(m_settings.read(Settings::kSection, i18n::kLanguageKey, ""))));
     m_splash = std::make_unique<frmSplash>();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         m_splash->move(screen->availableGeometry().center() - m_splash->rect().center());
@@ -117,7 +121,8 @@ bool Application::start() {
     QString support = QString::fromStdString(
         m_settings.read(Settings::kSection, "SupportPage", DefaultSupportAddress().toStdString()));
     m_about->setSupportAddress(support);
-    m_about->lblDisclaimer()->setText(QStringLiteral("ｻﾎﾟｰﾄﾍﾟｰｼﾞ : ") + support);
+    m_about->lblDisclaimer()->setText(
+        QCoreApplication::translate("StartUp", "ｻﾎﾟｰﾄﾍﾟｰｼﾞ : %1").arg(support));
 
     // Beside the program (a build folder), else in an installed tree's share/zanto.
     const std::string iniPath = DataFilePath(appPath, "zanto.ini");
@@ -125,15 +130,21 @@ bool Application::start() {
         // A pipe or a device in its place is said to be one, not missing.
         const bool special = KindOfPath(iniPath) == PathKind::Special;
         m_options.showStop(MissingDeviceFileTitle(),
-                           special ? QString::fromStdString(DeviceFileRefusal(iniPath))
-                                   : MissingDeviceFileText(appPath));
+                           special
+                               ? i18n::CoreText(QString::fromStdString(DeviceFileRefusal(iniPath)))
+                               : MissingDeviceFileText(appPath));
         return false;
     }
 
     const DeviceTable table = LoadDeviceFile(iniPath);
     m_main = std::make_unique<frmMain>(m_state, m_settings, m_serialLine);
     m_main->setAppPath(appPath);
-    m_main->setExitAction(m_options.endProcess);
+    m_main->setExitAction([this] {
+        // The process ends without running destructors; the one-copy lock goes first, so a
+        // clean exit leaves no lock file behind.
+        if (m_lock) m_lock->unlock();
+        m_options.endProcess();
+    });
     m_main->LoadDeviceTable(table, m_about.get());
     QCoreApplication::processEvents();
 

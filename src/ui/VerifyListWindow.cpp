@@ -110,6 +110,7 @@ VerifyListWindow::VerifyListWindow(QWidget* parent) : QWidget(parent, Qt::Window
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->horizontalHeader()->setStretchLastSection(true);
     const int width = fontMetrics().horizontalAdvance(QStringLiteral("0x000000")) + 24;
     for (int c = 0; c < 3; ++c)
         m_table->horizontalHeader()->resizeSection(c, width);

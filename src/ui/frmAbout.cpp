@@ -57,10 +57,10 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
         label->setTextFormat(Qt::PlainText);
     }
 
-    m_command1 = new QPushButton(QStringLiteral("サポートホームページへジャンプ"));
+    m_command1 = new QPushButton(tr("サポートホームページへジャンプ"));
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setAutoDefault(false);
-    m_cmdOK = new QPushButton(QStringLiteral("閉じる"));
+    m_cmdOK = new QPushButton(tr("閉じる"));
     m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
     m_cmdOK->setDefault(true);
 
@@ -88,7 +88,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     setMinimumWidth(460);
 
     // Load handler: caption, title and description.
-    setWindowTitle(AppInfo::title() + QStringLiteral("のﾊﾞｰｼﾞｮﾝ情報"));
+    setWindowTitle(tr("%1のﾊﾞｰｼﾞｮﾝ情報").arg(AppInfo::title()));
     m_lblTitle->setText(AppInfo::title().toUpper());
     m_lblDescription->setText(AppInfo::description());
 

@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
+#include "i18n/Language.h"
 #include "link/SerialPort.h"
 
 namespace zanto {
@@ -21,7 +23,8 @@ namespace zanto {
 namespace {
 
 constexpr int kPortCount = 20;
-constexpr const char* kPortUnusable = "指定した通信ポートは使用できませんでした。";
+constexpr const char* kPortUnusable =
+    QT_TRANSLATE_NOOP("CoreText", "指定した通信ポートは使用できませんでした。");
 
 }  // namespace
 
@@ -33,11 +36,11 @@ frmCom::frmCom(SerialPort& port, SettingsStore& settings, QString appTitle, QWid
       m_appTitle(std::move(appTitle)),
       m_resolvePath(std::move(resolvePath)) {
     setObjectName("frmCom");
-    setWindowTitle(QStringLiteral("通信設定"));
+    setWindowTitle(tr("通信設定"));
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    Label1 = new QLabel(QStringLiteral("通信ポート番号"), this);
+    Label1 = new QLabel(tr("通信ポート番号"), this);
     Label1->setObjectName("Label1");
 
     Cmb_com = new QComboBox(this);
@@ -50,16 +53,16 @@ frmCom::frmCom(SerialPort& port, SettingsStore& settings, QString appTitle, QWid
     LabelPath->setObjectName("LabelPath");
     LabelPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    Cmd_Close = new QPushButton(QStringLiteral("閉じる"), this);
+    Cmd_Close = new QPushButton(tr("閉じる"), this);
     Cmd_Close->setObjectName("Cmd_Close");
     Cmd_Close->setDefault(true);
 
-    Frame1 = new QGroupBox(QStringLiteral("通信ができないとき変更してみてください。"), this);
+    Frame1 = new QGroupBox(tr("通信ができないとき変更してみてください。"), this);
     Frame1->setObjectName("Frame1");
 
-    CheckRTS = new QCheckBox(QStringLiteral("RTS (通常チェック有り)"), Frame1);
+    CheckRTS = new QCheckBox(tr("RTS (通常チェック有り)"), Frame1);
     CheckRTS->setObjectName("CheckRTS");
-    CheckDTR = new QCheckBox(QStringLiteral("DTR (通常チェック無し)"), Frame1);
+    CheckDTR = new QCheckBox(tr("DTR (通常チェック無し)"), Frame1);
     CheckDTR->setObjectName("CheckDTR");
     LabelCTS = new QLabel(QStringLiteral("CTS"), Frame1);
     LabelCTS->setObjectName("LabelCTS");
@@ -140,7 +143,23 @@ void frmCom::Cmb_com_Click() {
     m_port.setPortNumber(number);
     const bool opened = m_port.open();
     showPath(number);
-    if (!opened) reportUnusable();
+    if (opened) return;
+    // The load runs before the window is shown: the box waits for the window, so that it opens
+    // over it rather than alone in a corner of the screen.
+    if (isVisible()) {
+        reportUnusable();
+    } else {
+        m_reportWhenShown = true;
+    }
+}
+
+void frmCom::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_reportWhenShown) return;
+    m_reportWhenShown = false;
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !m_port.isOpen()) reportUnusable();
+    });
 }
 
 void frmCom::CheckRTS_Click() {
@@ -180,20 +199,25 @@ void frmCom::showPath(int number) {
 }
 
 void frmCom::reportUnusable() {
-    QMessageBox box(QMessageBox::Critical, m_appTitle, QString::fromUtf8(kPortUnusable),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, m_appTitle,
+                    i18n::CoreText(QString::fromUtf8(kPortUnusable)), QMessageBox::Ok, this);
     box.setObjectName("frmComPortUnusable");
     // The fixed sentence says that it failed; the details say which device and why.
-    QString detail = QString::fromStdString(m_port.deviceName());
-    const std::string why = m_port.errorText();
-    if (!why.empty()) detail += QStringLiteral(": ") + QString::fromStdString(why);
+    const QString device = QString::fromStdString(m_port.deviceName());
+    const QString why = QString::fromStdString(m_port.errorText());
+    // A port's error text may name its device already.
+    QString detail = device;
+    if (!device.isEmpty() && why.startsWith(device + QStringLiteral(":"))) {
+        detail = why;
+    } else if (!why.isEmpty()) {
+        detail += QStringLiteral(": ") + why;
+    }
     if (m_port.lastError() == PortError::Permission) {
         std::string group = m_port.accessGroup();
         if (group.empty()) group = "dialout";
-        detail += QStringLiteral(
-                      "\nこのデバイスを開く権限がないか、他のプログラムが使用中です。"
-                      "Linux では通常 %1 グループへの所属が必要です。")
-                      .arg(QString::fromStdString(group));
+        detail += u'\n' + tr("このデバイスを開く権限がないか、他のプログラムが使用中です。"
+                             "Linux では通常 %1 グループへの所属が必要です。")
+                              .arg(QString::fromStdString(group));
     }
     if (!detail.isEmpty()) box.setInformativeText(detail);
     box.exec();

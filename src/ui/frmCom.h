@@ -23,8 +23,9 @@ class frmCom : public QDialog {
     Q_OBJECT
 
 public:
-    // `resolvePath` maps a port number to the device it stands for (shown beside the list); when
-    // empty, the port's own deviceName() after setPortNumber is shown.
+    // `appTitle` is the program's title, the caption of its message box. `resolvePath` maps a port
+    // number to the device it stands for (shown beside the list); when empty, the port's own
+    // deviceName() after setPortNumber is shown.
     frmCom(SerialPort& port, SettingsStore& settings, QString appTitle, QWidget* parent = nullptr,
            std::function<std::string(int)> resolvePath = {});
     ~frmCom() override;
@@ -57,6 +58,9 @@ public slots:
     // Every way out of the window (close button, Esc, the title bar's close box) passes here.
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Form_Unload();
     void fitToTexts();
@@ -68,6 +72,7 @@ private:
     QString m_appTitle;
     std::function<std::string(int)> m_resolvePath;
     bool m_unloaded = false;
+    bool m_reportWhenShown = false;  // the port of the load could not be opened
     double m_scale = 1.0;
 };
 

@@ -6,9 +6,11 @@
 #include <QLocale>
 #include <string>
 
+#include "AppInfo.h"
 #include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
 #include "frmMainCommands.h"
+#include "i18n/Language.h"
 #include "serial/ComPortPath.h"
 #include "ui/frmCom.h"
 
@@ -32,7 +34,9 @@ frmMain::Commands::Commands(frmMain& window, SettingsStore& settings, DeviceStat
       chip(link, state, window, &i2c, &microwire) {
     // The window speaks Japanese; the toolkit's own dialogs (file dialogs, message box
     // buttons) should as well, whatever the locale. Without the translation they stay English.
-    if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+    // In English they stay English.
+    if (i18n::Current() == i18n::Language::Japanese &&
+        qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(&qtTexts);
     }
@@ -52,8 +56,11 @@ void frmMain::createCommands(const SerialLineFactory& line) {
 
 void frmMain::Cmd_READ_all_Click() {
     if (m_busy || !m_hasDevice) return;
+    if (!confirmDiscard(tr("読み出す前に、変更を保存しますか？"))) return;
     m_commands->chip.blockRead();
     bufferChanged();
+    // The buffer now holds the chip's contents.
+    if (m_commands->link.ErrFlag == 0 && !m_commands->chip.cancelled()) setModified(false);
 }
 
 void frmMain::Cmd_READ_single_Click() {
@@ -71,6 +78,12 @@ void frmMain::Cmd_WRITE_all_Click() {
     m_commands->chip.blockWrite();
     const bool verified = m_commands->chip.verifyAfterWrite();
     showVerifyResult(verified, verified);
+    // Only a write of the whole buffer puts all of it on the chip.
+    const bool whole = m_state.AccessSize >= m_state.MemSize;
+    if (m_commands->link.ErrFlag == 0 && !m_commands->chip.cancelled() &&
+        m_state.VerifyMismatches.empty() && whole) {
+        setModified(false);
+    }
 }
 
 void frmMain::Cmd_WRITE_single_Click() {
@@ -81,6 +94,7 @@ void frmMain::Cmd_WRITE_single_Click() {
 void frmMain::mnuBufferClear_Click() {
     // A transfer writes into the buffer while it runs; it must not be replaced under it.
     if (m_busy) return;
+    if (!confirmDiscard(tr("バッファをクリアする前に、変更を保存しますか？"))) return;
     GridReset();
     setPanel(1, kBufferCleared);
 }
@@ -94,7 +108,7 @@ void frmMain::Cmd_Port_Click() {
 void frmMain::mnuToolsOptions_Click() {
     if (m_busy) return;
     SettingsStore& settings = m_settings;
-    frmCom com(m_commands->port, settings, QString::fromStdString(m_appTitle), this,
+    frmCom com(m_commands->port, settings, AppInfo::title(), this,
                [&settings](int n) { return resolveComPort(n, settings); });
     com.Form_Load();
     com.exec();

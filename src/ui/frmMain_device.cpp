@@ -51,7 +51,14 @@ void frmMain::connectDeviceArea() {
         list->setFocusPolicy(Qt::StrongFocus);
         list->installEventFilter(this);
     }
-    connect(m_comboDevice, &QComboBox::activated, this, [this] { Combo_device_Click(); });
+    connect(m_comboDevice, &QComboBox::activated, this, [this] {
+        if (!confirmDiscard(tr("デバイスを変更する前に、変更を保存しますか？"))) {
+            const QSignalBlocker block(m_comboDevice);
+            m_comboDevice->setCurrentIndex(m_deviceIndex);
+            return;
+        }
+        Combo_device_Click();
+    });
     connect(m_cmbSize, &QComboBox::activated, this, [this] { CmbSize_Click(); });
 }
 
@@ -74,11 +81,14 @@ void frmMain::LoadDeviceTable(const DeviceTable& table, frmAbout* about) {
     if (count > 0) {
         const int saved = std::clamp(static_cast<int>(Settings(m_settings).dut()), 0, count - 1);
         selectDevice(saved);
-        // A saved entry that cannot be used gives way to the nearest one that can.
+        // A saved entry that cannot be used gives way to the nearest one that can; why it was
+        // refused stays in panel 1, so the user learns why the device changed.
+        const std::string refused = m_hasDevice ? std::string() : panelText(1);
         for (int d = 1; !m_hasDevice && d < count; ++d) {
             if (saved - d >= 0) selectDevice(saved - d);
             if (!m_hasDevice && saved + d < count) selectDevice(saved + d);
         }
+        if (!refused.empty()) setPanel(1, refused);
     }
     m_state.Updating = false;
     updateCommandEnabling();

@@ -9,15 +9,16 @@ namespace zanto {
 
 namespace {
 
-const char* const kNoHelp =
-    "ﾍﾙﾌﾟの目次を表示できません。 このﾌﾟﾛｼﾞｪｸﾄに関連付けられたﾍﾙﾌﾟが存在しません。";
+const char* const kNoHelp = QT_TRANSLATE_NOOP(
+    "zanto::frmMain",
+    "ﾍﾙﾌﾟの目次を表示できません。 このﾌﾟﾛｼﾞｪｸﾄに関連付けられたﾍﾙﾌﾟが存在しません。");
 
 }  // namespace
 
 void frmMain::mnuHelpContents_Click() {
     const QString path = HelpFilePath(m_settings, QString::fromStdString(m_appPath));
     if (path.isEmpty()) {
-        QMessageBox::information(this, windowTitle(), QString::fromUtf8(kNoHelp));
+        QMessageBox::information(this, windowTitle(), tr(kNoHelp));
         return;
     }
     if (!m_commands->help) m_commands->help = new HelpWindow(this);

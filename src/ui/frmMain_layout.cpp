@@ -101,12 +101,12 @@ void frmMain::buildByteAccessBox() {
     m_cmdWriteSingle =
         commandButton("Cmd_WRITE_single", QStringLiteral("Byte Write"), ButtonPicture::ByteWrite);
 
-    m_frame3 = new QGroupBox(QStringLiteral("バイト アクセス"));
+    m_frame3 = new QGroupBox(tr("バイト アクセス"));
     m_frame3->setObjectName(QStringLiteral("Frame3"));
     auto* byteBox = new QGridLayout(m_frame3);
     byteBox->addWidget(m_cmdReadSingle, 0, 0);
     byteBox->addWidget(m_cmdWriteSingle, 0, 1);
-    auto* label4 = new QLabel(QStringLiteral("１Byteのリードとライト"));
+    auto* label4 = new QLabel(tr("１Byteのリードとライト"));
     label4->setObjectName(QStringLiteral("Label4"));
     label4->setAlignment(Qt::AlignCenter);
     byteBox->addWidget(label4, 1, 0, 1, 2);
@@ -118,12 +118,12 @@ void frmMain::buildBlockAccessBox() {
     m_cmdWriteAll =
         commandButton("Cmd_WRITE_all", QStringLiteral("Block Write"), ButtonPicture::BlockWrite);
 
-    m_frame2 = new QGroupBox(QStringLiteral("ブロック アクセス"));
+    m_frame2 = new QGroupBox(tr("ブロック アクセス"));
     m_frame2->setObjectName(QStringLiteral("Frame2"));
     auto* blockBox = new QGridLayout(m_frame2);
     blockBox->addWidget(m_cmdReadAll, 0, 0);
     blockBox->addWidget(m_cmdWriteAll, 0, 1);
-    auto* label3 = new QLabel(QStringLiteral("サイズ(Byte)"));
+    auto* label3 = new QLabel(tr("サイズ(Byte)"));
     label3->setObjectName(QStringLiteral("Label3"));
     m_cmbSize = new QComboBox;
     m_cmbSize->setObjectName(QStringLiteral("CmbSize"));
@@ -138,9 +138,9 @@ void frmMain::buildBlockAccessBox() {
 }
 
 QVBoxLayout* frmMain::buildFileButtons() {
-    m_cmdOpen = commandButton("Cmd_Open", QStringLiteral("開く"), ButtonPicture::Open);
-    m_cmdSaveAs = commandButton("Cmd_SaveAs", QStringLiteral("保存"), ButtonPicture::Save);
-    m_cmdPort = commandButton("Cmd_Port", QStringLiteral("通信ポート"), ButtonPicture::Port);
+    m_cmdOpen = commandButton("Cmd_Open", tr("開く"), ButtonPicture::Open);
+    m_cmdSaveAs = commandButton("Cmd_SaveAs", tr("保存"), ButtonPicture::Save);
+    m_cmdPort = commandButton("Cmd_Port", tr("通信ポート"), ButtonPicture::Port);
 
     auto* fileButtons = new QVBoxLayout;
     fileButtons->setSpacing(4);

@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "LanguageMenu.h"
 #include "frmMain.h"
 
 namespace zanto {
@@ -16,34 +17,34 @@ void frmMain::buildMenus() {
         return action;
     };
 
-    QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
+    QMenu* file = bar->addMenu(tr("ファイル(&F)"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    m_mnuFileOpen = addEntry(file, "mnuFileOpen", QStringLiteral("ファイルをロード(&O)..."),
-                             &frmMain::mnuFileOpen_Click);
-    m_mnuFileSaveAs = addEntry(file, "mnuFileSaveAs", QStringLiteral("名前を付けて保存(&A)..."),
+    m_mnuFileOpen =
+        addEntry(file, "mnuFileOpen", tr("ファイルをロード(&O)..."), &frmMain::mnuFileOpen_Click);
+    m_mnuFileSaveAs = addEntry(file, "mnuFileSaveAs", tr("名前を付けて保存(&A)..."),
                                &frmMain::mnuFileSaveAs_Click);
     file->addSeparator();
-    m_mnuFileExit =
-        addEntry(file, "mnuFileExit", QStringLiteral("終了(&X)"), &frmMain::mnuFileExit_Click);
+    m_mnuFileExit = addEntry(file, "mnuFileExit", tr("終了(&X)"), &frmMain::mnuFileExit_Click);
 
-    QMenu* tools = bar->addMenu(QStringLiteral("オプション(&T)"));
+    QMenu* tools = bar->addMenu(tr("オプション(&T)"));
     tools->setObjectName(QStringLiteral("mnuTools"));
-    m_mnuBufferClear = addEntry(tools, "mnuBufferClear", QStringLiteral("バッファをクリア(&B)"),
+    m_mnuBufferClear = addEntry(tools, "mnuBufferClear", tr("バッファをクリア(&B)"),
                                 &frmMain::mnuBufferClear_Click);
     tools->addSeparator();
-    m_mnuToolsOptions = addEntry(tools, "mnuToolsOptions", QStringLiteral("COMポート設定(&O)..."),
+    m_mnuToolsOptions = addEntry(tools, "mnuToolsOptions", tr("COMポート設定(&O)..."),
                                  &frmMain::mnuToolsOptions_Click);
+    AddLanguageMenu(tools, m_settings, this);
 
     buildTransferMenu();
 
     // The half-width sound mark after ヘルプ is part of the caption.
-    QMenu* help = bar->addMenu(QStringLiteral("ヘルプﾟ(&H)"));
+    QMenu* help = bar->addMenu(tr("ヘルプﾟ(&H)"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    m_mnuHelpContents = addEntry(help, "mnuHelpContents", QStringLiteral("目次(&C)"),
-                                 &frmMain::mnuHelpContents_Click);
+    m_mnuHelpContents =
+        addEntry(help, "mnuHelpContents", tr("目次(&C)"), &frmMain::mnuHelpContents_Click);
     help->addSeparator();
-    m_mnuHelpAbout = addEntry(help, "mnuHelpAbout", QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"),
-                              &frmMain::mnuHelpAbout_Click);
+    m_mnuHelpAbout =
+        addEntry(help, "mnuHelpAbout", tr("ﾊﾞｰｼﾞｮﾝ情報(&A)"), &frmMain::mnuHelpAbout_Click);
 }
 
 }  // namespace zanto

@@ -17,6 +17,7 @@
 #include "buffer/DeviceState.h"
 #include "frmMain.h"
 #include "frmMainShared.h"
+#include "i18n/Language.h"
 
 namespace zanto {
 
@@ -25,7 +26,7 @@ using namespace mainwindow;
 QWidget* frmMain::buildModifyPanel() {
     const QFont font = gridFont();
     // The data-modify panel: Hex, Dec, Ascii, Bin from top to bottom.
-    m_frame1 = new QGroupBox(QStringLiteral("データ変更"));
+    m_frame1 = new QGroupBox(tr("データ変更"));
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     auto* panel = new QGridLayout(m_frame1);
     panel->setHorizontalSpacing(8);
@@ -93,7 +94,7 @@ QWidget* frmMain::buildModifyPanel() {
 }
 
 void frmMain::setMemo(const std::string& text) {
-    m_lblMemo->setText(qs(text));
+    m_lblMemo->setText(i18n::CoreText(qs(text)));
 }
 
 std::string frmMain::memoText() const {
@@ -115,6 +116,16 @@ int frmMain::currentAddress() const {
 void frmMain::MSFGrid1_Click() {
     if (gridCol() == 17) setGridCell(gridRow(), 16);
     if (m_state.Updating) return;
+    showCellInPanel();
+    // The next digits typed replace the value.
+    m_textDec->setFocus();
+    m_textHex->setFocus();
+    m_textHex->selectAll();
+}
+
+void frmMain::showCellInPanel() {
+    if (gridCol() == 17) setGridCell(gridRow(), 16);
+    if (m_state.Updating) return;
     m_state.Updating = true;
     const int address = currentAddress();
     if (address >= 0) {
@@ -127,10 +138,6 @@ void frmMain::MSFGrid1_Click() {
     }
     m_state.Updating = false;
     if (address >= 0) setPanel(3, "アドレス:" + std::to_string(address));
-    // The next digits typed replace the value.
-    m_textDec->setFocus();
-    m_textHex->setFocus();
-    m_textHex->selectAll();
 }
 
 void frmMain::showByteInPanel(int b, bool hex, bool dec, bool asc, bool bits) {
@@ -164,7 +171,9 @@ void frmMain::Text_modify_hex_Change() {
         for (QChar c : text)
             value = value * 16 + hexDigitValue(c);
         std::uint8_t& b = m_state.DataBuf[static_cast<std::size_t>(address)];
+        const std::uint8_t old = b;
         if (value <= 255) b = static_cast<std::uint8_t>(value);
+        if (b != old) bufferEdited();
         showByteInPanel(b, false, true, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
@@ -186,10 +195,12 @@ void frmMain::Text_modify_dec_Change() {
             value = 255;
         }
         std::uint8_t& b = m_state.DataBuf[static_cast<std::size_t>(address)];
+        const std::uint8_t old = b;
         if (ok) {
             const double rounded = std::nearbyint(value);  // halves to the even neighbour
             if (rounded >= 0 && rounded <= 255) b = static_cast<std::uint8_t>(rounded);
         }
+        if (b != old) bufferEdited();
         showByteInPanel(b, true, false, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
@@ -204,7 +215,9 @@ void frmMain::Text_modify_asc_Change() {
     const int address = currentAddress();
     if (address >= 0) {
         std::uint8_t& b = m_state.DataBuf[static_cast<std::size_t>(address)];
+        const std::uint8_t old = b;
         if (auto code = singleByteCode(m_textAsc->text().toStdString())) b = *code;
+        if (b != old) bufferEdited();
         showByteInPanel(b, true, true, false, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
@@ -223,6 +236,7 @@ void frmMain::ChkBin_Click(int) {
             if (ChkBin(i)->isChecked()) value |= 1 << i;
         }
         std::uint8_t& b = m_state.DataBuf[static_cast<std::size_t>(address)];
+        if (b != value) bufferEdited();
         b = static_cast<std::uint8_t>(value);
         showByteInPanel(b, true, true, true, false);
         rebuildAsciiCell();
@@ -232,10 +246,26 @@ void frmMain::ChkBin_Click(int) {
     m_state.Updating = false;
 }
 
+namespace {
+
+bool editsWithoutText(const QKeyEvent* event) {
+    for (QKeySequence::StandardKey edit :
+         {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Undo,
+          QKeySequence::Redo, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfLine,
+          QKeySequence::DeleteCompleteLine}) {
+        if (event->matches(edit)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool frmMain::Text_modify_hex_KeyPress(QKeyEvent* event) {
     const int key = event->key();
     const QString text = event->text();
-    if (key == Qt::Key_Backspace) return false;
+    const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    // Backspace deletes one character; with Ctrl, Alt or Meta it would take a word or undo.
+    if (key == Qt::Key_Backspace) return chord || (event->modifiers() & Qt::AltModifier);
     // X11 gives Delete (also the keypad's) the text DEL; it still makes no character here.
     if (key == Qt::Key_Delete || text == QStringLiteral("\x7F")) return false;
     // Focus moves are not typing.
@@ -243,9 +273,9 @@ bool frmMain::Text_modify_hex_KeyPress(QKeyEvent* event) {
         !(event->modifiers() & Qt::ControlModifier)) {
         return false;
     }
-    // Keys that make no character (arrows, Home, End, also with Ctrl) are not filtered.
-    if (text.isEmpty()) return false;
-    const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    // Keys that make no character (arrows, Home, End, also with Ctrl) are not filtered, except
+    // the editing shortcuts among them (Shift+Insert pastes, and the like).
+    if (text.isEmpty()) return editsWithoutText(event);
     if (chord || text.size() != 1) return true;  // clipboard shortcuts and the like
     const QChar upper = text[0].toUpper();
     const bool hex = (upper >= u'0' && upper <= u'9') || (upper >= u'A' && upper <= u'F');

@@ -1,9 +1,11 @@
 // The main window's status bar: 1 messages, 2 port, 3 percent / address, 4 device note.
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStatusBar>
 
 #include "frmMain.h"
 #include "frmMainShared.h"
+#include "i18n/Language.h"
 
 namespace zanto {
 
@@ -26,19 +28,35 @@ void frmMain::buildStatusBar() {
     auto* bar = new QStatusBar;
     bar->setObjectName(QStringLiteral("sbStatusBar"));
     bar->setSizeGripEnabled(false);
-    const int stretch[4] = {5, 4, 2, 3};
+    // Every panel gets the room its text needs while the window has it; messages and the device
+    // note can be long, so those two share what is left. The port and the address keep room
+    // for their usual texts. The panels share one row of their own: the bar's own row would
+    // hand part of the spare width to a gap after the last panel.
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("sbPanels"));
+    auto* panels = new QHBoxLayout(row);
+    panels->setContentsMargins(0, 0, 0, 0);
+    panels->setSpacing(2);
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
         m_panels[i] = panelLabel();
         m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        bar->addWidget(m_panels[i], stretch[i]);
+        if (i == 0 || i == 3) {
+            m_panels[i]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        }
+        panels->addWidget(m_panels[i]);
     }
+    bar->addWidget(row, 1);
+    const QFontMetrics metrics(m_panels[1]->font());
+    m_panels[1]->setMinimumWidth(
+        metrics.horizontalAdvance(i18n::CoreText(QStringLiteral("COM20 : ライター未接続"))) + 12);
+    m_panels[2]->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("アドレス:131071")) + 12);
     setStatusBar(bar);
 }
 
 void frmMain::setPanel(int panel, const std::string& text) {
     if (panel < 1 || panel > 4) return;
     QLabel* label = m_panels[static_cast<std::size_t>(panel - 1)];
-    label->setText(qs(text));
+    label->setText(i18n::CoreText(qs(text)));
     label->setToolTip(label->text());  // a long note may not fit the panel
 }
 

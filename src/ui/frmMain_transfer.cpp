@@ -135,8 +135,8 @@ void frmMain::buildTransferStatus() {
     t.bar->setObjectName(QStringLiteral("TransferBar"));
     t.bar->setRange(0, kBarSteps);
     t.bar->setTextVisible(true);
-    t.bar->setMinimumWidth(
-        fontMetrics().horizontalAdvance(QStringLiteral("経過 00分00秒  残り 00分00秒")) + 16);
+    t.bar->setMinimumWidth(fontMetrics().horizontalAdvance(tr("経過 00分00秒  残り 00分00秒")) +
+                           16);
     t.bar->hide();
     // Beside panel 3, the percentage the core keeps writing.
     statusBar()->insertWidget(3, t.bar, 3);
@@ -370,6 +370,7 @@ bool frmMain::closeDuringTransfer(bool ask) {
 }
 
 void frmMain::endProgram() {
+    closeWithoutUnsavedQuestion();
     if (closeDuringTransfer(false)) close();
 }
 

@@ -67,17 +67,15 @@ frmSplash::frmSplash(QWidget* parent)
     imgLogo->setPixmap(logoPicture());
     imgLogo->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    m_label2 = new QLabel(QStringLiteral("シリアルＥＥＰＲＯＭプログラマー"));
+    m_label2 = new QLabel(tr("シリアルＥＥＰＲＯＭプログラマー"));
     m_label2->setObjectName(QStringLiteral("Label2"));
     QFont bigger = m_label2->font();
     bigger.setPointSizeF(bigger.pointSizeF() * 1.4);
     m_label2->setFont(bigger);
-    m_lblVersion = new QLabel(QStringLiteral("ﾊﾞｰｼﾞｮﾝ %1.%2.%3")
-                                  .arg(AppInfo::kMajor)
-                                  .arg(AppInfo::kMinor)
-                                  .arg(AppInfo::kRevision));
+    m_lblVersion = new QLabel(
+        tr("ﾊﾞｰｼﾞｮﾝ %1.%2.%3").arg(AppInfo::kMajor).arg(AppInfo::kMinor).arg(AppInfo::kRevision));
     m_lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    m_label1 = new QLabel(QStringLiteral("しばらくお待ちください。"));
+    m_label1 = new QLabel(tr("しばらくお待ちください。"));
     m_label1->setObjectName(QStringLiteral("Label1"));
     for (QLabel* label : {m_label2, m_lblVersion, m_label1}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);

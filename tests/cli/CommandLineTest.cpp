@@ -70,6 +70,12 @@ TEST(CommandLine, DefaultsAndFlags) {
     line = parse({"write", "--no-verify", "in.hex", "--quiet"});
     EXPECT_FALSE(line.opts.verify);
     EXPECT_TRUE(line.opts.quiet);
+
+    EXPECT_EQ(parse({"read", "x", "--format=bin"}).opts.format, "bin");
+    EXPECT_EQ(parse({"--format", "hex", "read", "x.bin"}).opts.format, "hex");
+    EXPECT_TRUE(parse({"read", "x", "--fast"}).opts.fast);
+    EXPECT_EQ(parse({"--lang", "en", "devices"}).opts.lang, "en");
+    EXPECT_EQ(parse({"devices", "--lang=ja"}).opts.lang, "ja");
 }
 
 TEST(CommandLine, SeveralPortsInTheOrderGiven) {
@@ -117,6 +123,8 @@ TEST(CommandLine, UsageErrorsNameWhatWasWrong) {
         {{"--port", "COM1", "identify"}, "COM1", "identify"},
         {{"--port", "1,2,01", "identify"}, "--port names 01 twice", "identify"},
         {{"--port", "/dev/x", "--port", "/dev/x", "identify"}, "twice", "identify"},
+        {{"--format", "srec", "read", "x"}, "--format takes hex or bin: srec", "read"},
+        {{"devices", "--lang", "fr"}, "--lang takes ja or en: fr", "devices"},
     };
     for (const Case& c : cases) {
         const std::string shown = c.args.empty() ? "(nothing)" : c.args.front();

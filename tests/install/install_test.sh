@@ -50,8 +50,11 @@ for page in zanto zanto-cli zanto-board-sim; do
   MANWIDTH=200 man -l "$f" >"$tmp/$page.txt" 2>"$tmp/$page.err" || fail "man $page does not render"
   grep -q "$page" "$tmp/$page.txt" || fail "man $page has no name"
 done
+# The options of zanto-cli --help: its lines that start with one (not the prose that names the
+# options of other programs).
+cli_options() { "$prefix/bin/zanto-cli" --help 2>/dev/null | grep -E '^ +-' | grep -oE -- '--[a-z][a-z-]+' | sort -u; }
 if [ -f "$tmp/zanto-cli.txt" ]; then
-  for opt in $("$prefix/bin/zanto-cli" --help 2>/dev/null | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
+  for opt in $(cli_options); do
     grep -q -- "$opt" "$tmp/zanto-cli.txt" || fail "man zanto-cli lacks $opt"
   done
 fi
@@ -63,12 +66,12 @@ complete_words() {  # complete_words WORD...: what the completion offers for the
            _zanto_cli; printf "%s\n" "${COMPREPLY[@]}"' _ "$comp" "$@"
 }
 offered=$(complete_words "$prefix/bin/zanto-cli" --)
-for opt in $("$prefix/bin/zanto-cli" --help 2>/dev/null | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
+for opt in $(cli_options); do
   grep -qx -- "$opt" <<<"$offered" || fail "completion does not offer $opt"
 done
 commands=$(complete_words "$prefix/bin/zanto-cli" "")
 for cmd in $("$prefix/bin/zanto-cli" --help 2>/dev/null |
-  awk '/^commands:/ { on = 1; next } on && /^$/ { exit } on { print $1 }'); do
+  awk 'tolower($0) ~ /^commands:/ { on = 1; next } on && /^$/ { exit } on { print $1 }'); do
   grep -qx -- "$cmd" <<<"$commands" || fail "completion does not offer the command $cmd"
 done
 devices=$(complete_words "$prefix/bin/zanto-cli" --device 24C)
@@ -94,9 +97,12 @@ wait "$sim_pid" 2>/dev/null
 # The installed window finds zanto.ini: its main window opens (the missing-file box would be
 # titled シリアルＥＥＰＲＯＭプログラマー メッセージ).
 if command -v Xvfb >/dev/null && command -v xwininfo >/dev/null; then
-  display=:$((90 + RANDOM % 500))
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # A display the server itself finds free (never one another test's server holds).
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
   xvfb_pid=$!
+  for _ in $(seq 200); do [ -s "$tmp/display" ] && break; sleep 0.05; done
+  display=:$(head -1 "$tmp/display")
+  [ "$display" != : ] || fail "Xvfb named no display"
   for _ in $(seq 100); do DISPLAY=$display xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
   (cd / && DISPLAY=$display QT_QPA_PLATFORM=xcb exec "$prefix/bin/zanto") >"$tmp/gui.log" 2>&1 &
   gui_pid=$!

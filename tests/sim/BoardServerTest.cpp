@@ -219,6 +219,40 @@ TEST(BoardServerProgram, ComLinkLivesAsLongAsTheBoardAndIsNotTakenTwice) {
     unsetenv("TMPDIR");
 }
 
+TEST(BoardServerProgram, ComLockGoesWithTheBoardAndOneLeftBehindStopsNoStart) {
+    TempDir dir;
+    setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
+    const fs::path lock = dir.path / "zanto" / "COM5.lock";
+    for (const int stop : {SIGTERM, SIGINT, SIGHUP}) {
+        SimProcess p({"--com", "5"});
+        ASSERT_FALSE(p.slave().empty()) << p.errText();
+        EXPECT_TRUE(fs::exists(lock));
+        EXPECT_EQ(p.stop(stop), 0);
+        EXPECT_FALSE(fs::exists(lock)) << "after signal " << stop;
+    }
+    // What a board that was killed leaves: the file, held by nobody.
+    { std::ofstream(lock.string()) << ""; }
+    {
+        SimProcess p({"--com", "5"});
+        ASSERT_FALSE(p.slave().empty()) << p.errText();
+        EXPECT_EQ(p.stop(), 0);
+    }
+    EXPECT_FALSE(fs::exists(lock));
+    // A board refused for a port already served leaves the other's lock alone.
+    {
+        SimProcess first({"--com", "5"});
+        ASSERT_FALSE(first.slave().empty());
+        {
+            SimProcess second({"--com", "5"});
+            EXPECT_EQ(second.wait(), 1);
+        }
+        EXPECT_TRUE(fs::exists(lock));
+        EXPECT_EQ(first.stop(), 0);
+    }
+    EXPECT_FALSE(fs::exists(lock));
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
 TEST(BoardServerProgram, LinkAtAPathAndNoClobberingOfFiles) {
     TempDir dir;
     const fs::path link = dir.path / "board";

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -30,19 +31,12 @@ public:
                              bool captureStderr = false) {
         int out[2];
         int err[2] = {-1, -1};
-        if (::pipe(out) != 0) return;
-        if (captureStderr && ::pipe(err) != 0) {
+        // Close-on-exec, so no other child (another board) holds these pipes open.
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
+        if (captureStderr && ::pipe2(err, O_CLOEXEC) != 0) {
             ::close(out[0]);
             ::close(out[1]);
             return;
-        }
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        ::posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (captureStderr) {
-            ::posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-            ::posix_spawn_file_actions_addclose(&actions, err[0]);
         }
         std::vector<std::string> args{exe};
         args.insert(args.end(), options.begin(), options.end());
@@ -60,9 +54,19 @@ public:
         for (auto& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (::posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = -1;
-        ::posix_spawn_file_actions_destroy(&actions);
+        const pid_t parent = ::getpid();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only async-signal-safe calls from here to exec. A test program that dies must not
+            // leave its board running: the board gets SIGTERM when the thread that started it
+            // ends (the tests start boards on their main thread).
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) ::_exit(127);
+            ::dup2(out[1], STDOUT_FILENO);
+            if (captureStderr) ::dup2(err[1], STDERR_FILENO);
+            ::execve(exe.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+        }
         ::close(out[1]);
         m_out = out[0];
         if (captureStderr) {

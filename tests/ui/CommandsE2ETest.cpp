@@ -3,7 +3,6 @@
 // the in-process board (CommandsTest.cpp); these few runs show the real port and its release.
 #include <gtest/gtest.h>
 
-#include <sys/prctl.h>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -12,7 +11,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QStatusBar>
@@ -32,6 +30,7 @@
 #include "CmdTestSupport.h"
 #include "app/Settings.h"
 #include "buffer/DeviceState.h"
+#include "support/BoardSimProcess.h"
 #include "ui/HexGridModel.h"
 #include "ui/QtSettingsStore.h"
 #include "ui/StartUp.h"
@@ -57,23 +56,16 @@ public:
     static QString program() { return QStringLiteral(ZANTO_BIN_DIR "/zanto-board-sim"); }
 
     bool start(const QStringList& extra, int com = 1) {
-        m_link = m_runtime + QStringLiteral("/zanto/COM%1").arg(com);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", m_runtime);
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // A test program that dies must not leave its board running.
-        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        QStringList args = extra;
-        args << "--com" << QString::number(com) << "--save" << m_image;
-        m_process.start(program(), args);
-        if (!m_process.waitForStarted(5000)) return false;
-        for (int i = 0; i < 500; ++i) {
-            if (QFileInfo::exists(m_link)) return true;
-            if (m_process.state() != QProcess::Running) return false;
-            QTest::qWait(10);
-        }
-        return false;
+        std::vector<std::string> args;
+        for (const QString& a : extra)
+            args.push_back(a.toStdString());
+        for (const QString& a :
+             {QStringLiteral("--com"), QString::number(com), QStringLiteral("--save"), m_image})
+            args.push_back(a.toStdString());
+        // Ready once its first line is out, which it prints after making the COM link.
+        m_board = std::make_unique<test::BoardSimProcess>(args, m_runtime.toStdString());
+        return m_board->ok() &&
+               QFileInfo::exists(m_runtime + QStringLiteral("/zanto/COM%1").arg(com));
     }
 
     // Ends the board and returns the chip contents it saved.
@@ -82,20 +74,12 @@ public:
         return fileBytes(m_image);
     }
 
-    void stop() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-        }
-    }
+    void stop() { m_board.reset(); }
 
 private:
     QString m_runtime;
     QString m_image;
-    QString m_link;
-    QProcess m_process;
+    std::unique_ptr<test::BoardSimProcess> m_board;
 };
 
 class CommandsE2E : public ::testing::Test {
@@ -239,13 +223,15 @@ TEST_P(BlockRoundTripOverPty, WriteOfALoadedFileThenReadGivesTheSameBufferAndGri
     loadFile(file);
     EXPECT_EQ(panel(1), "ファイルオープン完了");
     EXPECT_EQ(state().DataBuf, data);
-    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString());
+    // Loaded, the buffer is not on the chip yet.
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString() + "*");
 
     QTest::mouseClick(w->Cmd_WRITE_all(), Qt::LeftButton);
     // Block Write verifies by default; its result follows the write's own text.
     EXPECT_EQ(panel(1), "ベリファイ完了。一致しました。") << panel(1);
     EXPECT_EQ(panel(2).rfind("COM1 : MOXTEL", 0), 0u) << panel(2);
     expectIdleAfterCommand();
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString());
 
     w->mnuBufferClear_Click();
     ASSERT_EQ(state().DataBuf, Bytes(p.bytes, 0xFF));

@@ -161,6 +161,45 @@ TEST_F(DataModifyPanel, DeleteAndCursorKeysAsX11SendsThemReachTheHexBox) {
     EXPECT_EQ(byteAt(7), 0);
 }
 
+// Editing chords are control characters too: only a plain Backspace deletes.
+TEST_F(DataModifyPanel, ControlChordsLeaveTheHexBoxAsItIs) {
+    struct Chord {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool cursorHome;
+    };
+    const Chord chords[] = {
+        {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier, "\b", false},
+        {"Alt+Backspace", Qt::Key_Backspace, Qt::AltModifier, "\b", false},
+        {"Meta+Backspace", Qt::Key_Backspace, Qt::MetaModifier, "\b", false},
+        {"Ctrl+Shift+Backspace", Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier, "\b",
+         false},
+        {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, "", false},
+        {"Ctrl+K", Qt::Key_K, Qt::ControlModifier, "\x0B", true},
+        {"Ctrl+U", Qt::Key_U, Qt::ControlModifier, "\x15", false},
+        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, "\x1A", false},
+        {"Ctrl+H", Qt::Key_H, Qt::ControlModifier, "\b", false},
+    };
+    QLineEdit* hex = w.Text_modify_hex();
+    for (const Chord& c : chords) {
+        selectByte(9, 0x41);
+        hex->end(false);
+        if (c.cursorHome) hex->home(false);
+        QApplication::clipboard()->setText("12");
+        QTest::sendKeyEvent(QTest::KeyAction::Click, hex, c.key, c.text, c.modifiers);
+        EXPECT_EQ(hex->text(), "41") << c.name;
+        EXPECT_EQ(byteAt(9), 0x41) << c.name;
+    }
+    // A plain Backspace still deletes.
+    selectByte(9, 0x41);
+    hex->end(false);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, hex, Qt::Key_Backspace, "\b", Qt::NoModifier);
+    EXPECT_EQ(hex->text(), "4");
+    EXPECT_EQ(byteAt(9), 0x04);
+}
+
 TEST_F(DataModifyPanel, HexTextIsReadWithNonDigitsAsZero) {
     selectByte(3, 0x00);
     // Text that bypasses the key filter (set by the program) still converts safely.
@@ -259,7 +298,9 @@ TEST_F(DataModifyPanel, EditedRowUsesTheEditRuleUntilTheNextRebuild) {
 
 TEST_F(DataModifyPanel, KeyboardInTheTextColumnChangesNothing) {
     selectByte(0x1F, 0x41);
-    QTest::keyClick(w.MSFGrid1(), Qt::Key_Right);  // from column 16 into the text column
+    // The arrow keys stay on the byte cells; a mouse drag that ends there, or the program,
+    // can still leave the current cell in the text column.
+    w.setGridCell(2, 17);
     ASSERT_EQ(w.gridCol(), 17);
     const auto before = s.DataBuf;
     const QString text = w.gridCellText(2, 17);
@@ -272,10 +313,15 @@ TEST_F(DataModifyPanel, KeyboardInTheTextColumnChangesNothing) {
     EXPECT_EQ(w.gridCellText(2, 17), text);
 }
 
-TEST_F(DataModifyPanel, KeyboardMoveEditsTheNewCellWithoutARefresh) {
+TEST_F(DataModifyPanel, KeyboardMoveShowsTheNewCellAndEditsIt) {
     selectByte(0, 0x41);
-    QTest::keyClick(w.MSFGrid1(), Qt::Key_Down);  // to address 16, no refresh
-    EXPECT_EQ(w.Text_modify_hex()->text(), "41");
+    s.DataBuf[16] = 0x10;  // not in the grid: the panel shows the buffer's byte
+    w.MSFGrid1()->setFocus();
+    QTest::keyClick(w.MSFGrid1(), Qt::Key_Down);  // to address 16, the panel follows
+    EXPECT_EQ(w.Text_modify_hex()->text(), "10");
+    EXPECT_EQ(w.Text_modify_dec()->text(), "16");
+    EXPECT_EQ(w.panelText(3), "アドレス:16");
+    EXPECT_EQ(QApplication::focusWidget(), w.MSFGrid1()) << "the grid keeps the keys";
     w.Text_modify_dec()->setText("66");
     EXPECT_EQ(byteAt(0), 0x41);
     EXPECT_EQ(byteAt(16), 66);

@@ -219,6 +219,8 @@ TEST(DeviceSelection, SavedUnusableEntryGivesWayToTheNearestUsableOne) {
     EXPECT_EQ(w.Combo_device()->currentIndex(), 0);
     EXPECT_TRUE(w.hasDevice());
     EXPECT_EQ(state.MemSize, 7);
+    // Why the saved device was not taken.
+    EXPECT_EQ(w.panelText(1), "B: デバイス定義の MemSize が範囲外です (4～17): 99");
 }
 
 TEST(DeviceSelection, NoUsableEntryOpensWithAnEmptyGridAndNoChipCommands) {

@@ -195,7 +195,9 @@ TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
         EXPECT_EQ(fd->objectName(), kHexSaveDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.hex)"),
+                                                 QStringLiteral("バイナリファイル (*.bin)"),
                                                  QStringLiteral("全てのファイル (*.*)")}));
+        EXPECT_TRUE(fd->selectedNameFilter().startsWith(QStringLiteral("Hexファイル (*.hex)")));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
         EXPECT_TRUE(fd->testOption(QFileDialog::DontConfirmOverwrite));
         if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
@@ -301,7 +303,9 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
         EXPECT_EQ(fd->objectName(), kHexOpenDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.HEX)"),
+                                                 QStringLiteral("バイナリファイル (*.bin)"),
                                                  QStringLiteral("全てのファイル (*.*)")}));
+        EXPECT_TRUE(fd->selectedNameFilter().startsWith(QStringLiteral("Hexファイル (*.HEX)")));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
         EXPECT_EQ(fd->findChild<QLineEdit*>("fileNameEdit")->text(), "*.HEX");
     });
@@ -311,7 +315,8 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
     EXPECT_EQ(state().DataBuf, data);
     EXPECT_EQ(w->gridCellText(1, 1), "0xA0");
     EXPECT_EQ(w->gridCellText(3, 1), "0xFF");
-    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + source.toStdString());
+    // Loaded, not yet on the chip: the caption marks the buffer as modified.
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + source.toStdString() + "*");
     EXPECT_EQ(setting("OPEN_DIR0"), file("sub").toStdString());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
@@ -377,6 +382,41 @@ TEST_F(FileCommands, LoadReportsDataBeyondTheDevice) {
     EXPECT_EQ(panel1().rfind("ファイルオープン完了", 0), 0u) << panel1();
     EXPECT_NE(panel1().find("256"), std::string::npos) << "says how much was left out";
     EXPECT_EQ(state().DataBuf, Bytes(256, 0x11));
+}
+
+// A load that left data out or met broken lines says so also in a box; a clean one does not.
+TEST_F(FileCommands, LoadWarningsAlsoComeInABox) {
+    std::string broken = expectedHex(Bytes(256, 0x22));
+    broken[broken.find("\r\n") - 1] ^= 1;  // the first record's checksum
+    const struct {
+        const char* name;
+        std::string text;
+        bool warned;
+    } cases[] = {
+        {"clean", expectedHex(Bytes(256, 0x33)), false},
+        {"beyond the device", expectedHex(Bytes(512, 0x11)), true},
+        {"bad checksum", broken, true},
+    };
+    for (const auto& c : cases) {
+        writeText(file("load.hex"), c.text);
+        // The buffer of the case before counts as saved: no question before this load.
+        w->setModified(false);
+        testing::ModalDriver driver;
+        type(driver, file("load.hex"));
+        driver.thenAnswer(QMessageBox::Ok);
+        open();
+        EXPECT_EQ(panel1().rfind("ファイルオープン完了", 0), 0u) << c.name;
+        if (!c.warned) {
+            EXPECT_EQ(driver.seen().size(), 1u) << c.name << ": only the file dialog";
+            continue;
+        }
+        ASSERT_EQ(driver.seen().size(), 2u) << c.name;
+        const auto& box = driver.seen()[1];
+        EXPECT_EQ(box.icon, QMessageBox::Warning) << c.name;
+        EXPECT_EQ(box.text.toStdString(), panel1()) << c.name;
+        EXPECT_EQ(box.title, "zanto") << c.name;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.name;
+    }
 }
 
 // A named pipe typed into the dialog would block an ordinary open for ever.

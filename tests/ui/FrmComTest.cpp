@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -30,7 +31,13 @@ public:
         deviceOf = [](int n) { return "/dev/ttyUSB" + std::to_string(n - 1); };
         errorMessage = "Permission denied";
     }
-    std::string errorText() const override { return error == PortError::None ? "" : errorMessage; }
+    std::string errorText() const override {
+        if (error == PortError::None) return "";
+        // The real port's text starts with its device, as the system's messages do.
+        return errorNamesDevice ? deviceName() + ": " + errorMessage : errorMessage;
+    }
+
+    bool errorNamesDevice = false;
 };
 
 class FrmComTest : public ::testing::Test {
@@ -132,6 +139,7 @@ TEST_F(FrmComTest, UnusablePortIsReportedAndTheChoiceStillStored) {
     testing::BoxAnswerer boxes;
     frmCom com(port, settings, "zanto 1.2");
     com.Form_Load();
+    com.show();
     ASSERT_TRUE(boxes.seen().empty());
 
     com.Cmb_com->setCurrentIndex(6);
@@ -150,17 +158,58 @@ TEST_F(FrmComTest, UnusablePortIsReportedAndTheChoiceStillStored) {
     EXPECT_FALSE(port.isOpen());
 }
 
-TEST_F(FrmComTest, UnusableSavedPortIsReportedDuringLoad) {
+TEST_F(FrmComTest, UnusableSavedPortIsReportedOverTheWindowOnceItIsShown) {
     settings.save("Settings", "ComNo", "3");
     port.broken = {4};
-    testing::BoxAnswerer boxes;
     frmCom com(port, settings, "zanto");
+    struct Seen {
+        bool seen = false;
+        bool windowShown = false;
+        bool overTheWindow = false;
+        QString informative;
+    } seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (!box || !box->isVisible() || seen.seen) continue;
+            seen.seen = true;
+            seen.windowShown = com.isVisible();
+            seen.overTheWindow = box->parentWidget() == &com &&
+                                 com.frameGeometry().contains(box->frameGeometry().center());
+            seen.informative = box->informativeText();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll.start(5);
     com.Form_Load();
-    ASSERT_EQ(boxes.seen().size(), 1u);
-    EXPECT_FALSE(boxes.seen()[0].informative.contains("dialout"))
+    QApplication::processEvents();
+    EXPECT_FALSE(seen.seen) << "a box before the window is there";
+    com.show();
+    for (int i = 0; i < 200 && !seen.seen; ++i)
+        QTest::qWait(5);
+    poll.stop();
+    ASSERT_TRUE(seen.seen);
+    EXPECT_TRUE(seen.windowShown);
+    EXPECT_TRUE(seen.overTheWindow);
+    EXPECT_FALSE(seen.informative.contains("dialout"))
         << "a missing device is not a permission problem";
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(com.Cmb_com->currentText(), "4");
+}
+
+TEST_F(FrmComTest, UnusablePortNamesItsDeviceOnce) {
+    port.broken = {2};
+    port.errorNamesDevice = true;
+    port.errorMessage = "No such file or directory";
+    testing::BoxAnswerer boxes;
+    frmCom com(port, settings, "zanto");
+    com.Form_Load();
+    com.show();
+    com.Cmb_com->setCurrentIndex(1);
+    emit com.Cmb_com->activated(1);
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].informative, "/dev/ttyUSB1: No such file or directory");
 }
 
 TEST_F(FrmComTest, CheckBoxesStoreAtOnceWithoutTouchingTheLines) {

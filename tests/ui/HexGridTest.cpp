@@ -1,9 +1,11 @@
 // The hex grid: reset, rebuild texts, header and widths, the single-cell changes between
 // rebuilds.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QTableView>
 #include <QTimer>
@@ -148,6 +150,38 @@ TEST(HexGrid, ResetDiscardsEditsAndShowsEmptyBuffer) {
     EXPECT_EQ(rig.state.DataBuf, std::vector<std::uint8_t>(128, 0xFF));
     EXPECT_EQ(w.gridCellText(3, 7), "0xFF");
     EXPECT_EQ(w.LblCheckSUM()->text(), "CheckSum:7F80");
+}
+
+// Under a dark colour scheme the cells take the scheme's base colour, and so does the empty
+// area under the address column and under the rows.
+TEST(HexGrid, CellsAndTheEmptyAreasUseThePalettesBaseColour) {
+    MainWindowRig rig;  // 24C01: 8 rows, fewer than the grid shows
+    frmMain& w = *rig.window;
+    const QColor base(30, 32, 40);
+    QPalette dark = w.palette();
+    dark.setColor(QPalette::Base, base);
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Window, QColor(50, 50, 50));
+    dark.setColor(QPalette::Button, QColor(60, 60, 60));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    w.setPalette(dark);
+    w.setGridCell(1, 1);  // the current cell is drawn selected, away from the one looked at
+    QTableView* grid = w.MSFGrid1();
+    QApplication::processEvents();
+    const QImage shot = grid->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    auto colourAt = [&](QWidget* child, QPoint p) {
+        const QPoint at = child->mapTo(grid, p) * ratio;
+        return QColor(shot.pixel(at));
+    };
+    const QRect cell = grid->visualRect(w.gridModel()->index(3, 5));
+    EXPECT_EQ(colourAt(grid->viewport(), cell.topLeft() + QPoint(1, 1)), base) << "a cell";
+    QHeaderView* rows = grid->verticalHeader();
+    ASSERT_LT(rows->length() + 10, rows->height()) << "no empty area under the rows";
+    EXPECT_EQ(colourAt(rows, QPoint(rows->width() / 2, rows->length() + 6)), base)
+        << "under the address column";
+    EXPECT_EQ(colourAt(grid->viewport(), QPoint(cell.left() + 1, rows->length() + 6)), base)
+        << "under the rows";
 }
 
 TEST(HexGrid, ModelTextsForAddressesAndBytes) {

@@ -1,6 +1,7 @@
 // Captions, menus and controls of the main window.
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,19 +25,26 @@ QStringList entries(QMenu* menu) {
 TEST(MainWindowLayout, MenusInOrderWithTheirExactCaptions) {
     MainWindowRig rig(testTable(), false);
     const QList<QAction*> menus = rig.window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 4);
+    // The Edit menu carries the grid's editing commands, the Chip menu the block commands with
+    // their keys.
+    ASSERT_EQ(menus.size(), 5);
     EXPECT_EQ(menus[0]->text(), "ファイル(&F)");
-    EXPECT_EQ(menus[1]->text(), "オプション(&T)");
-    EXPECT_EQ(menus[2]->text(), "チップ(&C)");
-    EXPECT_EQ(menus[3]->text(), QString::fromUtf8("ヘルプ\uFF9F(&H)"));  // half-width sound mark
+    EXPECT_EQ(menus[1]->text(), "編集(&E)");
+    EXPECT_EQ(menus[2]->text(), "オプション(&T)");
+    EXPECT_EQ(menus[3]->text(), "チップ(&C)");
+    EXPECT_EQ(menus[4]->text(), QString::fromUtf8("ヘルプ\uFF9F(&H)"));  // half-width sound mark
     EXPECT_EQ(entries(menus[0]->menu()),
-              QStringList({"ファイルをロード(&O)...", "名前を付けて保存(&A)...", "-", "終了(&X)"}));
+              QStringList({"ファイルをロード(&O)...", "名前を付けて保存(&A)...", "-",
+                           "最近使ったファイル(&R)", "-", "終了(&X)"}));
     EXPECT_EQ(entries(menus[1]->menu()),
-              QStringList({"バッファをクリア(&B)", "-", "COMポート設定(&O)..."}));
+              QStringList({"コピー(&C)", "貼り付け(&P)", "-", "アドレスへ移動(&G)..."}));
     EXPECT_EQ(entries(menus[2]->menu()),
-              QStringList({"ベリファイ(&V)", "消去(&E)", "ブランクチェック(&K)", "-",
-                           "ベリファイ結果(&L)...", "-", "中止(&S)"}));
-    EXPECT_EQ(entries(menus[3]->menu()), QStringList({"目次(&C)", "-", "ﾊﾞｰｼﾞｮﾝ情報(&A)"}));
+              QStringList(
+                  {"バッファをクリア(&B)", "-", "COMポート設定(&O)...", "-", "Language/言語(&L)"}));
+    EXPECT_EQ(entries(menus[3]->menu()),
+              QStringList({"Block Read(&R)", "Block Write(&W)", "-", "ベリファイ(&V)", "消去(&E)",
+                           "ブランクチェック(&K)", "-", "ベリファイ結果(&L)...", "-", "中止(&S)"}));
+    EXPECT_EQ(entries(menus[4]->menu()), QStringList({"目次(&C)", "-", "ﾊﾞｰｼﾞｮﾝ情報(&A)"}));
 }
 
 TEST(MainWindowLayout, ButtonsFramesAndLabels) {
@@ -94,6 +102,46 @@ TEST(MainWindowLayout, StatusBarHasFourPanels) {
     w.setMemo("memo");
     EXPECT_EQ(w.memoText(), "memo");
     EXPECT_EQ(w.Lbl_memo()->text(), "memo");
+}
+
+// A long message or device note is shown whole once the window is wide enough for it, and the
+// panels beside it keep room for their own texts.
+TEST(MainWindowLayout, MessageAndDeviceNotePanelsTakeTheRoomTheirTextsNeed) {
+    MainWindowRig rig;
+    frmMain& w = *rig.window;
+    const std::string note =
+        "シリアルＥＥＰＲＯＭ 24C1024 (1Mbit)、ページ書き込み 256 バイト、書き込み時間 5ms、"
+        "電源 1.8-5.5V、書き換え 100 万回";
+    const std::string message =
+        "ファイルオープン完了。デバイスの容量 (128 バイト) を超えるデータ 384 "
+        "バイトを無視しました。"
+        "チェックサムまたは書式に誤りのある行が 3 行あります (最初は 7 行目)。";
+    for (const bool both : {false, true}) {
+        w.resize(both ? 2200 : 1200, w.height());
+        w.setPanel(1, both ? message : "");
+        w.setPanel(2, "COM1 : MOXTEL 5.00");
+        w.setPanel(3, "アドレス:100");
+        w.setPanel(4, note);
+        QApplication::processEvents();
+        for (int p : {1, 4}) {
+            auto* label = w.statusBar()->findChild<QLabel*>(QStringLiteral("Panel%1").arg(p));
+            ASSERT_NE(label, nullptr);
+            if (label->text().isEmpty()) continue;
+            const int needed = label->fontMetrics().horizontalAdvance(label->text()) +
+                               2 * label->frameWidth() + 2 * label->margin();
+            EXPECT_GE(label->contentsRect().width() + 2 * label->frameWidth(), needed)
+                << "panel " << p << (both ? " beside a long message" : "");
+        }
+        // No spare room after the last panel.
+        auto* last = w.statusBar()->findChild<QLabel*>(QStringLiteral("Panel4"));
+        EXPECT_GE(last->mapTo(w.statusBar(), QPoint(last->width(), 0)).x(),
+                  w.statusBar()->width() - 8);
+        for (int p : {2, 3}) {
+            auto* label = w.statusBar()->findChild<QLabel*>(QStringLiteral("Panel%1").arg(p));
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << "panel " << p;
+        }
+    }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -211,6 +213,24 @@ TEST_F(StartUp, ALockLeftByAnEndedCopyIsTakenOver) {
     RecordingSettings settings;
     Application next(settings, options());
     EXPECT_TRUE(next.start());
+}
+
+TEST_F(StartUp, ACleanExitRemovesTheLockAndAStaleLockNeverStopsAStart) {
+    shipDeviceFile();
+    const QString lock = m_runtime.path() + "/zanto.lock";
+    // What a copy that was killed leaves: a lock naming a process that is gone.
+    {
+        QFile stale(lock);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("2147483646\nzanto\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    RecordingSettings settings;
+    Application program(settings, options());
+    ASSERT_TRUE(program.start());
+    EXPECT_TRUE(QFileInfo::exists(lock)) << "held while the program runs";
+    program.mainWindow()->close();
+    EXPECT_EQ(m_processEnds, 1);
+    EXPECT_FALSE(QFileInfo::exists(lock)) << "the lock file outlived the program";
 }
 
 TEST_F(StartUp, ClosingSavesThePositionUnlessMinimized) {

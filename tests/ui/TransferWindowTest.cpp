@@ -195,7 +195,13 @@ TEST_P(VerifyOnBoard, AfterChangingOneByteOfTheBufferExactlyThatCellIsMarked) {
     const std::vector<int> both =
         image[0x30] == 0 ? std::vector<int>{address} : std::vector<int>{address, 0x30};
     EXPECT_EQ(marked(), both);
-    QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+    {
+        // The edited buffer is thrown away by the read.
+        testing::ModalDriver driver;
+        driver.thenAnswer(QMessageBox::Discard);
+        QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+        EXPECT_EQ(driver.pending(), 0u);
+    }
     EXPECT_TRUE(marked().empty());
     EXPECT_TRUE(state.VerifyMismatches.empty());
 }
@@ -455,17 +461,39 @@ protected:
     Bytes before, after;
 };
 
-TEST_F(WriteOf24C64, CancelStopsItBetweenPages) {
+TEST_F(WriteOf24C64, CancelStopsItBetweenPagesWithinAPagesTime) {
+    const double started = clock->now();
+    double cancelledAt = -1;
     atFraction(0.3, [&] {
         EXPECT_TRUE(w->Cmd_Cancel()->isEnabled());
         QTest::mouseClick(w->Cmd_Cancel(), Qt::LeftButton);
+        cancelledAt = clock->now();
     });
     write();
+    const double ended = clock->now();
     expectStoppedWithWholePages();
+    ASSERT_GT(cancelledAt, started);
+    // The line time of one page, from the pages the write got through before the click.
+    const double pageTime = (cancelledAt - started) / (0.3 * 8192 / 32);
+    EXPECT_LE(ended - cancelledAt, pageTime)
+        << "page " << pageTime << " s, stopped and the bus ended after " << ended - cancelledAt
+        << " s";
     EXPECT_NE(panel(1).find("中止"), std::string::npos) << panel(1);
     EXPECT_FALSE(w->TransferBar()->isVisible());
     EXPECT_EQ(exits, 0);
     EXPECT_EQ(state.DataBuf, after) << "a cancelled write keeps the buffer";
+}
+
+TEST_F(WriteOf24C64, ACancelledReadKeepsTheBufferAndTheGrid) {
+    atFraction(0.5, [&] { w->Cmd_Cancel()->click(); });
+    w->GridFill();
+    QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+    EXPECT_EQ(state.DataBuf, after) << "the previous buffer stays";
+    EXPECT_EQ(w->gridCellText(1, 1), testing::byteCell(after[0]));
+    EXPECT_EQ(w->gridCellText(512, 16), testing::byteCell(after[8191]));
+    EXPECT_NE(panel(1).find("中止"), std::string::npos) << panel(1);
+    EXPECT_EQ(board->image(), before);
+    EXPECT_FALSE(w->isBusy());
 }
 
 TEST_F(WriteOf24C64, CloseAnsweredYesStopsItAndEndsWithThePositionSaved) {

@@ -1,0 +1,256 @@
+// The core's texts as the Host shows them. The core writes Japanese constants (status panels,
+// notes, load reports); the Host passes each through CoreText, which finds it here, whole or as
+// a pattern whose %1.. parts (numbers, names, paths) are kept, or sentence by sentence.
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <vector>
+
+#include "i18n/Language.h"
+
+namespace zanto::i18n {
+
+namespace {
+
+constexpr const char* kContext = "CoreText";
+
+// Every text the core (and the window's own status texts) may hand to a status panel or note.
+// %1, %2 ... stand for the parts that vary.
+const char* const kTexts[] = {
+    // Commands and transfers.
+    QT_TRANSLATE_NOOP("CoreText", "読み出し中....."),
+    QT_TRANSLATE_NOOP("CoreText", "書き込み中....."),
+    QT_TRANSLATE_NOOP("CoreText", "読み出し終了。 (%1sec)"),
+    QT_TRANSLATE_NOOP("CoreText", "書き込み終了。 (%1sec)"),
+    QT_TRANSLATE_NOOP("CoreText", "選択したセルのアドレスがバッファの範囲外です。"),
+    QT_TRANSLATE_NOOP("CoreText", "デバイス定義のページサイズが不正です。"),
+    QT_TRANSLATE_NOOP("CoreText", "転送中にバッファが変更されました。"),
+    QT_TRANSLATE_NOOP("CoreText", "デバイス定義のメモリサイズが不正です。"),
+    QT_TRANSLATE_NOOP("CoreText", "ベリファイできません。読み出しに失敗しました。"),
+    QT_TRANSLATE_NOOP("CoreText", "ベリファイ完了。一致しました。"),
+    QT_TRANSLATE_NOOP("CoreText", "ベリファイエラー。%1 バイトが一致しません (最初は %2)。"),
+    QT_TRANSLATE_NOOP("CoreText",
+                      "ブランクではありません。%1 バイトが 0xFF ではありません (最初は %2)。"),
+    QT_TRANSLATE_NOOP("CoreText", "ブランクチェックできません。読み出しに失敗しました。"),
+    QT_TRANSLATE_NOOP("CoreText", "消去中....."),
+    QT_TRANSLATE_NOOP("CoreText", "消去終了。 (%1sec)"),
+    QT_TRANSLATE_NOOP("CoreText", "ブランクチェック中....."),
+    QT_TRANSLATE_NOOP("CoreText", "ベリファイ中....."),
+    QT_TRANSLATE_NOOP("CoreText", " (再書き込み %1 ページ)"),
+    QT_TRANSLATE_NOOP("CoreText", " (再書き込み %1 バイト)"),
+    QT_TRANSLATE_NOOP("CoreText", "中止しました。"),
+    QT_TRANSLATE_NOOP("CoreText", "中止しました。最後に書き込んだアドレス: %1"),
+    QT_TRANSLATE_NOOP("CoreText", "中止しました。最後に読み出したアドレス: %1"),
+    QT_TRANSLATE_NOOP("CoreText", "読み出したデータは %1 バイトごとに繰り返しています。"),
+    QT_TRANSLATE_NOOP("CoreText", "ソケットのチップは %1 かもしれません。"),
+    QT_TRANSLATE_NOOP("CoreText", "%1 バイトの品種"),
+    QT_TRANSLATE_NOOP("CoreText", "93Cxx ready error: 書き込みが完了しません"),
+    QT_TRANSLATE_NOOP("CoreText", "ブランクチェック完了。すべて 0xFF です。"),
+    QT_TRANSLATE_NOOP("CoreText", "アドレス:%1"),
+    QT_TRANSLATE_NOOP("CoreText", "しばらくお待ちください。"),
+    QT_TRANSLATE_NOOP("CoreText", "ＰＣのバッファをクリアしました。"),
+    // Connection check.
+    QT_TRANSLATE_NOOP("CoreText", "COM%1 : ライター未接続"),
+    QT_TRANSLATE_NOOP("CoreText", "プログラマ接続確認エラー。"),
+    QT_TRANSLATE_NOOP("CoreText", "プログラマ接続確認エラー。【%1】"),
+    QT_TRANSLATE_NOOP("CoreText", "指定した通信ポートは使用できませんでした。"),
+    QT_TRANSLATE_NOOP(
+        "CoreText", "%1 を開く権限がありません（Linux では通常 %2 グループへの所属が必要です）。"),
+    QT_TRANSLATE_NOOP("CoreText",
+                      "パフォーマンスの関係で、アクセスサイズを[AllRead]=４０９６バイト,[AllWrite]="
+                      "４０９６バイトに制限しています。"),
+    QT_TRANSLATE_NOOP("CoreText",
+                      "パフォーマンスの関係で、アクセスサイズを[AllRead]=２５６バイト,[AllWrite]="
+                      "２５６バイトに制限しています。"),
+    QT_TRANSLATE_NOOP("CoreText", "[ByteRead],[ByteWrite]は制限がありません。"),
+    // Device definition file.
+    QT_TRANSLATE_NOOP("CoreText", "デバイス番号 %1 はデバイス定義ファイルにありません。"),
+    QT_TRANSLATE_NOOP("CoreText", "デバイス定義ファイルの %1 件を超える %2 行を無視しました。"),
+    QT_TRANSLATE_NOOP("CoreText",
+                      "デバイス定義ファイルの %1 バイトを超える %2 バイトを無視しました。"),
+    QT_TRANSLATE_NOOP("CoreText", "デバイス定義ファイルを読み込めません: %1 (%2)"),
+    QT_TRANSLATE_NOOP("CoreText", "%1: デバイス定義の %2 (項目 %3) が数値ではありません: %4"),
+    QT_TRANSLATE_NOOP("CoreText", "%1: デバイス定義の MemSize が範囲外です (4～17): %2"),
+    QT_TRANSLATE_NOOP("CoreText", "%1: デバイス定義の PageSize が不正です: %2"),
+    QT_TRANSLATE_NOOP("CoreText", "%1: デバイス定義の AddrBits93 が不正です: %2"),
+    // Intel HEX files.
+    QT_TRANSLATE_NOOP("CoreText", "ファイルをオープンできませんでした。"),
+    QT_TRANSLATE_NOOP("CoreText", "ファイルをロードしています.........."),
+    QT_TRANSLATE_NOOP("CoreText", "ファイルオープン完了"),
+    QT_TRANSLATE_NOOP("CoreText",
+                      "デバイスの容量 (%1 バイト) を超えるデータ %2 バイトを無視しました。"),
+    QT_TRANSLATE_NOOP("CoreText",
+                      "チェックサムまたは書式に誤りのある行が %1 行あります (最初は %2 行目)。"),
+    QT_TRANSLATE_NOOP("CoreText", "%1 バイトを読み込みました (残りの %2 バイトは 0xFF)。"),
+    QT_TRANSLATE_NOOP("CoreText", "ファイルが空です: %1"),
+    QT_TRANSLATE_NOOP("CoreText", "ファイルに有効な Intel HEX のデータレコードがありません: %1"),
+    QT_TRANSLATE_NOOP("CoreText", "ファイルをオープンできませんでした: %1 (%2)"),
+    QT_TRANSLATE_NOOP("CoreText", "通常のファイルではありません (%1)"),
+    QT_TRANSLATE_NOOP("CoreText", "フォルダ"),
+    QT_TRANSLATE_NOOP("CoreText", "名前付きパイプ"),
+    QT_TRANSLATE_NOOP("CoreText", "キャラクタデバイス"),
+    QT_TRANSLATE_NOOP("CoreText", "ブロックデバイス"),
+    QT_TRANSLATE_NOOP("CoreText", "ソケット"),
+    QT_TRANSLATE_NOOP("CoreText", "特殊ファイル"),
+    QT_TRANSLATE_NOOP("CoreText", "ファイルを保存できませんでした: %1 (%2)"),
+    QT_TRANSLATE_NOOP("CoreText", "ファイルを読み込めませんでした: %1 (%2)"),
+    QT_TRANSLATE_NOOP("CoreText", "ファイル保存をキャンセルしました。"),
+    QT_TRANSLATE_NOOP("CoreText", "ファイルが存在します。上書きしますか？"),
+    QT_TRANSLATE_NOOP("CoreText", "上書き保存"),
+    QT_TRANSLATE_NOOP("CoreText", "ファイルに保存中..... "),
+    QT_TRANSLATE_NOOP("CoreText", "ファイルに保存終了。 "),
+    QT_TRANSLATE_NOOP("CoreText", "Hexファイル"),
+    QT_TRANSLATE_NOOP("CoreText", "全てのファイル"),
+};
+
+struct Pattern {
+    QRegularExpression match;       // the source with each %N as a capture
+    QRegularExpression inSentence;  // the same with captures that hold no full stop
+    std::vector<int> order;         // which %N each capture is
+    const char* source;
+};
+
+const std::vector<Pattern>& patterns() {
+    static const std::vector<Pattern> list = [] {
+        std::vector<Pattern> out;
+        static const QRegularExpression marker(QStringLiteral("%([1-9])"));
+        for (const char* source : kTexts) {
+            const QString text = QString::fromUtf8(source);
+            if (!text.contains(marker)) continue;
+            Pattern p{{}, {}, {}, source};
+            QString expression = QStringLiteral("^");
+            qsizetype at = 0;
+            for (auto it = marker.globalMatch(text); it.hasNext();) {
+                const auto m = it.next();
+                expression += QRegularExpression::escape(text.mid(at, m.capturedStart() - at));
+                expression += QStringLiteral("(.*?)");
+                p.order.push_back(m.captured(1).toInt());
+                at = m.capturedEnd();
+            }
+            expression += QRegularExpression::escape(text.mid(at)) + QStringLiteral("$");
+            const auto options = QRegularExpression::DotMatchesEverythingOption;
+            p.match = QRegularExpression(expression, options);
+            p.inSentence = QRegularExpression(
+                QString(expression).replace(QStringLiteral("(.*?)"), QStringLiteral("([^。]*?)")),
+                options);
+            out.push_back(std::move(p));
+        }
+        return out;
+    }();
+    return list;
+}
+
+QString translate(const QString& japanese, int depth);
+
+// A part a pattern kept: itself a core text now and then (a kind of file, "512 バイトの品種").
+QString translatePart(const QString& part, int depth) {
+    if (depth >= 3) return part;
+    for (QChar c : part)
+        if (c.unicode() >= 0x80) return translate(part, depth + 1);
+    return part;
+}
+
+// Whole texts only: exactly, or as a pattern with its parts put back. `withinSentence`: a part
+// never spans a full stop (so a pattern does not swallow the sentence before it).
+std::optional<QString> translateWhole(const QString& text, bool withinSentence, int depth) {
+    const QByteArray utf8 = text.toUtf8();
+    const QString exact = Translate(kContext, utf8.constData());
+    if (exact != text) return exact;
+    for (const Pattern& p : patterns()) {
+        const auto m = (withinSentence ? p.inSentence : p.match).match(text);
+        if (!m.hasMatch()) continue;
+        const QString english = Translate(kContext, p.source);
+        if (english == QString::fromUtf8(p.source)) return std::nullopt;
+        // One pass over the translation, so a part holding "%2" is never replaced again.
+        QString out;
+        for (qsizetype i = 0; i < english.size(); ++i) {
+            if (english[i] == u'%' && i + 1 < english.size() && english[i + 1] >= u'1' &&
+                english[i + 1] <= u'9') {
+                const int n = english[i + 1].unicode() - u'0';
+                for (std::size_t c = 0; c < p.order.size(); ++c)
+                    if (p.order[c] == n)
+                        out += translatePart(m.captured(static_cast<int>(c) + 1), depth);
+                ++i;
+            } else {
+                out += english[i];
+            }
+        }
+        return out;
+    }
+    return std::nullopt;
+}
+
+// The texts that are added to the end of another (" (再書き込み 3 ページ)").
+const std::vector<const Pattern*>& suffixes() {
+    static const std::vector<const Pattern*> list = [] {
+        std::vector<const Pattern*> out;
+        for (const Pattern& p : patterns())
+            if (p.source[0] == ' ') out.push_back(&p);
+        return out;
+    }();
+    return list;
+}
+
+QString translate(const QString& japanese, int depth) {
+    if (japanese.isEmpty()) return japanese;
+    if (auto whole = translateWhole(japanese, true, depth)) return *whole;
+    for (const Pattern* p : suffixes()) {
+        // The same expression without its start anchor, found at the end.
+        QString tail = p->inSentence.pattern();
+        tail.remove(0, 1);
+        const QRegularExpression end(tail);
+        const auto m = end.match(japanese);
+        if (m.hasMatch() && m.capturedStart() > 0) {
+            const QString head = japanese.left(m.capturedStart());
+            if (auto suffix = translateWhole(m.captured(0), true, depth))
+                return translate(head, depth) + *suffix;
+        }
+    }
+    // Joined messages: sentence by sentence (each ends with 。).
+    QStringList parts;
+    qsizetype start = 0;
+    while (start < japanese.size()) {
+        qsizetype end = japanese.indexOf(u'。', start);
+        end = end < 0 ? japanese.size() : end + 1;
+        parts << japanese.mid(start, end - start);
+        start = end;
+    }
+    QStringList out;
+    qsizetype translated = 0;
+    if (parts.size() > 1) {
+        for (const QString& part : parts) {
+            auto english = translateWhole(part, true, depth);
+            if (!english && part.endsWith(u'。')) {
+                // A sentence of its own that is also a text without its full stop.
+                if (auto shorter = translateWhole(part.chopped(1), true, depth))
+                    english = *shorter + u'.';
+            }
+            if (english) ++translated;
+            out << english.value_or(part);
+        }
+        if (translated == parts.size()) return out.join(u' ');
+    }
+    // A part that itself holds a full stop (a path, a name).
+    if (auto whole = translateWhole(japanese, false, depth)) return *whole;
+    return translated > 0 ? out.join(u' ') : japanese;
+}
+
+}  // namespace
+
+QString CoreText(const QString& japanese) {
+    if (Current() == Language::Japanese) return japanese;
+    return translate(japanese, 0);
+}
+
+std::vector<QString> KnownCoreTexts() {
+    std::vector<QString> out;
+    for (const char* source : kTexts)
+        out.push_back(QString::fromUtf8(source));
+    return out;
+}
+
+std::string CoreText(const std::string& japanese) {
+    if (Current() == Language::Japanese) return japanese;
+    return CoreText(QString::fromStdString(japanese)).toStdString();
+}
+
+}  // namespace zanto::i18n

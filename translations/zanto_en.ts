@@ -1,0 +1,728 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ja_JP">
+<context>
+    <name>AppInfo</name>
+    <message>
+        <source>プログラマーボードを通してシリアルＥＥＰＲＯＭ（24Cxx / 93Cxx）を読み書きするソフトウェアです。</source>
+        <translation>Reads and writes serial EEPROMs (24Cxx / 93Cxx) through a programmer board.</translation>
+    </message>
+</context>
+<context>
+    <name>CoreText</name>
+    <message>
+        <source>読み出し中.....</source>
+        <translation>Reading.....</translation>
+    </message>
+    <message>
+        <source>書き込み中.....</source>
+        <translation>Writing.....</translation>
+    </message>
+    <message>
+        <source>読み出し終了。 (%1sec)</source>
+        <translation>Read finished. (%1sec)</translation>
+    </message>
+    <message>
+        <source>書き込み終了。 (%1sec)</source>
+        <translation>Write finished. (%1sec)</translation>
+    </message>
+    <message>
+        <source>選択したセルのアドレスがバッファの範囲外です。</source>
+        <translation>The address of the selected cell is outside the buffer.</translation>
+    </message>
+    <message>
+        <source>デバイス定義のページサイズが不正です。</source>
+        <translation>The page size of the device definition is invalid.</translation>
+    </message>
+    <message>
+        <source>転送中にバッファが変更されました。</source>
+        <translation>The buffer was changed during the transfer.</translation>
+    </message>
+    <message>
+        <source>デバイス定義のメモリサイズが不正です。</source>
+        <translation>The memory size of the device definition is invalid.</translation>
+    </message>
+    <message>
+        <source>アドレス:%1</source>
+        <translation>Address:%1</translation>
+    </message>
+    <message>
+        <source>しばらくお待ちください。</source>
+        <translation>Please wait.</translation>
+    </message>
+    <message>
+        <source>ＰＣのバッファをクリアしました。</source>
+        <translation>The PC buffer was cleared.</translation>
+    </message>
+    <message>
+        <source>COM%1 : ライター未接続</source>
+        <translation>COM%1 : programmer not connected</translation>
+    </message>
+    <message>
+        <source>プログラマ接続確認エラー。</source>
+        <translation>Programmer connection check error.</translation>
+    </message>
+    <message>
+        <source>プログラマ接続確認エラー。【%1】</source>
+        <translation>Programmer connection check error. [%1]</translation>
+    </message>
+    <message>
+        <source>指定した通信ポートは使用できませんでした。</source>
+        <translation>The selected serial port could not be used.</translation>
+    </message>
+    <message>
+        <source>%1 を開く権限がありません（Linux では通常 %2 グループへの所属が必要です）。</source>
+        <translation>No permission to open %1 (on Linux this usually needs membership of the %2 group).</translation>
+    </message>
+    <message>
+        <source>パフォーマンスの関係で、アクセスサイズを[AllRead]=４０９６バイト,[AllWrite]=４０９６バイトに制限しています。</source>
+        <translation>For performance, the access size is limited to [AllRead]=4096 bytes, [AllWrite]=4096 bytes.</translation>
+    </message>
+    <message>
+        <source>パフォーマンスの関係で、アクセスサイズを[AllRead]=２５６バイト,[AllWrite]=２５６バイトに制限しています。</source>
+        <translation>For performance, the access size is limited to [AllRead]=256 bytes, [AllWrite]=256 bytes.</translation>
+    </message>
+    <message>
+        <source>[ByteRead],[ByteWrite]は制限がありません。</source>
+        <translation>[ByteRead] and [ByteWrite] have no limit.</translation>
+    </message>
+    <message>
+        <source>デバイス番号 %1 はデバイス定義ファイルにありません。</source>
+        <translation>Device number %1 is not in the device definition file.</translation>
+    </message>
+    <message>
+        <source>%1: デバイス定義の %2 (項目 %3) が数値ではありません: %4</source>
+        <translation>%1: %2 (field %3) of the device definition is not a number: %4</translation>
+    </message>
+    <message>
+        <source>%1: デバイス定義の MemSize が範囲外です (4～17): %2</source>
+        <translation>%1: MemSize of the device definition is out of range (4 to 17): %2</translation>
+    </message>
+    <message>
+        <source>%1: デバイス定義の PageSize が不正です: %2</source>
+        <translation>%1: PageSize of the device definition is invalid: %2</translation>
+    </message>
+    <message>
+        <source>%1: デバイス定義の AddrBits93 が不正です: %2</source>
+        <translation>%1: AddrBits93 of the device definition is invalid: %2</translation>
+    </message>
+    <message>
+        <source>ファイルをオープンできませんでした。</source>
+        <translation>The file could not be opened.</translation>
+    </message>
+    <message>
+        <source>ファイルをロードしています..........</source>
+        <translation>Loading the file..........</translation>
+    </message>
+    <message>
+        <source>ファイルオープン完了</source>
+        <translation>File opened</translation>
+    </message>
+    <message>
+        <source>デバイスの容量 (%1 バイト) を超えるデータ %2 バイトを無視しました。</source>
+        <translation>%2 bytes of data beyond the device&apos;s capacity (%1 bytes) were ignored.</translation>
+    </message>
+    <message>
+        <source>チェックサムまたは書式に誤りのある行が %1 行あります (最初は %2 行目)。</source>
+        <translation>%1 lines have a checksum or format error (the first is line %2).</translation>
+    </message>
+    <message>
+        <source>ファイルを保存できませんでした: %1 (%2)</source>
+        <translation>The file could not be saved: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>ファイルを読み込めませんでした: %1 (%2)</source>
+        <translation>The file could not be read: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>ファイル保存をキャンセルしました。</source>
+        <translation>Saving the file was cancelled.</translation>
+    </message>
+    <message>
+        <source>ファイルが存在します。上書きしますか？</source>
+        <translation>The file exists. Overwrite it?</translation>
+    </message>
+    <message>
+        <source>上書き保存</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>ファイルに保存中..... </source>
+        <translation>Saving to the file..... </translation>
+    </message>
+    <message>
+        <source>ファイルに保存終了。 </source>
+        <translation>Saved to the file. </translation>
+    </message>
+    <message>
+        <source>Hexファイル</source>
+        <translation>HEX files</translation>
+    </message>
+    <message>
+        <source>全てのファイル</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>ベリファイできません。読み出しに失敗しました。</source>
+        <translation>Cannot verify. The read failed.</translation>
+    </message>
+    <message>
+        <source>ベリファイ完了。一致しました。</source>
+        <translation>Verify finished. The chip matches the buffer.</translation>
+    </message>
+    <message>
+        <source>ベリファイエラー。%1 バイトが一致しません (最初は %2)。</source>
+        <translation>Verify error. %1 bytes do not match (the first at %2).</translation>
+    </message>
+    <message>
+        <source>ブランクチェック完了。すべて 0xFF です。</source>
+        <translation>Blank check finished. Every byte is 0xFF.</translation>
+    </message>
+    <message>
+        <source>ブランクではありません。%1 バイトが 0xFF ではありません (最初は %2)。</source>
+        <translation>Not blank. %1 bytes are not 0xFF (the first at %2).</translation>
+    </message>
+    <message>
+        <source>ブランクチェックできません。読み出しに失敗しました。</source>
+        <translation>Cannot blank check. The read failed.</translation>
+    </message>
+    <message>
+        <source>消去中.....</source>
+        <translation>Erasing.....</translation>
+    </message>
+    <message>
+        <source>消去終了。 (%1sec)</source>
+        <translation>Erase finished. (%1sec)</translation>
+    </message>
+    <message>
+        <source>ブランクチェック中.....</source>
+        <translation>Blank checking.....</translation>
+    </message>
+    <message>
+        <source>ベリファイ中.....</source>
+        <translation>Verifying.....</translation>
+    </message>
+    <message>
+        <source> (再書き込み %1 ページ)</source>
+        <translation> (%1 pages written again)</translation>
+    </message>
+    <message>
+        <source> (再書き込み %1 バイト)</source>
+        <translation> (%1 bytes written again)</translation>
+    </message>
+    <message>
+        <source>中止しました。</source>
+        <translation>Stopped.</translation>
+    </message>
+    <message>
+        <source>中止しました。最後に書き込んだアドレス: %1</source>
+        <translation>Stopped. Last address written: %1</translation>
+    </message>
+    <message>
+        <source>中止しました。最後に読み出したアドレス: %1</source>
+        <translation>Stopped. Last address read: %1</translation>
+    </message>
+    <message>
+        <source>読み出したデータは %1 バイトごとに繰り返しています。</source>
+        <translation>The data read repeats every %1 bytes.</translation>
+    </message>
+    <message>
+        <source>ソケットのチップは %1 かもしれません。</source>
+        <translation>The chip in the socket may be %1.</translation>
+    </message>
+    <message>
+        <source>%1 バイトの品種</source>
+        <translation>a %1-byte type</translation>
+    </message>
+    <message>
+        <source>93Cxx ready error: 書き込みが完了しません</source>
+        <translation>93Cxx ready error: the write does not complete</translation>
+    </message>
+    <message>
+        <source>デバイス定義ファイルの %1 件を超える %2 行を無視しました。</source>
+        <translation>%2 lines beyond the %1 entries of the device definition file were ignored.</translation>
+    </message>
+    <message>
+        <source>デバイス定義ファイルの %1 バイトを超える %2 バイトを無視しました。</source>
+        <translation>%2 bytes beyond the first %1 bytes of the device definition file were ignored.</translation>
+    </message>
+    <message>
+        <source>デバイス定義ファイルを読み込めません: %1 (%2)</source>
+        <translation>Cannot read the device definition file: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 バイトを読み込みました (残りの %2 バイトは 0xFF)。</source>
+        <translation>%1 bytes were read (the remaining %2 bytes are 0xFF).</translation>
+    </message>
+    <message>
+        <source>ファイルが空です: %1</source>
+        <translation>The file is empty: %1</translation>
+    </message>
+    <message>
+        <source>ファイルに有効な Intel HEX のデータレコードがありません: %1</source>
+        <translation>The file has no valid Intel HEX data record: %1</translation>
+    </message>
+    <message>
+        <source>ファイルをオープンできませんでした: %1 (%2)</source>
+        <translation>The file could not be opened: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>通常のファイルではありません (%1)</source>
+        <translation>not a regular file (%1)</translation>
+    </message>
+    <message>
+        <source>フォルダ</source>
+        <translation>folder</translation>
+    </message>
+    <message>
+        <source>名前付きパイプ</source>
+        <translation>named pipe</translation>
+    </message>
+    <message>
+        <source>キャラクタデバイス</source>
+        <translation>character device</translation>
+    </message>
+    <message>
+        <source>ブロックデバイス</source>
+        <translation>block device</translation>
+    </message>
+    <message>
+        <source>ソケット</source>
+        <translation>socket</translation>
+    </message>
+    <message>
+        <source>特殊ファイル</source>
+        <translation>special file</translation>
+    </message>
+</context>
+<context>
+    <name>HexDialogs</name>
+    <message>
+        <source>バイナリファイル</source>
+        <translation>Binary files</translation>
+    </message>
+</context>
+<context>
+    <name>RecentFiles</name>
+    <message>
+        <source>(履歴はありません)</source>
+        <translation>(no recent files)</translation>
+    </message>
+    <message>
+        <source>  (見つかりません)</source>
+        <translation>  (not found)</translation>
+    </message>
+</context>
+<context>
+    <name>StartUp</name>
+    <message>
+        <source>シリアルＥＥＰＲＯＭプログラマー メッセージ</source>
+        <translation>Serial EEPROM Programmer message</translation>
+    </message>
+    <message>
+        <source>%1内に zanto.iniファイルがありませんので         <byte value="xd"/>
+シリアルＥＥＰＲＯＭプログラマーの起動を中止しました。</source>
+        <translation>There is no zanto.ini file in %1,<byte value="xd"/>
+so the Serial EEPROM Programmer was not started.</translation>
+    </message>
+    <message>
+        <source>ｻﾎﾟｰﾄﾍﾟｰｼﾞ : %1</source>
+        <translation>Support page : %1</translation>
+    </message>
+</context>
+<context>
+    <name>TransferEstimate</name>
+    <message>
+        <source>%1時間%2分</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>%1分%2秒</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>経過 %1</source>
+        <translation>Elapsed %1</translation>
+    </message>
+    <message>
+        <source>残り --</source>
+        <translation>Left --</translation>
+    </message>
+    <message>
+        <source>残り %1</source>
+        <translation>Left %1</translation>
+    </message>
+</context>
+<context>
+    <name>UnsavedChanges</name>
+    <message>
+        <source>バッファの内容は保存されていません。</source>
+        <translation>The buffer has changes that are not saved.</translation>
+    </message>
+</context>
+<context>
+    <name>zanto::GridEditor</name>
+    <message>
+        <source>アドレス %1 はバッファの範囲外です (0x000000 〜 %2)。</source>
+        <translation>Address %1 is outside the buffer (0x000000 to %2).</translation>
+    </message>
+    <message>
+        <source>アドレスへ移動</source>
+        <translation>Go to Address</translation>
+    </message>
+    <message>
+        <source>アドレス (16進数):</source>
+        <translation>Address (hexadecimal):</translation>
+    </message>
+    <message>
+        <source>アドレスは16進数で入力してください。</source>
+        <translation>Enter the address in hexadecimal.</translation>
+    </message>
+    <message>
+        <source>%1 バイトをコピーしました。</source>
+        <translation>%1 bytes copied.</translation>
+    </message>
+    <message>
+        <source>貼り付けできません: 16進数のバイト列ではありません。</source>
+        <translation>Cannot paste: the text is not hexadecimal bytes.</translation>
+    </message>
+    <message>
+        <source>貼り付けできません: %1 バイトはバッファの終わりを越えます (%2 から残り %3 バイト)。</source>
+        <translation>Cannot paste: %1 bytes go past the end of the buffer (%3 bytes left from %2).</translation>
+    </message>
+    <message>
+        <source>%1 バイトを貼り付けました。</source>
+        <translation>%1 bytes pasted.</translation>
+    </message>
+</context>
+<context>
+    <name>zanto::HelpWindow</name>
+    <message>
+        <source>zanto ヘルプ</source>
+        <translation>zanto Help</translation>
+    </message>
+    <message>
+        <source>ヘルプファイル %1 を開けません。(%2)</source>
+        <translation>Cannot open the help file %1. (%2)</translation>
+    </message>
+    <message>
+        <source>ヘルプファイル %1 はファイルではありません。</source>
+        <translation>The help file %1 is not a file.</translation>
+    </message>
+</context>
+<context>
+    <name>zanto::VerifyListWindow</name>
+    <message>
+        <source>アドレス</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>バッファ</source>
+        <translation>Buffer</translation>
+    </message>
+    <message>
+        <source>チップ</source>
+        <translation>Chip</translation>
+    </message>
+    <message>
+        <source>ベリファイ結果</source>
+        <translation>Verify Result</translation>
+    </message>
+    <message>
+        <source>テキストで保存(&amp;S)...</source>
+        <translation>&amp;Save as Text...</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>一致しないバイトはありません。</source>
+        <translation>No bytes differ.</translation>
+    </message>
+    <message>
+        <source>%1 バイトが一致しません。</source>
+        <translation>%1 bytes do not match.</translation>
+    </message>
+    <message>
+        <source>ベリファイの結果はありません。</source>
+        <translation>There is no verify result.</translation>
+    </message>
+    <message>
+        <source>ベリファイ結果の保存</source>
+        <translation>Save the Verify Result</translation>
+    </message>
+    <message>
+        <source>テキスト ファイル (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>すべてのファイル (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>%1 に保存しました。</source>
+        <translation>Saved to %1.</translation>
+    </message>
+    <message>
+        <source>%1 に保存できません (%2)。</source>
+        <translation>Cannot save to %1 (%2).</translation>
+    </message>
+</context>
+<context>
+    <name>zanto::frmAbout</name>
+    <message>
+        <source>サポートホームページへジャンプ</source>
+        <translation>Go to the support home page</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>%1のﾊﾞｰｼﾞｮﾝ情報</source>
+        <translation>About %1</translation>
+    </message>
+</context>
+<context>
+    <name>zanto::frmCom</name>
+    <message>
+        <source>通信設定</source>
+        <translation>Serial Port Settings</translation>
+    </message>
+    <message>
+        <source>通信ポート番号</source>
+        <translation>COM port number</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>通信ができないとき変更してみてください。</source>
+        <translation>Try changing these when the board does not answer.</translation>
+    </message>
+    <message>
+        <source>RTS (通常チェック有り)</source>
+        <translation>RTS (normally checked)</translation>
+    </message>
+    <message>
+        <source>DTR (通常チェック無し)</source>
+        <translation>DTR (normally unchecked)</translation>
+    </message>
+    <message>
+        <source>このデバイスを開く権限がないか、他のプログラムが使用中です。Linux では通常 %1 グループへの所属が必要です。</source>
+        <translation>You have no permission to open this device, or another program is using it. On Linux this usually needs membership of the %1 group.</translation>
+    </message>
+</context>
+<context>
+    <name>zanto::frmMain</name>
+    <message>
+        <source>ﾍﾙﾌﾟの目次を表示できません。 このﾌﾟﾛｼﾞｪｸﾄに関連付けられたﾍﾙﾌﾟが存在しません。</source>
+        <translation>Cannot show the help contents. There is no help associated with this project.</translation>
+    </message>
+    <message>
+        <source>バイト アクセス</source>
+        <translation>Byte Access</translation>
+    </message>
+    <message>
+        <source>１Byteのリードとライト</source>
+        <translation>Read and write 1 byte</translation>
+    </message>
+    <message>
+        <source>ブロック アクセス</source>
+        <translation>Block Access</translation>
+    </message>
+    <message>
+        <source>サイズ(Byte)</source>
+        <translation>Size (bytes)</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>通信ポート</source>
+        <translation>COM Port</translation>
+    </message>
+    <message>
+        <source>ファイル(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>ファイルをロード(&amp;O)...</source>
+        <translation>&amp;Open File...</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存(&amp;A)...</source>
+        <translation>Save &amp;As...</translation>
+    </message>
+    <message>
+        <source>終了(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>オプション(&amp;T)</source>
+        <translation>Op&amp;tions</translation>
+    </message>
+    <message>
+        <source>バッファをクリア(&amp;B)</source>
+        <translation>Clear &amp;Buffer</translation>
+    </message>
+    <message>
+        <source>COMポート設定(&amp;O)...</source>
+        <translation>COM P&amp;ort Settings...</translation>
+    </message>
+    <message>
+        <source>ヘルプﾟ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>目次(&amp;C)</source>
+        <translation>&amp;Contents</translation>
+    </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ情報(&amp;A)</source>
+        <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>データ変更</source>
+        <translation>Modify Data</translation>
+    </message>
+    <message>
+        <source>ベリファイ</source>
+        <translation>Verify</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>実行中の転送を中止します (Esc)</source>
+        <translation>Stops the running transfer (Esc)</translation>
+    </message>
+    <message>
+        <source>書き込み後にベリファイ</source>
+        <translation>Verify after writing</translation>
+    </message>
+    <message>
+        <source>チップ(&amp;C)</source>
+        <translation>&amp;Chip</translation>
+    </message>
+    <message>
+        <source>ベリファイ(&amp;V)</source>
+        <translation>&amp;Verify</translation>
+    </message>
+    <message>
+        <source>消去(&amp;E)</source>
+        <translation>&amp;Erase</translation>
+    </message>
+    <message>
+        <source>ブランクチェック(&amp;K)</source>
+        <translation>Blan&amp;k Check</translation>
+    </message>
+    <message>
+        <source>ベリファイ結果(&amp;L)...</source>
+        <translation>Verify Resu&amp;lt...</translation>
+    </message>
+    <message>
+        <source>中止(&amp;S)</source>
+        <translation>&amp;Stop</translation>
+    </message>
+    <message>
+        <source>転送中です。中止して終了しますか？</source>
+        <translation>A transfer is running. Stop it and quit?</translation>
+    </message>
+    <message>
+        <source>経過 00分00秒  残り 00分00秒</source>
+        <translation>Elapsed 00 min 00 s  Left 00 min 00 s</translation>
+    </message>
+    <message>
+        <source>最近使ったファイル(&amp;R)</source>
+        <translation>&amp;Recent Files</translation>
+    </message>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>コピー(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>貼り付け(&amp;P)</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>アドレスへ移動(&amp;G)...</source>
+        <translation>&amp;Go to Address...</translation>
+    </message>
+    <message>
+        <source>Block Read(&amp;R)</source>
+        <translation>Block &amp;Read</translation>
+    </message>
+    <message>
+        <source>Block Write(&amp;W)</source>
+        <translation>Block &amp;Write</translation>
+    </message>
+    <message>
+        <source>Block Read (F5)</source>
+        <translation>Block Read (F5)</translation>
+    </message>
+    <message>
+        <source>Block Write (F6)</source>
+        <translation>Block Write (F6)</translation>
+    </message>
+    <message>
+        <source>ファイルが見つからないため、履歴から外しました: %1</source>
+        <translation>The file is gone and was taken off the list: %1</translation>
+    </message>
+    <message>
+        <source>終了する前に、変更を保存しますか？</source>
+        <translation>Save the changes before exiting?</translation>
+    </message>
+    <message>
+        <source>ファイルを開く前に、変更を保存しますか？</source>
+        <translation>Save the changes before opening a file?</translation>
+    </message>
+    <message>
+        <source>ファイルのロードを中止しました。</source>
+        <translation>Loading the file was cancelled.</translation>
+    </message>
+    <message>
+        <source>読み出す前に、変更を保存しますか？</source>
+        <translation>Save the changes before reading the chip?</translation>
+    </message>
+    <message>
+        <source>バッファをクリアする前に、変更を保存しますか？</source>
+        <translation>Save the changes before clearing the buffer?</translation>
+    </message>
+    <message>
+        <source>デバイスを変更する前に、変更を保存しますか？</source>
+        <translation>Save the changes before changing the device?</translation>
+    </message>
+</context>
+<context>
+    <name>zanto::frmSplash</name>
+    <message>
+        <source>シリアルＥＥＰＲＯＭプログラマー</source>
+        <translation>Serial EEPROM Programmer</translation>
+    </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ %1.%2.%3</source>
+        <translation>Version %1.%2.%3</translation>
+    </message>
+    <message>
+        <source>しばらくお待ちください。</source>
+        <translation>Please wait.</translation>
+    </message>
+</context>
+</TS>
