@@ -19,14 +19,15 @@ void BM_WriteVerify(benchmark::State& st) {
     const char* chip = chips[st.range(0)];
     const char* fw = st.range(1) != 0 ? "5.00" : "4.10";
     const bool verify = st.range(2) != 0;
-    std::unique_ptr<test::SimBoardLink> rig;
+    // shared_ptr: the deleter keeps the rig's real type.
+    std::shared_ptr<test::SimBoardLink> rig;
     ChipCommands* commands = nullptr;
     if (st.range(0) < 2) {
-        auto r = std::make_unique<test::BoardRig24>(chip, fw);
+        auto r = std::make_shared<test::BoardRig24>(chip, fw);
         commands = &r->commands;
         rig = std::move(r);
     } else {
-        auto r = std::make_unique<test::BoardRig93>(chip, fw);
+        auto r = std::make_shared<test::BoardRig93>(chip, fw);
         commands = &r->commands;
         rig = std::move(r);
     }

@@ -17,10 +17,12 @@
 #include "cli/TerminalHost.h"
 #include "commands/ChipCommands.h"
 #include "hexfile/BinImage.h"
+#include "i18n/Language.h"
 #include "i2c/Access24.h"
 #include "link/Clock.h"
 #include "link/Link.h"
 #include "microwire/Access93.h"
+#include "transfer/TransferRules.h"
 
 namespace zanto::cli {
 
@@ -119,9 +121,9 @@ int addressFor(const DeviceState& state, const std::string& text) {
     return static_cast<int>(address);
 }
 
-// The grid cell of an address: row = address / 16 + 1, column = address % 16 + 1.
+// The grid cell of an address (the inverse of CellAddress): row 1 holds address 0.
 void selectCell(ChipSession& s, int address) {
-    s.host.setGridCell(address / 16 + 1, address % 16 + 1);
+    s.host.setGridCell(address / kByteColumns + 1, address % kByteColumns + 1);
 }
 
 void needArgs(const CliOptions& opts, std::size_t n, const char* usage) {
@@ -144,7 +146,8 @@ std::string outputFor(const std::string& pattern, const std::string& port) {
 // when the file could not be read: nothing is sent to any chip.
 bool loadInput(const CliOptions& opts, Prepared& p) {
     ImageLoadResult loaded = LoadImageFile(opts.args[0], p.state, formatFor(opts, opts.args[0]));
-    if (!opts.quiet || !loaded.loaded) std::fprintf(stderr, "%s\n", loaded.message.c_str());
+    if (!opts.quiet || !loaded.loaded)
+        std::fprintf(stderr, "%s\n", i18n::CoreText(loaded.message).c_str());
     if (!loaded.loaded) {
         if (!loaded.osError.empty())
             std::fprintf(stderr, "zanto-cli: %s\n", loaded.osError.c_str());

@@ -13,6 +13,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Interrupt.h"
 #include "cli/PortSetup.h"
+#include "i18n/Language.h"
 
 namespace zanto::cli {
 
@@ -42,6 +43,12 @@ int run(int argc, char** argv) {
     char* appArgv[] = {appName, nullptr};
     QCoreApplication app(appArgc, appArgv);
     opts.portPaths = readWindowPortPaths();
+    // --lang over ZANTO_LANG over Japanese; checked while parsing.
+    const auto language = opts.lang.empty()
+                              ? i18n::ChosenLanguage(QString())
+                              : *i18n::ParseLanguage(QString::fromStdString(opts.lang));
+    if (!i18n::Install(language))
+        std::fputs("zanto-cli: the English texts could not be loaded\n", stderr);
     installInterruptHandlers();
 
     static const std::map<std::string, std::function<int(const CliOptions&)>> commands = {

@@ -32,11 +32,11 @@ void PrintTo(const Case& c, std::ostream* os) {
 struct AnyRig {
     explicit AnyRig(const Case& c) {
         if (std::string(c.chip).rfind("24", 0) == 0) {
-            auto r = std::make_unique<BoardRig24>(c.chip, c.firmware);
+            auto r = std::make_shared<BoardRig24>(c.chip, c.firmware);
             commands = &r->commands;
             rig = std::move(r);
         } else {
-            auto r = std::make_unique<BoardRig93>(c.chip, c.firmware);
+            auto r = std::make_shared<BoardRig93>(c.chip, c.firmware);
             commands = &r->commands;
             rig = std::move(r);
         }
@@ -46,7 +46,8 @@ struct AnyRig {
     bool pages() const { return rig->state.DevFamily == kFamily24Cxx; }
     std::size_t unit() const { return pages() ? std::size_t(rig->state.PageSize) : 1; }
 
-    std::unique_ptr<SimBoardLink> rig;
+    // shared_ptr: SimBoardLink has no virtual destructor, the deleter keeps the real type.
+    std::shared_ptr<SimBoardLink> rig;
     ChipCommands* commands = nullptr;
 };
 
@@ -183,6 +184,21 @@ TEST_P(BothFamilies, WriteProtectedChipFailsTheVerify) {
     EXPECT_FALSE(r->host.showed(texts::kVerifyOk));
 }
 
+// With nothing in the socket the read-back fails too: the write's own failure is the last word.
+TEST(EmptySocket, WriteThenVerifyEndsWithTheWritesFailure) {
+    for (const char* fw : {"4.10", "5.00"}) {
+        SCOPED_TRACE(fw);
+        BoardRig24 rig("none", fw);
+        rig.state.DataBuf = randomBytes(256, 45);
+        rig.commands.setVerifyAfterWrite(true);
+        rig.commands.blockWrite();
+        EXPECT_EQ(rig.link.ErrFlag, 1);
+        EXPECT_TRUE(rig.host.showed(texts::kVerifyReadFailed));
+        EXPECT_EQ(rig.host.panelText(1), "24Cxx Power on PortA error");
+        EXPECT_TRUE(rig.state.VerifyMismatches.empty());
+    }
+}
+
 TEST_P(BothFamilies, EraseThenBlankCheck) {
     r->board.load(randomBytes(r->size(), 15));
     const auto buffer = r->state.DataBuf;
@@ -316,6 +332,35 @@ TEST_P(BothFamilies, WriteGivesUpSoonAfterTheBoardFallsSilent) {
         if (fresh->link.ErrFlag == 0) {
             EXPECT_EQ(fresh->board.image(), image);
         }
+    }
+}
+
+// The retry rewrites only the unit that differed and reads back only that unit: counted in the
+// bus-step commands of the whole Block Write.
+TEST(Retry, OnlyTheDifferingUnitGoesAgain) {
+    {
+        BoardRig24 rig("24C02", "5.00");  // 32 pages of 8, one word-address byte
+        rig.state.DataBuf = randomBytes(256, 41);
+        rig.commands.setVerifyAfterWrite(true);
+        rig.board.chip()->dropWritesAt(0x93, 1);
+        rig.board.resetStats();
+        rig.commands.blockWrite();
+        ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panelText(1);
+        // Pages: control, word address, 8 data; each read-back: the dummy write's two bytes.
+        EXPECT_EQ(rig.count(sim::CommandKind::SendByte), 32u * 10u + 2u + 10u + 2u);
+        EXPECT_EQ(rig.count(sim::CommandKind::GetByte), 256u + 8u);
+    }
+    {
+        BoardRig93 rig("93C46", "5.00");
+        rig.state.DataBuf = randomBytes(128, 43);
+        rig.commands.setVerifyAfterWrite(true);
+        rig.board.chip()->dropWritesAt(0x51, 1);
+        rig.board.resetStats();
+        rig.commands.blockWrite();
+        ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panelText(1);
+        // Three fields per byte written, two per byte read back.
+        EXPECT_EQ(rig.count(sim::CommandKind::SendBits93), 128u * 3u + 128u * 2u + 3u + 2u);
+        EXPECT_EQ(rig.count(sim::CommandKind::GetByte93), 128u + 1u);
     }
 }
 

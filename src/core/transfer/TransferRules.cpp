@@ -17,10 +17,6 @@ std::optional<std::int32_t> CellAddress(int row, int col, std::size_t bufferSize
     return static_cast<std::int32_t>(address);
 }
 
-bool ValidExponent(std::int32_t exponent) {
-    return exponent >= 0 && exponent <= 30;
-}
-
 BlockRange ChooseBlockRange(std::int32_t memSize, std::int32_t accessSize) {
     BlockRange r;
     if (memSize < kFirstSizeExponent || !ValidExponent(memSize)) return r;
