@@ -184,6 +184,21 @@ TEST_P(BothFamilies, WriteProtectedChipFailsTheVerify) {
     EXPECT_FALSE(r->host.showed(texts::kVerifyOk));
 }
 
+// With nothing in the socket the read-back fails too: the write's own failure is the last word.
+TEST(EmptySocket, WriteThenVerifyEndsWithTheWritesFailure) {
+    for (const char* fw : {"4.10", "5.00"}) {
+        SCOPED_TRACE(fw);
+        BoardRig24 rig("none", fw);
+        rig.state.DataBuf = randomBytes(256, 45);
+        rig.commands.setVerifyAfterWrite(true);
+        rig.commands.blockWrite();
+        EXPECT_EQ(rig.link.ErrFlag, 1);
+        EXPECT_TRUE(rig.host.showed(texts::kVerifyReadFailed));
+        EXPECT_EQ(rig.host.panelText(1), "24Cxx Power on PortA error");
+        EXPECT_TRUE(rig.state.VerifyMismatches.empty());
+    }
+}
+
 TEST_P(BothFamilies, EraseThenBlankCheck) {
     r->board.load(randomBytes(r->size(), 15));
     const auto buffer = r->state.DataBuf;

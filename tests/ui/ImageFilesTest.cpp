@@ -451,6 +451,50 @@ TEST_F(ImageFiles, ADroppedImageOpensAsOpenDoes) {
     EXPECT_EQ(state().DataBuf, randomBytes(256, 22));
 }
 
+// A newcomer's first session: drag an image in, change a byte by typing in the grid, save with
+// Ctrl+S, and be asked before an edited buffer is lost.
+TEST_F(ImageFiles, DropTypeSaveAndBeAskedOnExit) {
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const Bytes image = randomBytes(256, 31);
+    writeBytes(file("first.bin"), image);
+    ASSERT_TRUE(dropOn(w, {QUrl::fromLocalFile(file("first.bin"))}).dropped);
+    ASSERT_EQ(state().DataBuf, image);
+
+    w->MSFGrid1()->setFocus();
+    w->setGridCell(2, 1);
+    for (const char* digit : {"c", "3"})
+        QTest::sendKeyEvent(QTest::KeyAction::Click, w->MSFGrid1(), Qt::Key_unknown,
+                            QString::fromLatin1(digit), Qt::NoModifier);
+    Bytes edited = image;
+    edited[16] = 0xC3;
+    ASSERT_EQ(state().DataBuf, edited);
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("first.bin*")));
+
+    {
+        testing::ModalDriver driver;
+        choose(driver, QString(), file("first.bin"));
+        driver.thenAnswer(QMessageBox::Ok);  // it exists: overwrite
+        QTest::keyClick(w->MSFGrid1(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(driver.pending(), 0u);
+    }
+    EXPECT_EQ(fileBytes(file("first.bin")), edited) << "saved raw, as it was loaded";
+    EXPECT_FALSE(w->windowTitle().endsWith('*'));
+
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->MSFGrid1()->setFocus();
+    QTest::sendKeyEvent(QTest::KeyAction::Click, w->MSFGrid1(), Qt::Key_unknown, "0",
+                        Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, w->MSFGrid1(), Qt::Key_unknown, "0",
+                        Qt::NoModifier);
+    testing::ModalDriver driver;
+    driver.thenAnswer(QMessageBox::Cancel);
+    w->close();
+    EXPECT_EQ(driver.pending(), 0u) << "no question before the edited buffer was lost";
+    EXPECT_TRUE(w->isVisible());
+}
+
 TEST_F(ImageFiles, DropsThatAreNotOneImageFileAreRefused) {
     writeBytes(file("a.bin"), randomBytes(256, 1));
     writeBytes(file("b.bin"), randomBytes(256, 2));

@@ -98,8 +98,15 @@ void ChipCommands::blockWrite() {
         const bool chipAnswered = m_link.ErrFlag == 0 || m_link.LostReplies == 0;
         if (m_verifyAfterWrite && transfer != nullptr && transfer->reachedChip() && !m_cancelled &&
             chipAnswered) {
+            const bool writeFailed = m_link.ErrFlag != 0;
+            const std::string writeText = m_host.panelText(1);
             transfer->verify(kWriteRetries);
             m_cancelled = transfer->cancelled();
+            // A chip that could not be read back either (an empty socket) says more through the
+            // write's own failure.
+            if (writeFailed && !m_cancelled && m_link.ErrFlag != 0 &&
+                m_state.VerifyMismatches.empty())
+                m_host.setPanel(1, writeText);
         }
         m_host.refreshModifyPanel();
     });

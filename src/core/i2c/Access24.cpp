@@ -115,6 +115,11 @@ void Access24::selectForRead(std::int32_t first, std::int32_t last) {
     const std::uint8_t control = ControlByte24(mode, mode == 1 ? last : first, true);
     const std::uint8_t own = ControlByte24(mode, first, true);
     m_bus.sendBits(control);
+    // Only a part that might answer to other select bits makes the acknowledge a decision.
+    if (control == own && m_link.sendingAhead()) {
+        ackOrShow();
+        return;
+    }
     if (m_bus.ackLevel() != 0) {
         // A smaller part in the socket answers only to its own select bits; asked with those,
         // it reads on from the pointer just set, so the size check can tell what it is.

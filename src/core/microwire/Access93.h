@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "app/Host.h"
 #include "app/SettingsStore.h"
@@ -43,8 +44,14 @@ private:
     SelectStep selectStep(bool write) const override {
         return write ? SelectStep::AfterWriteEnable : SelectStep::BeforeCheck;
     }
-    void powerOn() override { m_bus.PowerOn_93Cxx(); }
-    void powerOff() override { m_bus.PowerOff_93Cxx(); }
+    void powerOn() override {
+        m_look = {};
+        m_bus.PowerOn_93Cxx();
+    }
+    void powerOff() override {
+        settleLook();
+        m_bus.PowerOff_93Cxx();
+    }
     void enableWrites() override { sendEwen(); }
     void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
@@ -58,7 +65,19 @@ private:
     // Start bit, opcode and address of an instruction in the firmware's block form.
     void sendInstruction(std::uint8_t op, std::int32_t a);
 
+    // Fast link: after each programmed byte one look at the ready status goes ahead; the next
+    // byte's turn reads it, and rewrites itself with the ready poll when the chip was busy.
+    struct Look {
+        std::uint64_t ticket = 0;
+        std::shared_ptr<bool> ready;
+        std::int32_t address = -1;
+    };
+    void lookAhead(std::int32_t a, TransferSession& s);
+    // The last byte's look: waits the write out when it saw the chip busy.
+    void settleLook();
+
     Bus93 m_bus;
+    Look m_look;
 };
 
 }  // namespace zanto
