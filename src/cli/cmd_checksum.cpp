@@ -8,6 +8,7 @@
 #include "cli/DeviceLookup.h"
 #include "cli/FileFormat.h"
 #include "hexfile/IntelHex.h"
+#include "i18n/Language.h"
 
 namespace zanto::cli {
 
@@ -19,21 +20,21 @@ int cmdChecksum(const CliOptions& opts) {
     DeviceState state;
     setupDevice(opts, table, state);
 
-    if (!opts.quiet) std::fprintf(stderr, "%s\n", kHexLoading);
+    if (!opts.quiet) std::fprintf(stderr, "%s\n", i18n::CoreText(std::string(kHexLoading)).c_str());
     const ImageLoadResult r =
         LoadImageFile(opts.args.front(), state, formatFor(opts, opts.args.front()));
     if (!r.loaded) {
         // Only the plain open failure lacks the file's name and reason.
         if (r.message == kHexOpenFailed)
-            std::fprintf(stderr, "%s %s (%s)\n", r.message.c_str(), opts.args.front().c_str(),
-                         r.osError.c_str());
+            std::fprintf(stderr, "%s %s (%s)\n", i18n::CoreText(r.message).c_str(),
+                         opts.args.front().c_str(), r.osError.c_str());
         else
-            std::fprintf(stderr, "%s\n", r.message.c_str());
+            std::fprintf(stderr, "%s\n", i18n::CoreText(r.message).c_str());
         return 1;
     }
     // A load that skipped bytes says so whether quiet or not.
     if (!opts.quiet || r.bytesBeyond != 0 || r.badLines != 0)
-        std::fprintf(stderr, "%s\n", r.message.c_str());
+        std::fprintf(stderr, "%s\n", i18n::CoreText(r.message).c_str());
     std::printf("%s\n", r.checkSumText.c_str());
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include "cli/TerminalHost.h"
 #include "commands/ChipCommands.h"
 #include "hexfile/BinImage.h"
+#include "i18n/Language.h"
 #include "i2c/Access24.h"
 #include "link/Clock.h"
 #include "link/Link.h"
@@ -144,7 +145,8 @@ std::string outputFor(const std::string& pattern, const std::string& port) {
 // when the file could not be read: nothing is sent to any chip.
 bool loadInput(const CliOptions& opts, Prepared& p) {
     ImageLoadResult loaded = LoadImageFile(opts.args[0], p.state, formatFor(opts, opts.args[0]));
-    if (!opts.quiet || !loaded.loaded) std::fprintf(stderr, "%s\n", loaded.message.c_str());
+    if (!opts.quiet || !loaded.loaded)
+        std::fprintf(stderr, "%s\n", i18n::CoreText(loaded.message).c_str());
     if (!loaded.loaded) {
         if (!loaded.osError.empty())
             std::fprintf(stderr, "zanto-cli: %s\n", loaded.osError.c_str());

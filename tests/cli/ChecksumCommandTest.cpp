@@ -42,6 +42,34 @@ TEST_F(ChecksumCommand, PrintsResultAndChecksum) {
     EXPECT_EQ(q.err, "");
 }
 
+TEST_F(ChecksumCommand, StatusTextsInTheChosenLanguage) {
+    const std::string hex = file("one.hex", ":0100000000FF\r\n:00000001FF\r\n");
+    const std::string english = "Loading the file..........\nFile opened\n";
+    const std::string japanese = "ファイルをロードしています..........\nファイルオープン完了\n";
+    const std::string args = " --device 24C02 checksum '" + hex + "'";
+    struct Case {
+        const char* environment;  // ZANTO_LANG, or nothing
+        const char* option;
+        const std::string& err;
+    };
+    const Case cases[] = {
+        {"", "", japanese},
+        {"en", "", english},
+        {"ja", "", japanese},
+        {"xx", "", japanese},
+    };
+    for (const Case& c : cases) {
+        const std::string command = std::string(*c.environment ? "ZANTO_LANG=" : "") +
+                                    c.environment + " exec '" + zanto::test::cliPath() + "' " +
+                                    c.option + args;
+        const CliRun r = zanto::test::runProcess({"/bin/sh", "-c", command}, {});
+        EXPECT_EQ(r.status, 0) << command << "\n" << r.err;
+        // The result stays as it is; only the texts change.
+        EXPECT_EQ(r.out, "CheckSum:FE01\n") << command;
+        EXPECT_EQ(r.err, c.err) << command;
+    }
+}
+
 TEST_F(ChecksumCommand, DeviceSizeDecidesWhatIsLoaded) {
     // 0x01 at 0 and at 0x10000 (behind an extended linear address record).
     const std::string hex =
