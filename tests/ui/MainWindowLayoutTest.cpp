@@ -33,8 +33,8 @@ TEST(MainWindowLayout, MenusInOrderWithTheirExactCaptions) {
     EXPECT_EQ(entries(menus[0]->menu()),
               QStringList({"ファイルをロード(&O)...", "名前を付けて保存(&A)...", "-", "終了(&X)"}));
     EXPECT_EQ(entries(menus[1]->menu()),
-              QStringList({"バッファをクリア(&B)", "-", "COMポート設定(&O)...", "-",
-                           "Language/言語(&L)"}));
+              QStringList(
+                  {"バッファをクリア(&B)", "-", "COMポート設定(&O)...", "-", "Language/言語(&L)"}));
     EXPECT_EQ(entries(menus[2]->menu()),
               QStringList({"ベリファイ(&V)", "消去(&E)", "ブランクチェック(&K)", "-",
                            "ベリファイ結果(&L)...", "-", "中止(&S)"}));
