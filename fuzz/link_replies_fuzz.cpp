@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "FuzzInput.h"
@@ -119,6 +121,7 @@ public:
     bool altered = false;
     // Any reply byte was not delivered plainly (lost, late, doubled, flipped).
     bool disturbed = false;
+    bool lateOrDoubled = false;
     // A byte answering an earlier command was taken as (part of) a later command's reply. With
     // one command in flight and no framing, the link cannot tell such a byte from the reply it
     // waits for, so results read through one are not held to the chip's bytes.
@@ -163,6 +166,7 @@ private:
                 case 3:  // lost
                     break;
                 case 4:  // late, by up to 2.5 s; the rest of the reply follows it (a split)
+                    lateOrDoubled = true;
                     at += (d & 0x1F) * 0.08 + 0.001 * m_in.next();
                     deliver(at, b);
                     break;
@@ -170,6 +174,7 @@ private:
                     // A second byte that comes later than the reply is taken by the one-command
                     // link as the next command's reply (it cannot tell it from one); the line
                     // protocol has no way to catch it, so it is not modelled.
+                    lateOrDoubled = true;
                     deliver(at, b);
                     const std::uint8_t second = (d & 1) ? b : m_in.next();
                     if (second != b) altered = true;
@@ -210,11 +215,18 @@ private:
 struct ChipChoice {
     const char* name;
     int family;
+    int memSize;
 };
 constexpr ChipChoice kChips[] = {
-    {"24C01", 2}, {"24C02", 2}, {"24C16", 2}, {"24C64", 2},
-    {"93C46", 3}, {"93C56", 3}, {"93C66", 3},
+    {"24C01", 2, 7}, {"24C02", 2, 8}, {"24C16", 2, 11}, {"24C64", 2, 13},
+    {"93C46", 3, 7}, {"93C56", 3, 8}, {"93C66", 3, 9},
 };
+
+// A range from 16 bytes to the whole chip, at most 256 bytes: longer ranges only repeat the same
+// steps more slowly.
+int accessSizeFor(unsigned chip, std::uint8_t choice) {
+    return 4 + choice % (std::min(kChips[chip].memSize, 8) - 3);
+}
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "invariant broken: %s\n", what);
@@ -224,86 +236,170 @@ constexpr ChipChoice kChips[] = {
 }  // namespace
 }  // namespace zanto::fuzz
 
+namespace zanto::fuzz {
+namespace {
+
+// What the input's first bytes choose; the rest decides the fate of each reply byte.
+struct Config {
+    unsigned chip;
+    bool newFirmware;
+    unsigned command;
+    std::uint8_t modes;  // bit 0 verify after write, bit 1 fast link, the rest its window
+    std::uint8_t sizeChoice;
+    std::uint8_t addressChoice;
+    std::uint8_t seed;
+    // What the undisturbed time of a run depends on, for the slowest path (see referenceSeconds).
+    auto key() const {
+        return std::tuple(chip, command, modes & 1, accessSizeFor(chip, sizeChoice));
+    }
+};
+
+// Board, disturbed port, window and commands of one run.
+struct Rig {
+    // `longest`: the chip holds what makes the command run to its end (an erased chip for a blank
+    // check, the buffer's bytes for a verify).
+    Rig(const Config& c, FuzzInput& decisions, bool longest = false)
+        : config(c), board(kChips[c.chip].name), port(board, decisions), clock(board) {
+        board.setFirmware(c.newFirmware ? "5.00" : "4.10");
+        std::vector<std::uint8_t> image(board.image().size());
+        for (std::size_t a = 0; a < image.size(); ++a)
+            image[a] = static_cast<std::uint8_t>(!longest         ? a * 37 + c.seed
+                                                 : c.command == 7 ? 0xFF
+                                                                  : a * 11 + c.seed + 1);
+        board.load(image);
+        if (kChips[c.chip].family == 2)
+            test::selectDevice24(state, test::chip24(kChips[c.chip].name));
+        else
+            test::selectDevice93(state, kChips[c.chip].name);
+        state.resetBuffer();
+        state.AccessSize = accessSizeFor(c.chip, c.sizeChoice);
+        if (state.MemSize != kChips[c.chip].memSize) fail("the chip table is out of step");
+        range = std::size_t{1} << state.AccessSize;
+        for (std::size_t a = 0; a < state.DataBuf.size(); ++a)
+            state.DataBuf[a] = static_cast<std::uint8_t>(a * 11 + c.seed + 1);
+        address = (c.addressChoice * 7u) % state.DataBuf.size();
+        host.row = static_cast<int>(address / 16 + 1);
+        host.col = static_cast<int>(address % 16 + 1);
+        commands.setVerifyAfterWrite((c.modes & 1) != 0);
+        // The fast link sends ahead within a window of outstanding bytes; its replies are matched
+        // in order, so a byte taken for a later command is no sign of trouble there.
+        fast = (c.modes & 2) != 0;
+        link.setFastMode(fast, 8 + (c.modes >> 2) % 57);
+    }
+
+    // Runs the command; the line seconds it took.
+    double execute() {
+        const double start = clock.now();
+        switch (config.command) {
+            case 0:
+                commands.blockRead();
+                break;
+            case 1:
+                commands.blockWrite();
+                break;
+            case 2:
+                commands.byteRead();
+                break;
+            case 3:
+                commands.byteWrite();
+                break;
+            case 5:
+                commands.verify();
+                break;
+            case 6:
+                commands.erase();
+                break;
+            case 7:
+                commands.blankCheck();
+                break;
+            default:
+                Read_Version(link, settings);
+                // Only a reply that came as sent can be held to naming the board: a lost,
+                // doubled or late byte shifts the text the check parses, and it takes what it
+                // is given.
+                if (link.ErrFlag == 0 && !port.disturbed &&
+                    (link.FwIdent.find("MOXTEL") == std::string::npos ||
+                     (link.FwVersion >= 5.0f) != config.newFirmware))
+                    fail("a connection check over clean replies found another board");
+                port.close();
+                break;
+        }
+        return clock.now() - start;
+    }
+
+    Config config;
+    sim::Board board;
+    DisturbedPort port;
+    LineClock clock;
+    DeviceState state;
+    MemorySettings settings;
+    test::RecordingHost host{state, settings};
+    Link link{port, clock, host};
+    Access24 access24{link, state, host, settings};
+    Access93 access93{link, state, host, settings};
+    ChipCommands commands{link, state, host, &access24, &access93};
+    std::size_t range = 0;
+    std::size_t address = 0;
+    bool fast = false;
+};
+
+// The line time of the same command over an undisturbed line by its slowest path, measured once
+// per setting: a fast link that meets trouble goes on in strict mode, and an identification reply
+// that came garbled leaves the version unknown, so the port-level steps of the older firmware
+// are used.
+double referenceSeconds(const Config& c) {
+    static std::map<decltype(c.key()), double> known;
+    auto it = known.find(c.key());
+    if (it != known.end()) return it->second;
+    Config slowest = c;
+    slowest.newFirmware = false;
+    slowest.modes = static_cast<std::uint8_t>(c.modes & 1);
+    FuzzInput none(nullptr, 0);
+    Rig rig(slowest, none, true);
+    return known[c.key()] = rig.execute();
+}
+
+}  // namespace
+}  // namespace zanto::fuzz
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zanto;
     using namespace zanto::fuzz;
     FuzzInput in(data, size);
-    const ChipChoice& chip = kChips[in.pick(std::size(kChips))];
-    const bool newFirmware = (in.next() & 1) == 0;
-    const unsigned command = in.pick(5);
-    const std::uint8_t sizeChoice = in.next();
-    const std::uint8_t addressChoice = in.next();
-    const std::uint8_t seed = in.next();
+    Config c{};
+    c.chip = in.pick(std::size(kChips));
+    c.newFirmware = (in.next() & 1) == 0;
+    c.command = in.pick(8);
+    c.modes = in.next();
+    c.sizeChoice = in.next();
+    c.addressChoice = in.next();
+    c.seed = in.next();
+    const double reference = referenceSeconds(c);
 
-    sim::Board board(chip.name);
-    board.setFirmware(newFirmware ? "5.00" : "4.10");
-    {
-        std::vector<std::uint8_t> image(board.image().size());
-        for (std::size_t a = 0; a < image.size(); ++a)
-            image[a] = static_cast<std::uint8_t>(a * 37 + seed);
-        board.load(image);
-    }
-    DisturbedPort port(board, in);
-    LineClock clock(board);
-    DeviceState state;
-    MemorySettings settings;
-    test::RecordingHost host(state, settings);
-    Link link(port, clock, host);
-    if (chip.family == 2)
-        test::selectDevice24(state, test::chip24(chip.name));
-    else
-        test::selectDevice93(state, chip.name);
-    state.resetBuffer();
-    // A range from 16 bytes to the whole chip, at most 256 bytes: longer ranges only repeat the
-    // same steps more slowly.
-    state.AccessSize = 4 + static_cast<int>(sizeChoice % (std::min(state.MemSize, 8) - 3));
-    const std::size_t range = std::size_t{1} << state.AccessSize;
-    for (std::size_t a = 0; a < state.DataBuf.size(); ++a)
-        state.DataBuf[a] = static_cast<std::uint8_t>(a * 11 + seed + 1);
-    const std::size_t address = (addressChoice * 7u) % state.DataBuf.size();
-    host.row = static_cast<int>(address / 16 + 1);
-    host.col = static_cast<int>(address % 16 + 1);
-
-    Access24 access24(link, state, host, settings);
-    Access93 access93(link, state, host, settings);
-    ChipCommands commands(link, state, host, &access24, &access93);
-
+    Rig rig(c, in);
+    sim::Board& board = rig.board;
+    DisturbedPort& port = rig.port;
+    DeviceState& state = rig.state;
+    const unsigned command = c.command;
+    const std::size_t range = rig.range;
+    const std::size_t address = rig.address;
+    const bool fast = rig.fast;
     const std::vector<std::uint8_t> chipBefore = board.image();
     const std::vector<std::uint8_t> bufBefore = state.DataBuf;
-    const double start = clock.now();
-    switch (command) {
-        case 0:
-            commands.blockRead();
-            break;
-        case 1:
-            commands.blockWrite();
-            break;
-        case 2:
-            commands.byteRead();
-            break;
-        case 3:
-            commands.byteWrite();
-            break;
-        default:
-            Read_Version(link, settings);
-            // Only a reply that came as sent can be held to naming the board: a lost, doubled or
-            // late byte shifts the text the check parses, and it takes what it is given.
-            if (link.ErrFlag == 0 && !port.disturbed &&
-                (link.FwIdent.find("MOXTEL") == std::string::npos ||
-                 (link.FwVersion >= 5.0f) != newFirmware))
-                fail("a connection check over clean replies found another board");
-            port.close();
-            break;
-    }
-    const double spent = clock.now() - start;
+    const double spent = rig.execute();
+    if (std::getenv("ZANTO_FUZZ_TRACE"))
+        std::fprintf(stderr, "command %u: ErrFlag %d after %.3f s (undisturbed %.3f s)\n", command,
+                     rig.link.ErrFlag, spent, reference);
     const std::vector<std::uint8_t> chipAfter = board.image();
-    const bool ok = link.ErrFlag == 0;
-    const bool clean = !port.altered && !port.staleRead;
+    const bool ok = rig.link.ErrFlag == 0;
+    // Strict: every reply as sent and each taken for its own command. Fast: as sent, and none
+    // late or doubled (one lost must end the command with a failure).
+    const bool clean = !port.altered && (fast ? !port.lateOrDoubled : !port.staleRead);
 
     if (port.isOpen()) fail("the port stayed open after the command");
-    // The fault-free transfer of a whole 24C64 or 93C66 takes well under a minute of line time;
-    // a stalled one must give up, not wait out every byte.
-    if (spent > 120.0) fail("the command did not end within bounded line time");
+    // Against the same command on a quiet line: a few time-outs and a retry of what failed are
+    // fair, waiting out every byte of a stalled transfer is not.
+    if (spent > 4 * reference + 15.0) fail("the command did not end within bounded line time");
 
     switch (command) {
         case 0:  // block read
@@ -337,6 +433,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     fail("a byte write changed another byte of the chip");
             if (ok && clean && chipAfter[address] != state.DataBuf[address])
                 fail("a successful byte write did not reach the chip");
+            break;
+        case 5:  // verify
+        case 7:  // blank check
+            if (chipAfter != chipBefore) fail("a verify or blank check changed the chip");
+            if (state.DataBuf != bufBefore) fail("a verify or blank check changed the buffer");
+            break;
+        case 6:  // erase
+            if (!std::equal(chipAfter.begin() + range, chipAfter.end(), chipBefore.begin() + range))
+                fail("an erase changed the chip beyond its range");
+            if (ok && clean &&
+                std::any_of(chipAfter.begin(), chipAfter.begin() + range,
+                            [](std::uint8_t b) { return b != 0xFF; }))
+                fail("a successful erase left bytes that are not 0xFF");
             break;
         default:
             if (chipAfter != chipBefore) fail("a connection check changed the chip");

@@ -296,6 +296,24 @@
     </message>
 </context>
 <context>
+    <name>HexDialogs</name>
+    <message>
+        <source>バイナリファイル</source>
+        <translation>Binary files</translation>
+    </message>
+</context>
+<context>
+    <name>RecentFiles</name>
+    <message>
+        <source>(履歴はありません)</source>
+        <translation>(no recent files)</translation>
+    </message>
+    <message>
+        <source>  (見つかりません)</source>
+        <translation>  (not found)</translation>
+    </message>
+</context>
+<context>
     <name>StartUp</name>
     <message>
         <source>シリアルＥＥＰＲＯＭプログラマー メッセージ</source>
@@ -337,6 +355,48 @@ so the Serial EEPROM Programmer was not started.</translation>
     <message>
         <source>残り %1</source>
         <translation>Left %1</translation>
+    </message>
+</context>
+<context>
+    <name>UnsavedChanges</name>
+    <message>
+        <source>バッファの内容は保存されていません。</source>
+        <translation>The buffer has changes that are not saved.</translation>
+    </message>
+</context>
+<context>
+    <name>zanto::GridEditor</name>
+    <message>
+        <source>アドレス %1 はバッファの範囲外です (0x000000 〜 %2)。</source>
+        <translation>Address %1 is outside the buffer (0x000000 to %2).</translation>
+    </message>
+    <message>
+        <source>アドレスへ移動</source>
+        <translation>Go to Address</translation>
+    </message>
+    <message>
+        <source>アドレス (16進数):</source>
+        <translation>Address (hexadecimal):</translation>
+    </message>
+    <message>
+        <source>アドレスは16進数で入力してください。</source>
+        <translation>Enter the address in hexadecimal.</translation>
+    </message>
+    <message>
+        <source>%1 バイトをコピーしました。</source>
+        <translation>%1 bytes copied.</translation>
+    </message>
+    <message>
+        <source>貼り付けできません: 16進数のバイト列ではありません。</source>
+        <translation>Cannot paste: the text is not hexadecimal bytes.</translation>
+    </message>
+    <message>
+        <source>貼り付けできません: %1 バイトはバッファの終わりを越えます (%2 から残り %3 バイト)。</source>
+        <translation>Cannot paste: %1 bytes go past the end of the buffer (%3 bytes left from %2).</translation>
+    </message>
+    <message>
+        <source>%1 バイトを貼り付けました。</source>
+        <translation>%1 bytes pasted.</translation>
     </message>
 </context>
 <context>
@@ -584,6 +644,70 @@ so the Serial EEPROM Programmer was not started.</translation>
     <message>
         <source>経過 00分00秒  残り 00分00秒</source>
         <translation>Elapsed 00 min 00 s  Left 00 min 00 s</translation>
+    </message>
+    <message>
+        <source>最近使ったファイル(&amp;R)</source>
+        <translation>&amp;Recent Files</translation>
+    </message>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>コピー(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>貼り付け(&amp;P)</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>アドレスへ移動(&amp;G)...</source>
+        <translation>&amp;Go to Address...</translation>
+    </message>
+    <message>
+        <source>Block Read(&amp;R)</source>
+        <translation>Block &amp;Read</translation>
+    </message>
+    <message>
+        <source>Block Write(&amp;W)</source>
+        <translation>Block &amp;Write</translation>
+    </message>
+    <message>
+        <source>Block Read (F5)</source>
+        <translation>Block Read (F5)</translation>
+    </message>
+    <message>
+        <source>Block Write (F6)</source>
+        <translation>Block Write (F6)</translation>
+    </message>
+    <message>
+        <source>ファイルが見つからないため、履歴から外しました: %1</source>
+        <translation>The file is gone and was taken off the list: %1</translation>
+    </message>
+    <message>
+        <source>終了する前に、変更を保存しますか？</source>
+        <translation>Save the changes before exiting?</translation>
+    </message>
+    <message>
+        <source>ファイルを開く前に、変更を保存しますか？</source>
+        <translation>Save the changes before opening a file?</translation>
+    </message>
+    <message>
+        <source>ファイルのロードを中止しました。</source>
+        <translation>Loading the file was cancelled.</translation>
+    </message>
+    <message>
+        <source>読み出す前に、変更を保存しますか？</source>
+        <translation>Save the changes before reading the chip?</translation>
+    </message>
+    <message>
+        <source>バッファをクリアする前に、変更を保存しますか？</source>
+        <translation>Save the changes before clearing the buffer?</translation>
+    </message>
+    <message>
+        <source>デバイスを変更する前に、変更を保存しますか？</source>
+        <translation>Save the changes before changing the device?</translation>
     </message>
 </context>
 <context>

@@ -22,6 +22,7 @@ struct CliOptions {
     bool verify = true;                    // write verifies; --no-verify
     bool fast = false;                     // --fast: the fast link mode
     std::string format;                    // --format hex|bin; empty = by the file's extension
+    std::string lang;                      // --lang: status texts' language; empty = ZANTO_LANG
     std::map<int, std::string> portPaths;  // COM number -> device path from [Ports] of the
                                            // window's settings file
     std::string programDir;                // folder of the zanto-cli executable

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "cli/PortSetup.h"
+#include "i18n/Language.h"
 #include "serial/ComPortPath.h"
 
 namespace zanto::cli {
@@ -19,7 +20,8 @@ struct CommandInfo {
     std::vector<const char*> options;  // the program's options that matter to it
 };
 
-const std::vector<const char*> kPortOptions = {"--port", "--dtr", "--rts", "--json", "--quiet"};
+const std::vector<const char*> kPortOptions = {"--port", "--dtr",   "--rts",
+                                               "--json", "--quiet", "--lang"};
 
 std::vector<const char*> chipOptions(std::initializer_list<const char*> extra) {
     std::vector<const char*> v = {"--ini", "--device"};
@@ -47,7 +49,7 @@ const std::vector<CommandInfo>& commands() {
         {"checksum",
          "IN.hex",
          "load IN.hex into a buffer of the device's size, print its checksum",
-         {"--ini", "--device", "--format", "--quiet"}},
+         {"--ini", "--device", "--format", "--json", "--quiet", "--lang"}},
     };
     return list;
 }
@@ -185,6 +187,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                    "image file format (default: .bin files raw, every other Intel HEX)")
         ->type_name("hex|bin")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--lang", o.lang,
+                   "language of the status texts: ja (default) or en; else ZANTO_LANG says")
+        ->type_name("ja|en")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--json", o.json, "print the result as one JSON object");
     app.add_flag("-q,--quiet", o.quiet, "no progress; status texts only when the command fails");
 
@@ -241,6 +247,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         if (!size.empty()) o.sizeBytes = parseSize(size);
         if (!o.format.empty() && o.format != "hex" && o.format != "bin")
             throw UsageError{"--format takes hex or bin: " + o.format};
+        if (!o.lang.empty() && !i18n::ParseLanguage(QString::fromStdString(o.lang)))
+            throw UsageError{"--lang takes ja or en: " + o.lang};
     } catch (UsageError& e) {
         e.command = result.command;
         throw;

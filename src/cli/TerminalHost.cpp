@@ -142,9 +142,13 @@ void TerminalHost::finish() {
     m_progressOpen = false;
 }
 
+void TerminalHost::status(const std::string& text) {
+    line(i18n::CoreText(text));
+}
+
 void TerminalHost::error(const std::string& text) {
     finish();
-    std::fprintf(m_err, "%s%s\n", m_prefix.c_str(), text.c_str());
+    std::fprintf(m_err, "%s%s\n", m_prefix.c_str(), i18n::CoreText(text).c_str());
     std::fflush(m_err);
 }
 

@@ -68,8 +68,9 @@ public:
     void setClock(Clock& clock) { m_clock = &clock; }
     // Ends a progress line still open on the terminal.
     void finish();
-    // A status line of the command's own (held back when quiet), and an error line (never).
-    void status(const std::string& text) { line(text); }
+    // A status line of the command's own (held back when quiet), and an error line (never);
+    // core texts among them are shown in the chosen language.
+    void status(const std::string& text);
     void error(const std::string& text);
 
 private:

@@ -22,6 +22,7 @@
 #include "link/Clock.h"
 #include "link/Link.h"
 #include "microwire/Access93.h"
+#include "transfer/TransferRules.h"
 
 namespace zanto::cli {
 
@@ -120,9 +121,9 @@ int addressFor(const DeviceState& state, const std::string& text) {
     return static_cast<int>(address);
 }
 
-// The grid cell of an address: row = address / 16 + 1, column = address % 16 + 1.
+// The grid cell of an address (the inverse of CellAddress): row 1 holds address 0.
 void selectCell(ChipSession& s, int address) {
-    s.host.setGridCell(address / 16 + 1, address % 16 + 1);
+    s.host.setGridCell(address / kByteColumns + 1, address % kByteColumns + 1);
 }
 
 void needArgs(const CliOptions& opts, std::size_t n, const char* usage) {

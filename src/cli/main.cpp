@@ -45,6 +45,12 @@ int run(int argc, char** argv) {
     char* appArgv[] = {appName, nullptr};
     QCoreApplication app(appArgc, appArgv);
     opts.portPaths = readWindowPortPaths();
+    // --lang over ZANTO_LANG over Japanese; checked while parsing.
+    const auto language = opts.lang.empty()
+                              ? i18n::ChosenLanguage(QString())
+                              : *i18n::ParseLanguage(QString::fromStdString(opts.lang));
+    if (!i18n::Install(language))
+        std::fputs("zanto-cli: the English texts could not be loaded\n", stderr);
     installInterruptHandlers();
 
     static const std::map<std::string, std::function<int(const CliOptions&)>> commands = {

@@ -1,8 +1,10 @@
 #include "ui/HexDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "hexfile/IntelHex.h"
 #include "i18n/Language.h"
@@ -39,42 +41,85 @@ QString FolderOf(const QString& path) {
 
 namespace {
 
+// "Name|pattern" of the binary images.
+QString binPair() {
+    return QCoreApplication::translate("HexDialogs", "バイナリファイル") + QStringLiteral("|*.bin");
+}
+
 void startIn(QFileDialog& dialog, const QString& folder) {
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialog.setDirectory(folder);
 }
 
-QString chosen(QFileDialog& dialog) {
+// The HEX filters with the binary one after the HEX entry; the default suffix follows the
+// chosen filter, so a name typed without one gets the extension of its format.
+void setImageFilters(QFileDialog& dialog, const char* hexPairs) {
+    QStringList pairs = QString::fromUtf8(hexPairs).split(QLatin1Char('|'));
+    pairs.insert(std::min<qsizetype>(2, pairs.size()), binPair());
+    UseNameFilters(dialog, pairs.join(QLatin1Char('|')));
+    dialog.setDefaultSuffix(QString::fromUtf8(kHexDefaultExt));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            dialog.setDefaultSuffix(IsBinNameFilter(filter) ? QStringLiteral("bin")
+                                                            : QString::fromUtf8(kHexDefaultExt));
+        });
+}
+
+QString chosen(QFileDialog& dialog, ImageFormat* format) {
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : QDir::toNativeSeparators(files.first());
+    if (files.isEmpty()) return {};
+    const QString path = QDir::toNativeSeparators(files.first());
+    if (format) *format = FormatForChoice(path, IsBinNameFilter(dialog.selectedNameFilter()));
+    return path;
 }
 
 }  // namespace
 
-QString RunHexOpenDialog(QWidget* parent, const QString& folder) {
+QString BinNameFilter() {
+    return QtNameFilters(binPair() + QLatin1Char('|')).value(0);
+}
+
+bool IsBinNameFilter(const QString& filter) {
+    // The dialog hands out the filter as shown, without its hidden details.
+    const QString shown =
+        QCoreApplication::translate("HexDialogs", "バイナリファイル") + QStringLiteral(" (*.bin)");
+    return filter == BinNameFilter() || filter == shown;
+}
+
+ImageFormat FormatForChoice(const QString& path, bool binaryFilter) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("bin")) return ImageFormat::Bin;
+    if (suffix == QLatin1String("hex")) return ImageFormat::Hex;
+    return binaryFilter ? ImageFormat::Bin : ImageFormat::Hex;
+}
+
+QString RunHexOpenDialog(QWidget* parent, const QString& folder, ImageFormat* format) {
     QFileDialog dialog(parent);
     dialog.setObjectName(kHexOpenDialogName);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    UseNameFilters(dialog, QString::fromUtf8(kHexOpenFilter));
-    dialog.setDefaultSuffix(QString::fromUtf8(kHexDefaultExt));
+    setImageFilters(dialog, kHexOpenFilter);
     startIn(dialog, folder);
     dialog.selectFile(QString::fromUtf8(kHexOpenPreset));
-    return chosen(dialog);
+    return chosen(dialog, format);
 }
 
-QString RunHexSaveDialog(QWidget* parent, const QString& folder, const QString& lastFile) {
+QString RunHexSaveDialog(QWidget* parent, const QString& folder, const QString& lastFile,
+                         ImageFormat* format) {
     QFileDialog dialog(parent);
     dialog.setObjectName(kHexSaveDialogName);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The command asks its own overwrite question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    UseNameFilters(dialog, QString::fromUtf8(kHexSaveFilter));
-    dialog.setDefaultSuffix(QString::fromUtf8(kHexDefaultExt));
+    setImageFilters(dialog, kHexSaveFilter);
     startIn(dialog, folder);
+    if (FormatForPath(lastFile.toStdString()) == ImageFormat::Bin) {
+        dialog.selectNameFilter(BinNameFilter());
+        dialog.setDefaultSuffix(QStringLiteral("bin"));
+    }
     if (!lastFile.isEmpty()) dialog.selectFile(lastFile);
-    return chosen(dialog);
+    return chosen(dialog, format);
 }
 
 }  // namespace zanto

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "hexfile/BinImage.h"
+
 class QFileDialog;
 class QWidget;
 
@@ -19,14 +21,26 @@ void UseNameFilters(QFileDialog& dialog, const QString& pairs);
 // The folder of a chosen file, without a trailing separator (the root stays "/").
 QString FolderOf(const QString& path);
 
-// The Intel HEX file dialogs of the File menu. Names let tests find and drive them.
+// The image file dialogs of the File menu. Names let tests find and drive them.
 inline constexpr const char* kHexOpenDialogName = "HexOpenDialog";
 inline constexpr const char* kHexSaveDialogName = "HexSaveDialog";
 
-// Open: filter with "*.HEX" first, default suffix HEX, the name box preset to "*.HEX", starting in
-// `folder` when it exists. Save: filter "*.hex", default suffix HEX, preset with `lastFile`, no
-// overwrite prompt of its own (the caller asks). Both return the chosen path, empty on cancel.
-QString RunHexOpenDialog(QWidget* parent, const QString& folder);
-QString RunHexSaveDialog(QWidget* parent, const QString& folder, const QString& lastFile);
+// The dialogs' filter of raw binary images, shown as "バイナリファイル (*.bin)" (translated).
+QString BinNameFilter();
+// Whether `filter`, as a dialog reports it (with or without its hidden details), is that one.
+bool IsBinNameFilter(const QString& filter);
+
+// The format of a file chosen in a dialog: a .bin or .hex name (any letter case) says it, any
+// other name takes the format of the chosen filter (binary or else Intel HEX).
+ImageFormat FormatForChoice(const QString& path, bool binaryFilter);
+
+// Open: filters HEX ("*.HEX"), binary, all files; default suffix HEX (bin under the binary
+// filter), the name box preset to "*.HEX", starting in `folder` when it exists. Save: filters
+// HEX ("*.hex"), binary, all files, default suffix as in Open, preset with `lastFile` (the
+// binary filter chosen when that is a .bin file), no overwrite prompt of its own (the caller
+// asks). Both return the chosen path, empty on cancel, and set `format` when given.
+QString RunHexOpenDialog(QWidget* parent, const QString& folder, ImageFormat* format = nullptr);
+QString RunHexSaveDialog(QWidget* parent, const QString& folder, const QString& lastFile,
+                         ImageFormat* format = nullptr);
 
 }  // namespace zanto

@@ -21,6 +21,7 @@
 #include "buffer/DeviceState.h"
 #include "frmAbout.h"
 #include "frmMainShared.h"
+#include "frmMain_editing.h"
 
 namespace zanto {
 
@@ -36,6 +37,7 @@ frmMain::frmMain(DeviceState& state, SettingsStore& settings, SerialLineFactory 
     buildWindow();
     buildMenus();
     createCommands(line ? line : SerialLineFactory(RealSerialLine));
+    createEditing();
     Form_Load();
     updateCommandEnabling();
 }
@@ -127,8 +129,9 @@ void frmMain::placeFrame(int triesLeft) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    // During a transfer the user is asked first; the close comes once it has stopped.
-    if (!closeDuringTransfer(true)) {
+    // During a transfer the user is asked first; the close comes once it has stopped. Then a
+    // modified buffer is asked about.
+    if (!closeDuringTransfer(true) || !confirmDiscardOnClose()) {
         event->ignore();
         return;
     }
@@ -145,8 +148,8 @@ void frmMain::Form_Unload() {
         settings.setMainLeft(left);
         settings.setMainTop(top);
     }
-    // Nothing else is saved or asked. The end is immediate even inside a running chip
-    // operation, whose loop would otherwise carry on in a hidden window.
+    // Nothing else is saved. A running transfer has been stopped before (closeEvent), or is
+    // given up after its grace time.
     emit unloaded();
     if (m_exitAction) m_exitAction();
 }
@@ -156,7 +159,8 @@ void frmMain::mnuFileExit_Click() {
 }
 
 void frmMain::setCaption(const std::string& suffix) {
-    setWindowTitle(qs(m_appTitle + suffix));
+    m_editing->captionSuffix = suffix;
+    updateCaption();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -189,6 +193,7 @@ void frmMain::updateCommandEnabling() {
     m_mnuFileOpen->setEnabled(ready);
     m_mnuBufferClear->setEnabled(ready);
     enableTransferCommands(ready);
+    syncEditingActions();
 }
 
 void frmMain::processEvents() {

@@ -9,17 +9,22 @@
 #include "SerialLine.h"
 #include "app/DeviceFile.h"
 #include "app/Host.h"
+#include "hexfile/BinImage.h"
 
 class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFrame;
 class QGridLayout;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -27,8 +32,11 @@ class QVBoxLayout;
 
 namespace zanto {
 
+class GridEditor;
 class GridStyle;
 class HexGridModel;
+class RecentFiles;
+struct frmMainEditing;
 class SettingsStore;
 class frmAbout;
 class VerifyListWindow;
@@ -107,6 +115,32 @@ public:
     void setGridCell(int row, int col);
     // The text shown by a grid cell, for checks and the command handlers.
     QString gridCellText(int row, int col) const;
+
+    // --- Keyboard editing, recent files, drops, unsaved changes (frmMain_editing.cpp) ---
+    // MSFGrid1_Click without its focus steps: the panel shows the current cell's byte while the
+    // focus stays where it is (a move by the keyboard).
+    void showCellInPanel();
+    void showCheckSum();
+    // An edit changed DataBuf.
+    void bufferEdited();
+    // The buffer holds what is neither saved nor on the chip; the caption shows a "*" then.
+    bool isModified() const;
+    void setModified(bool modified);
+    // Before a command replaces a modified buffer: save, discard or cancel. True to go on.
+    bool confirmDiscard(const QString& question);
+    // The same before the window closes, unless closeWithoutUnsavedQuestion was called.
+    bool confirmDiscardOnClose();
+    void closeWithoutUnsavedQuestion();
+    GridEditor* gridEditor() const;
+    RecentFiles& recentFiles();
+    QMenu* recentFilesMenu() const;
+    // Loads an image file into the buffer as Open does once the file is chosen (the question
+    // about a modified buffer included). False when nothing was loaded.
+    // The format follows the name (.bin raw, else Intel HEX) unless given.
+    bool openImageFile(const QString& path);
+    bool openImageFile(const QString& path, ImageFormat format);
+    // The Save dialog and the save; true when the buffer was written to a file.
+    bool saveBufferAs();
 
     // Controls by their form names, for the command handlers and tests.
     QTableView* MSFGrid1() const { return m_grid; }
@@ -190,6 +224,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -201,6 +238,17 @@ private:
         void operator()(Commands* c) const;
     };
     void createCommands(const SerialLineFactory& line);
+    // Keyboard editing, the Edit and Device menus, shortcuts, recent files and drops.
+    using Editing = frmMainEditing;
+    struct EditingDeleter {
+        void operator()(Editing* e) const;
+    };
+    void createEditing();
+    void syncEditingActions();
+    void updateCaption();
+    void refreshRecentMenu();
+    void rememberRecentFile(const QString& path);
+    void openRecentFile(const QString& path);
 
     // The window's areas, built in this order by buildWindow.
     void buildWindow();
@@ -301,6 +349,7 @@ private:
 
     std::function<void()> m_exitAction;
     std::unique_ptr<Commands, CommandsDeleter> m_commands;
+    std::unique_ptr<Editing, EditingDeleter> m_editing;
     std::unique_ptr<GridStyle> m_gridStyle;
     std::unique_ptr<Transfer, TransferDeleter> m_transfer;
 };

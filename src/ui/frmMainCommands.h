@@ -32,8 +32,6 @@ struct frmMain::Commands {
     Access93 microwire;
     ChipCommands chip;
     QPointer<HelpWindow> help;
-    // What the file dialogs offer next: the file of the last load or save.
-    QString lastFile;
 };
 
 }  // namespace zanto

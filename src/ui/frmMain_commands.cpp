@@ -56,8 +56,11 @@ void frmMain::createCommands(const SerialLineFactory& line) {
 
 void frmMain::Cmd_READ_all_Click() {
     if (m_busy || !m_hasDevice) return;
+    if (!confirmDiscard(tr("読み出す前に、変更を保存しますか？"))) return;
     m_commands->chip.blockRead();
     bufferChanged();
+    // The buffer now holds the chip's contents.
+    if (m_commands->link.ErrFlag == 0 && !m_commands->chip.cancelled()) setModified(false);
 }
 
 void frmMain::Cmd_READ_single_Click() {
@@ -75,6 +78,12 @@ void frmMain::Cmd_WRITE_all_Click() {
     m_commands->chip.blockWrite();
     const bool verified = m_commands->chip.verifyAfterWrite();
     showVerifyResult(verified, verified);
+    // Only a write of the whole buffer puts all of it on the chip.
+    const bool whole = m_state.AccessSize >= m_state.MemSize;
+    if (m_commands->link.ErrFlag == 0 && !m_commands->chip.cancelled() &&
+        m_state.VerifyMismatches.empty() && whole) {
+        setModified(false);
+    }
 }
 
 void frmMain::Cmd_WRITE_single_Click() {
@@ -85,6 +94,7 @@ void frmMain::Cmd_WRITE_single_Click() {
 void frmMain::mnuBufferClear_Click() {
     // A transfer writes into the buffer while it runs; it must not be replaced under it.
     if (m_busy) return;
+    if (!confirmDiscard(tr("バッファをクリアする前に、変更を保存しますか？"))) return;
     GridReset();
     setPanel(1, kBufferCleared);
 }

@@ -51,7 +51,14 @@ void frmMain::connectDeviceArea() {
         list->setFocusPolicy(Qt::StrongFocus);
         list->installEventFilter(this);
     }
-    connect(m_comboDevice, &QComboBox::activated, this, [this] { Combo_device_Click(); });
+    connect(m_comboDevice, &QComboBox::activated, this, [this] {
+        if (!confirmDiscard(tr("デバイスを変更する前に、変更を保存しますか？"))) {
+            const QSignalBlocker block(m_comboDevice);
+            m_comboDevice->setCurrentIndex(m_deviceIndex);
+            return;
+        }
+        Combo_device_Click();
+    });
     connect(m_cmbSize, &QComboBox::activated, this, [this] { CmbSize_Click(); });
 }
 

@@ -1,16 +1,17 @@
-// The main window's Intel HEX file commands: load into DataBuf and save it.
+// The main window's file commands: Open and Save with their dialogs, and the load that Open,
+// the recent files and a dropped file share.
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <string>
 
 #include "AppInfo.h"
 #include "app/Files.h"
 #include "app/Settings.h"
-#include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
-#include "frmMainCommands.h"
+#include "frmMain.h"
+#include "frmMain_editing.h"
+#include "hexfile/BinImage.h"
 #include "hexfile/IntelHex.h"
 #include "i18n/Language.h"
 #include "ui/HexDialogs.h"
@@ -50,32 +51,55 @@ void frmMain::mnuFileOpen_Click() {
     if (m_busy || !m_hasDevice) return;
     Settings settings(m_settings);
     setPanel(1, kHexPleaseWait);
-    const QString path = RunHexOpenDialog(this, QString::fromStdString(settings.openDir0()));
-    if (path.isEmpty() || !FileExists(path.toStdString())) {
-        // A pipe or a device is named as such; a missing file keeps the plain text.
-        setPanel(1, OpenRefusedText(path.toStdString()));
+    ImageFormat format = ImageFormat::Hex;
+    const QString path =
+        RunHexOpenDialog(this, QString::fromStdString(settings.openDir0()), &format);
+    if (path.isEmpty()) {
+        setPanel(1, kHexOpenFailed);
         return;
     }
+    openImageFile(path, format);
+}
+
+bool frmMain::openImageFile(const QString& path) {
+    return openImageFile(path, FormatForPath(path.toStdString()));
+}
+
+bool frmMain::openImageFile(const QString& path, ImageFormat format) {
+    if (m_busy || !m_hasDevice) return false;
+    if (!FileExists(path.toStdString())) {
+        // A pipe or a device is named as such; a missing file keeps the plain text.
+        setPanel(1, OpenRefusedText(path.toStdString()));
+        return false;
+    }
+    if (!confirmDiscard(tr("ファイルを開く前に、変更を保存しますか？"))) {
+        setPanel(1, tr("ファイルのロードを中止しました。").toStdString());
+        return false;
+    }
+    Settings settings(m_settings);
     settings.setOpenDir0(FolderOf(path).toStdString());
 
     BusyPointer pointer;
     setPanel(1, kHexLoading);
-    const HexLoadResult result = LoadHexFile(path.toStdString(), m_state);
+    const ImageLoadResult result = LoadImageFile(path.toStdString(), m_state, format);
     if (!result.loaded) {
         // Unreadable after all (it went between the check and the read): the buffer is as it was.
         // A read that failed after the open already names its reason in the message.
         std::string text = result.message;
         if (text == kHexOpenFailed && !result.osError.empty()) text += " (" + result.osError + ")";
         setPanel(1, text);
-        return;
+        return false;
     }
     // The caption names the file the buffer holds, so only once it does.
     setCaption(path.toStdString());
-    m_commands->lastFile = path;
+    m_editing->lastFile = path;
     bufferChanged();
     GridFill();
-    LblCheckSUM()->setText(QString::fromStdString(m_state.CheckSumText()));
+    showCheckSum();
     setPanel(1, result.message);
+    // Loaded, the buffer is not on the chip yet.
+    setModified(true);
+    rememberRecentFile(path);
     if (result.bytesBeyond > 0 || result.badLines > 0) {
         // Data was left out or read from broken lines: that must not pass unseen in the panel.
         pointer.restore();
@@ -85,15 +109,21 @@ void frmMain::mnuFileOpen_Click() {
         box.setObjectName(QStringLiteral("HexLoadWarning"));
         box.exec();
     }
+    return true;
 }
 
 void frmMain::mnuFileSaveAs_Click() {
+    saveBufferAs();
+}
+
+bool frmMain::saveBufferAs() {
     Settings settings(m_settings);
-    const QString path =
-        RunHexSaveDialog(this, QString::fromStdString(settings.saveDir()), m_commands->lastFile);
+    ImageFormat format = ImageFormat::Hex;
+    const QString path = RunHexSaveDialog(this, QString::fromStdString(settings.saveDir()),
+                                          m_editing->lastFile, &format);
     if (path.isEmpty()) {
         setPanel(1, kHexSaveCancelled);
-        return;
+        return false;
     }
     if (QFileInfo::exists(path)) {
         QMessageBox ask(QMessageBox::Question,
@@ -103,18 +133,22 @@ void frmMain::mnuFileSaveAs_Click() {
         ask.setDefaultButton(QMessageBox::Ok);
         if (ask.exec() != QMessageBox::Ok) {
             setPanel(1, kHexSaveCancelled);
-            return;
+            return false;
         }
     }
     settings.setSaveDir(FolderOf(path).toStdString());
-    m_commands->lastFile = path;
+    m_editing->lastFile = path;
 
     setPanel(1, kHexSaving);
     BusyPointer pointer;
-    const HexSaveResult result = SaveHexFile(path.toStdString(), m_state);
-    // The caption names the file the buffer is in, so only once it really is.
-    if (result.saved) setCaption(path.toStdString());
+    const ImageSaveResult result = SaveImageFile(path.toStdString(), m_state, format);
     setPanel(1, result.message);
+    if (!result.saved) return false;
+    // The caption names the file the buffer is in, so only once it really is.
+    setModified(false);
+    setCaption(path.toStdString());
+    rememberRecentFile(path);
+    return true;
 }
 
 }  // namespace zanto

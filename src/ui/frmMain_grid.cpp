@@ -120,6 +120,8 @@ QString frmMain::gridCellText(int row, int col) const {
 void frmMain::GridReset() {
     m_state.resetBuffer();
     bufferChanged();
+    // A blank buffer holds nothing to lose.
+    setModified(false);
     m_model->clear();
     setGridCell(0, 0);
     GridFill();

@@ -116,6 +116,16 @@ int frmMain::currentAddress() const {
 void frmMain::MSFGrid1_Click() {
     if (gridCol() == 17) setGridCell(gridRow(), 16);
     if (m_state.Updating) return;
+    showCellInPanel();
+    // The next digits typed replace the value.
+    m_textDec->setFocus();
+    m_textHex->setFocus();
+    m_textHex->selectAll();
+}
+
+void frmMain::showCellInPanel() {
+    if (gridCol() == 17) setGridCell(gridRow(), 16);
+    if (m_state.Updating) return;
     m_state.Updating = true;
     const int address = currentAddress();
     if (address >= 0) {
@@ -128,10 +138,6 @@ void frmMain::MSFGrid1_Click() {
     }
     m_state.Updating = false;
     if (address >= 0) setPanel(3, "アドレス:" + std::to_string(address));
-    // The next digits typed replace the value.
-    m_textDec->setFocus();
-    m_textHex->setFocus();
-    m_textHex->selectAll();
 }
 
 void frmMain::showByteInPanel(int b, bool hex, bool dec, bool asc, bool bits) {
@@ -165,7 +171,9 @@ void frmMain::Text_modify_hex_Change() {
         for (QChar c : text)
             value = value * 16 + hexDigitValue(c);
         std::uint8_t& b = m_state.DataBuf[static_cast<std::size_t>(address)];
+        const std::uint8_t old = b;
         if (value <= 255) b = static_cast<std::uint8_t>(value);
+        if (b != old) bufferEdited();
         showByteInPanel(b, false, true, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
@@ -187,10 +195,12 @@ void frmMain::Text_modify_dec_Change() {
             value = 255;
         }
         std::uint8_t& b = m_state.DataBuf[static_cast<std::size_t>(address)];
+        const std::uint8_t old = b;
         if (ok) {
             const double rounded = std::nearbyint(value);  // halves to the even neighbour
             if (rounded >= 0 && rounded <= 255) b = static_cast<std::uint8_t>(rounded);
         }
+        if (b != old) bufferEdited();
         showByteInPanel(b, true, false, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
@@ -205,7 +215,9 @@ void frmMain::Text_modify_asc_Change() {
     const int address = currentAddress();
     if (address >= 0) {
         std::uint8_t& b = m_state.DataBuf[static_cast<std::size_t>(address)];
+        const std::uint8_t old = b;
         if (auto code = singleByteCode(m_textAsc->text().toStdString())) b = *code;
+        if (b != old) bufferEdited();
         showByteInPanel(b, true, true, false, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
@@ -224,6 +236,7 @@ void frmMain::ChkBin_Click(int) {
             if (ChkBin(i)->isChecked()) value |= 1 << i;
         }
         std::uint8_t& b = m_state.DataBuf[static_cast<std::size_t>(address)];
+        if (b != value) bufferEdited();
         b = static_cast<std::uint8_t>(value);
         showByteInPanel(b, true, true, true, false);
         rebuildAsciiCell();

@@ -370,6 +370,7 @@ bool frmMain::closeDuringTransfer(bool ask) {
 }
 
 void frmMain::endProgram() {
+    closeWithoutUnsavedQuestion();
     if (closeDuringTransfer(false)) close();
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/CliRun.h"
 #include "support/Files.h"
@@ -42,31 +43,28 @@ TEST_F(ChecksumCommand, PrintsResultAndChecksum) {
     EXPECT_EQ(q.err, "");
 }
 
+// --lang, else ZANTO_LANG, chooses the language of the status texts; the result is the same.
 TEST_F(ChecksumCommand, StatusTextsInTheChosenLanguage) {
     const std::string hex = file("one.hex", ":0100000000FF\r\n:00000001FF\r\n");
     const std::string english = "Loading the file..........\nFile opened\n";
     const std::string japanese = "ファイルをロードしています..........\nファイルオープン完了\n";
-    const std::string args = " --device 24C02 checksum '" + hex + "'";
     struct Case {
-        const char* environment;  // ZANTO_LANG, or nothing
-        const char* option;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
         const std::string& err;
-    };
-    const Case cases[] = {
-        {"", "", japanese},
-        {"en", "", english},
-        {"ja", "", japanese},
-        {"xx", "", japanese},
+    } cases[] = {
+        {{"--lang", "en"}, {}, english},
+        {{"--lang=ja"}, {"ZANTO_LANG=en"}, japanese},
+        {{}, {"ZANTO_LANG=en"}, english},
+        {{}, {"ZANTO_LANG="}, japanese},
     };
     for (const Case& c : cases) {
-        const std::string command = std::string(*c.environment ? "ZANTO_LANG=" : "") +
-                                    c.environment + " exec '" + zanto::test::cliPath() + "' " +
-                                    c.option + args;
-        const CliRun r = zanto::test::runProcess({"/bin/sh", "-c", command}, {});
-        EXPECT_EQ(r.status, 0) << command << "\n" << r.err;
-        // The result stays as it is; only the texts change.
-        EXPECT_EQ(r.out, "CheckSum:FE01\n") << command;
-        EXPECT_EQ(r.err, c.err) << command;
+        std::vector<std::string> args{zanto::test::cliPath(), "--device", "24C02", "checksum", hex};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun r = zanto::test::runProcess(args, c.env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "CheckSum:FE01\n");
+        EXPECT_EQ(r.err, c.err);
     }
 }
 
@@ -88,6 +86,14 @@ TEST_F(ChecksumCommand, DeviceSizeDecidesWhatIsLoaded) {
                   std::string::npos)
             << r.err;
     }
+}
+
+TEST_F(ChecksumCommand, JsonResult) {
+    const std::string hex = file("one.hex", ":0100000000FF\r\n:00000001FF\r\n");
+    const CliRun r = run("--json --device 24C02 checksum '" + hex + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"command\": \"checksum\", \"device\": \"24C02\", \"file\": \"" + hex +
+                         "\", \"bytes\": 256, \"checksum\": \"FE01\"}\n");
 }
 
 TEST_F(ChecksumCommand, MissingFileFails) {

@@ -74,6 +74,8 @@ TEST(CommandLine, DefaultsAndFlags) {
     EXPECT_EQ(parse({"read", "x", "--format=bin"}).opts.format, "bin");
     EXPECT_EQ(parse({"--format", "hex", "read", "x.bin"}).opts.format, "hex");
     EXPECT_TRUE(parse({"read", "x", "--fast"}).opts.fast);
+    EXPECT_EQ(parse({"--lang", "en", "devices"}).opts.lang, "en");
+    EXPECT_EQ(parse({"devices", "--lang=ja"}).opts.lang, "ja");
 }
 
 TEST(CommandLine, SeveralPortsInTheOrderGiven) {
@@ -122,6 +124,7 @@ TEST(CommandLine, UsageErrorsNameWhatWasWrong) {
         {{"--port", "1,2,01", "identify"}, "--port names 01 twice", "identify"},
         {{"--port", "/dev/x", "--port", "/dev/x", "identify"}, "twice", "identify"},
         {{"--format", "srec", "read", "x"}, "--format takes hex or bin: srec", "read"},
+        {{"devices", "--lang", "fr"}, "--lang takes ja or en: fr", "devices"},
     };
     for (const Case& c : cases) {
         const std::string shown = c.args.empty() ? "(nothing)" : c.args.front();

@@ -48,15 +48,23 @@ inline std::vector<std::string> environmentWith(const std::vector<std::string>& 
 
 // A program (no shell) as a child process, stdin from /dev/null, stdout and stderr each into a
 // file of its own so parallel runs never mix. `env` as for environmentWith. The child's own
-// settings folder (XDG_CONFIG_HOME) is an empty folder of the run unless `env` names one, so a
-// user's settings never reach a test.
+// settings folder (XDG_CONFIG_HOME) is an empty folder of the run and ZANTO_LANG is empty unless
+// `env` names them, so neither a user's settings nor language reach a test.
 class ChildProcess {
 public:
     explicit ChildProcess(const std::vector<std::string>& args,
                           const std::vector<std::string>& env = {})
         : m_tmp("zanto-child") {
         if (!m_tmp.ok() || args.empty()) return;
-        std::vector<std::string> set{"XDG_CONFIG_HOME=" + (m_tmp / "config").string()};
+        // Japanese status texts and no user settings unless the caller says otherwise.
+        std::vector<std::string> set;
+        for (const std::string& d :
+             {"XDG_CONFIG_HOME=" + (m_tmp / "config").string(), std::string("ZANTO_LANG=")}) {
+            bool given = false;
+            for (const std::string& e : env)
+                given = given || e.compare(0, d.find('=') + 1, d, 0, d.find('=') + 1) == 0;
+            if (!given) set.push_back(d);
+        }
         set.insert(set.end(), env.begin(), env.end());
         std::vector<std::string> envStrings = environmentWith(set);
         posix_spawn_file_actions_t actions;

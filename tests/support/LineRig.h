@@ -5,6 +5,7 @@
 // the link runs strict or fast. For mode comparisons and the link benchmarks.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,7 +38,14 @@ public:
         RecordingHost::setPanel(panel, text);
         if (panel == 2 && onPanel2) onPanel2();
     }
+    bool cancelRequested() override { return cancelWhen && cancelWhen(); }
+    void progress(std::int64_t done, std::int64_t total) override {
+        progressDone = done;
+        (void)total;
+    }
     std::function<void()> onPanel2;
+    std::function<bool()> cancelWhen;  // the user's stop button, asked at the safe points
+    std::int64_t progressDone = 0;
 };
 
 struct LineRig {

@@ -223,13 +223,15 @@ TEST_P(BlockRoundTripOverPty, WriteOfALoadedFileThenReadGivesTheSameBufferAndGri
     loadFile(file);
     EXPECT_EQ(panel(1), "ファイルオープン完了");
     EXPECT_EQ(state().DataBuf, data);
-    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString());
+    // Loaded, the buffer is not on the chip yet.
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString() + "*");
 
     QTest::mouseClick(w->Cmd_WRITE_all(), Qt::LeftButton);
     // Block Write verifies by default; its result follows the write's own text.
     EXPECT_EQ(panel(1), "ベリファイ完了。一致しました。") << panel(1);
     EXPECT_EQ(panel(2).rfind("COM1 : MOXTEL", 0), 0u) << panel(2);
     expectIdleAfterCommand();
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString());
 
     w->mnuBufferClear_Click();
     ASSERT_EQ(state().DataBuf, Bytes(p.bytes, 0xFF));

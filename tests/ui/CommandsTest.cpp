@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,16 @@ protected:
         return path;
     }
 
+    // Runs `command`, which finds the buffer modified, with "discard" as the answer to its
+    // question.
+    void discarding(const std::function<void()>& command) {
+        testing::ModalDriver driver;
+        driver.thenAnswer(QMessageBox::Discard);
+        command();
+        EXPECT_EQ(driver.pending(), 0u) << "no question about the modified buffer";
+        EXPECT_EQ(driver.unexpected(), 0);
+    }
+
     void loadFile(const QString& path) {
         testing::ModalDriver driver;
         driver.then([path](QDialog* d) {
@@ -196,13 +207,15 @@ TEST_P(BlockRoundTripOnBoard, WriteOfALoadedFileThenReadGivesTheSameBufferAndGri
     loadFile(file);
     EXPECT_EQ(panel(1), "ファイルオープン完了");
     EXPECT_EQ(state.DataBuf, data);
-    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString());
+    // Loaded, the buffer is not on the chip yet; written whole, it is.
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString() + "*");
 
     QTest::mouseClick(w->Cmd_WRITE_all(), Qt::LeftButton);
     // Block Write verifies by default; its result follows the write's own text.
     EXPECT_EQ(panel(1), "ベリファイ完了。一致しました。") << panel(1);
     EXPECT_EQ(panel(2).rfind("COM1 : MOXTEL", 0), 0u) << panel(2);
     expectIdleAfterCommand();
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString());
     EXPECT_EQ(board->image(), data) << "the chip holds the file";
 
     w->mnuBufferClear_Click();
@@ -248,7 +261,8 @@ TEST_P(ByteAccessOnBoard, WriteAndReadGoThroughTheCurrentCell) {
     EXPECT_EQ(panel(1), "Finsh");
     expectIdleAfterCommand();
 
-    w->mnuBufferClear_Click();
+    // One byte on the chip does not put the edited buffer there.
+    discarding([&] { w->mnuBufferClear_Click(); });
     w->setGridCell(3, 5);
     QTest::mouseClick(w->Cmd_READ_single(), Qt::LeftButton);
     EXPECT_EQ(panel(1), "Finsh");
@@ -321,7 +335,7 @@ TEST_F(WindowCommands, FailedBlockReadKeepsBufferAndGrid) {
     loadFile(writeHexFile("before.hex", data));
     const QString checksum = w->LblCheckSUM()->text();
 
-    QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+    discarding([&] { QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton); });
     EXPECT_NE(panel(1).find("error"), std::string::npos) << panel(1);
     EXPECT_EQ(panel(1).find("読み出し終了"), std::string::npos);
     EXPECT_EQ(state.DataBuf, data);
@@ -429,7 +443,7 @@ TEST_F(WindowCommands, ClearBufferTextsAndPanels) {
     w->setPanel(2, "COM1 : MOXTEL test");
     const std::string note = panel(4);
     ASSERT_FALSE(note.empty()) << "the device note";
-    w->mnuBufferClear_Click();
+    discarding([&] { w->mnuBufferClear_Click(); });
     EXPECT_EQ(panel(1), "ＰＣのバッファをクリアしました。");
     EXPECT_EQ(panel(2), "COM1 : MOXTEL test");
     EXPECT_EQ(panel(4), note);

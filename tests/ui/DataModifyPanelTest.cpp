@@ -298,7 +298,9 @@ TEST_F(DataModifyPanel, EditedRowUsesTheEditRuleUntilTheNextRebuild) {
 
 TEST_F(DataModifyPanel, KeyboardInTheTextColumnChangesNothing) {
     selectByte(0x1F, 0x41);
-    QTest::keyClick(w.MSFGrid1(), Qt::Key_Right);  // from column 16 into the text column
+    // The arrow keys stay on the byte cells; a mouse drag that ends there, or the program,
+    // can still leave the current cell in the text column.
+    w.setGridCell(2, 17);
     ASSERT_EQ(w.gridCol(), 17);
     const auto before = s.DataBuf;
     const QString text = w.gridCellText(2, 17);
@@ -311,10 +313,15 @@ TEST_F(DataModifyPanel, KeyboardInTheTextColumnChangesNothing) {
     EXPECT_EQ(w.gridCellText(2, 17), text);
 }
 
-TEST_F(DataModifyPanel, KeyboardMoveEditsTheNewCellWithoutARefresh) {
+TEST_F(DataModifyPanel, KeyboardMoveShowsTheNewCellAndEditsIt) {
     selectByte(0, 0x41);
-    QTest::keyClick(w.MSFGrid1(), Qt::Key_Down);  // to address 16, no refresh
-    EXPECT_EQ(w.Text_modify_hex()->text(), "41");
+    s.DataBuf[16] = 0x10;  // not in the grid: the panel shows the buffer's byte
+    w.MSFGrid1()->setFocus();
+    QTest::keyClick(w.MSFGrid1(), Qt::Key_Down);  // to address 16, the panel follows
+    EXPECT_EQ(w.Text_modify_hex()->text(), "10");
+    EXPECT_EQ(w.Text_modify_dec()->text(), "16");
+    EXPECT_EQ(w.panelText(3), "アドレス:16");
+    EXPECT_EQ(QApplication::focusWidget(), w.MSFGrid1()) << "the grid keeps the keys";
     w.Text_modify_dec()->setText("66");
     EXPECT_EQ(byteAt(0), 0x41);
     EXPECT_EQ(byteAt(16), 66);

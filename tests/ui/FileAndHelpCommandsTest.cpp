@@ -195,7 +195,9 @@ TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
         EXPECT_EQ(fd->objectName(), kHexSaveDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.hex)"),
+                                                 QStringLiteral("バイナリファイル (*.bin)"),
                                                  QStringLiteral("全てのファイル (*.*)")}));
+        EXPECT_TRUE(fd->selectedNameFilter().startsWith(QStringLiteral("Hexファイル (*.hex)")));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
         EXPECT_TRUE(fd->testOption(QFileDialog::DontConfirmOverwrite));
         if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
@@ -301,7 +303,9 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
         EXPECT_EQ(fd->objectName(), kHexOpenDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.HEX)"),
+                                                 QStringLiteral("バイナリファイル (*.bin)"),
                                                  QStringLiteral("全てのファイル (*.*)")}));
+        EXPECT_TRUE(fd->selectedNameFilter().startsWith(QStringLiteral("Hexファイル (*.HEX)")));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
         EXPECT_EQ(fd->findChild<QLineEdit*>("fileNameEdit")->text(), "*.HEX");
     });
@@ -311,7 +315,8 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
     EXPECT_EQ(state().DataBuf, data);
     EXPECT_EQ(w->gridCellText(1, 1), "0xA0");
     EXPECT_EQ(w->gridCellText(3, 1), "0xFF");
-    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + source.toStdString());
+    // Loaded, not yet on the chip: the caption marks the buffer as modified.
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + source.toStdString() + "*");
     EXPECT_EQ(setting("OPEN_DIR0"), file("sub").toStdString());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
@@ -394,6 +399,8 @@ TEST_F(FileCommands, LoadWarningsAlsoComeInABox) {
     };
     for (const auto& c : cases) {
         writeText(file("load.hex"), c.text);
+        // The buffer of the case before counts as saved: no question before this load.
+        w->setModified(false);
         testing::ModalDriver driver;
         type(driver, file("load.hex"));
         driver.thenAnswer(QMessageBox::Ok);

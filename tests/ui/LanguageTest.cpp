@@ -66,8 +66,8 @@ TEST_F(WindowLanguage, JapaneseByDefault) {
     ASSERT_TRUE(program.start());
     frmMain& w = *program.mainWindow();
     EXPECT_EQ(i18n::Current(), i18n::Language::Japanese);
-    EXPECT_EQ(menuTitles(w), QStringList({"ファイル(&F)", "オプション(&T)", "チップ(&C)",
-                                          QString::fromUtf8("ヘルプ\uFF9F(&H)")}));
+    EXPECT_EQ(menuTitles(w), QStringList({"ファイル(&F)", "編集(&E)", "オプション(&T)",
+                                          "チップ(&C)", QString::fromUtf8("ヘルプ\uFF9F(&H)")}));
     EXPECT_EQ(frameTitle(w, "Frame2"), "ブロック アクセス");
     w.setPanel(1, "読み出し終了。 (2sec)");
     EXPECT_EQ(w.panelText(1), "読み出し終了。 (2sec)");
@@ -80,7 +80,7 @@ TEST_F(WindowLanguage, TheSettingMakesItEnglish) {
     ASSERT_TRUE(program.start());
     frmMain& w = *program.mainWindow();
     EXPECT_EQ(i18n::Current(), i18n::Language::English);
-    EXPECT_EQ(menuTitles(w), QStringList({"&File", "Op&tions", "&Chip", "&Help"}));
+    EXPECT_EQ(menuTitles(w), QStringList({"&File", "&Edit", "Op&tions", "&Chip", "&Help"}));
     EXPECT_EQ(frameTitle(w, "Frame1"), "Modify Data");
     EXPECT_EQ(frameTitle(w, "Frame2"), "Block Access");
     EXPECT_EQ(frameTitle(w, "Frame3"), "Byte Access");

@@ -25,20 +25,26 @@ QStringList entries(QMenu* menu) {
 TEST(MainWindowLayout, MenusInOrderWithTheirExactCaptions) {
     MainWindowRig rig(testTable(), false);
     const QList<QAction*> menus = rig.window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 4);
+    // The Edit menu carries the grid's editing commands, the Chip menu the block commands with
+    // their keys.
+    ASSERT_EQ(menus.size(), 5);
     EXPECT_EQ(menus[0]->text(), "ファイル(&F)");
-    EXPECT_EQ(menus[1]->text(), "オプション(&T)");
-    EXPECT_EQ(menus[2]->text(), "チップ(&C)");
-    EXPECT_EQ(menus[3]->text(), QString::fromUtf8("ヘルプ\uFF9F(&H)"));  // half-width sound mark
+    EXPECT_EQ(menus[1]->text(), "編集(&E)");
+    EXPECT_EQ(menus[2]->text(), "オプション(&T)");
+    EXPECT_EQ(menus[3]->text(), "チップ(&C)");
+    EXPECT_EQ(menus[4]->text(), QString::fromUtf8("ヘルプ\uFF9F(&H)"));  // half-width sound mark
     EXPECT_EQ(entries(menus[0]->menu()),
-              QStringList({"ファイルをロード(&O)...", "名前を付けて保存(&A)...", "-", "終了(&X)"}));
+              QStringList({"ファイルをロード(&O)...", "名前を付けて保存(&A)...", "-",
+                           "最近使ったファイル(&R)", "-", "終了(&X)"}));
     EXPECT_EQ(entries(menus[1]->menu()),
+              QStringList({"コピー(&C)", "貼り付け(&P)", "-", "アドレスへ移動(&G)..."}));
+    EXPECT_EQ(entries(menus[2]->menu()),
               QStringList(
                   {"バッファをクリア(&B)", "-", "COMポート設定(&O)...", "-", "Language/言語(&L)"}));
-    EXPECT_EQ(entries(menus[2]->menu()),
-              QStringList({"ベリファイ(&V)", "消去(&E)", "ブランクチェック(&K)", "-",
-                           "ベリファイ結果(&L)...", "-", "中止(&S)"}));
-    EXPECT_EQ(entries(menus[3]->menu()), QStringList({"目次(&C)", "-", "ﾊﾞｰｼﾞｮﾝ情報(&A)"}));
+    EXPECT_EQ(entries(menus[3]->menu()),
+              QStringList({"Block Read(&R)", "Block Write(&W)", "-", "ベリファイ(&V)", "消去(&E)",
+                           "ブランクチェック(&K)", "-", "ベリファイ結果(&L)...", "-", "中止(&S)"}));
+    EXPECT_EQ(entries(menus[4]->menu()), QStringList({"目次(&C)", "-", "ﾊﾞｰｼﾞｮﾝ情報(&A)"}));
 }
 
 TEST(MainWindowLayout, ButtonsFramesAndLabels) {

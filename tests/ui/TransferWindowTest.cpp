@@ -195,7 +195,13 @@ TEST_P(VerifyOnBoard, AfterChangingOneByteOfTheBufferExactlyThatCellIsMarked) {
     const std::vector<int> both =
         image[0x30] == 0 ? std::vector<int>{address} : std::vector<int>{address, 0x30};
     EXPECT_EQ(marked(), both);
-    QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+    {
+        // The edited buffer is thrown away by the read.
+        testing::ModalDriver driver;
+        driver.thenAnswer(QMessageBox::Discard);
+        QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+        EXPECT_EQ(driver.pending(), 0u);
+    }
     EXPECT_TRUE(marked().empty());
     EXPECT_TRUE(state.VerifyMismatches.empty());
 }

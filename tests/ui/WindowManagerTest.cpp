@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -57,19 +58,23 @@ protected:
     XSession m_x;
 };
 
-TEST_P(OnXDisplay, TenStartsAndClosesLeaveTheSavedPositionWhereItWas) {
+TEST_P(OnXDisplay, StartsAndClosesLeaveTheSavedPositionWhereItWas) {
     {
         QSettings seed(settingsFile(), QSettings::IniFormat);
         seed.setValue("Settings/MainLeft", "1500");  // 100 pixels at 96 dpi
         seed.setValue("Settings/MainTop", "1200");
     }
-    for (int run = 0; run < 10; ++run) {
+    // Each run under a window manager would lose a title bar's height; without one the check is
+    // only that nothing moves, which a few runs show.
+    const int runs = GetParam() ? 10 : 3;
+    for (int run = 0; run < runs; ++run) {
         QProcess program;
         launch(program, kProgram);
         const auto window = m_x.waitForWindow("Serial EEPROM Programmer");
         ASSERT_TRUE(window) << "run " << run << ": no main window";
-        // A user looks at the window before closing it; the frame has long been drawn then.
-        QThread::msleep(400);
+        // A user looks at the window before closing it; by then the frame is where it stays.
+        const QPoint framePlace(100, 80);  // the twips above at 96 dpi
+        XSession::waitFor([&] { return m_x.framePosition(*window) == framePlace; }, 3000);
         if (GetParam()) {
             // The frame's close box, as the window manager passes it on.
             ASSERT_TRUE(m_x.tool("wmctrl", {"-i", "-c", *window}));

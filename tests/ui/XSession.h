@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -22,7 +23,7 @@ class XSession {
 public:
     // The tools the session needs; empty when all are there, else the first one missing.
     static QString missingTool() {
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "wmctrl", "xwininfo"}) {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "wmctrl", "xwininfo", "xprop"}) {
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
                 return QLatin1String(tool);
             }
@@ -124,6 +125,26 @@ public:
             if (line.startsWith("HEIGHT=")) g.height = value.toInt();
         }
         return g;
+    }
+
+    // Where the window's frame starts on the screen: its inside area less the frame a window
+    // manager put around it (none without one).
+    std::optional<QPoint> framePosition(const QString& window) const {
+        const auto info = tool("xwininfo", {"-id", window});
+        if (!info) return std::nullopt;
+        QPoint p;
+        for (const QString& line : info->split(u'\n')) {
+            const QString value = line.section(u':', 1).trimmed();
+            if (line.contains("Absolute upper-left X")) p.setX(value.toInt());
+            if (line.contains("Absolute upper-left Y")) p.setY(value.toInt());
+        }
+        // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+        const auto extents = tool("xprop", {"-id", window, "_NET_FRAME_EXTENTS"});
+        if (extents && extents->contains(u'=')) {
+            const QStringList v = extents->section(u'=', 1).split(u',');
+            if (v.size() == 4) p -= QPoint(v[0].trimmed().toInt(), v[2].trimmed().toInt());
+        }
+        return p;
     }
 
     // Whether the pointer at (x, y) is over `window` (its own area or the frame around it):

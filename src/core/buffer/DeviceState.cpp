@@ -5,7 +5,7 @@
 namespace zanto {
 
 void DeviceState::resetBuffer() {
-    DataBuf.assign(MemSize >= 0 && MemSize < 31 ? std::size_t{1} << MemSize : 0, 0xFF);
+    DataBuf.assign(ValidExponent(MemSize) ? std::size_t{1} << MemSize : 0, 0xFF);
 }
 
 std::string DeviceState::CheckSumText() {

@@ -6,6 +6,11 @@
 
 namespace zanto {
 
+// An exponent a buffer or a range can have: 0..30 (2^30 bytes at the most).
+inline bool ValidExponent(std::int32_t exponent) {
+    return exponent >= 0 && exponent <= 30;
+}
+
 // DevFamily values.
 inline constexpr std::int32_t kFamily24Cxx = 2;  // I2C
 inline constexpr std::int32_t kFamily93Cxx = 3;  // Microwire
@@ -34,10 +39,15 @@ struct DeviceState {
     // The window calls it whenever the buffer changes (edit, load, read).
     void clearVerify() { VerifyMismatches.clear(); }
 
-    // The buffer reset: 2^MemSize bytes of 0xFF, an erased EEPROM.
+    // The buffer reset: 2^MemSize bytes of 0xFF, an erased EEPROM (empty for a MemSize no
+    // buffer can have).
     void resetBuffer();
     // Recomputes CheckSum and returns "CheckSum:" + low 16 bits as four hex digits.
     std::string CheckSumText();
+    // `buffer` has the size of this geometry's buffer.
+    bool fitsGeometry(const std::vector<std::uint8_t>& buffer) const {
+        return ValidExponent(MemSize) && buffer.size() == (std::size_t{1} << MemSize);
+    }
 };
 
 }  // namespace zanto

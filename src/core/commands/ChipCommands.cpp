@@ -73,8 +73,7 @@ void ChipCommands::blockRead() {
             m_state.clearVerify();
             m_host.gridFill();
             noteSmallerPart();
-        } else if (m_state.MemSize >= 0 && m_state.MemSize < 31 &&
-                   previous.size() == (std::size_t{1} << m_state.MemSize)) {
+        } else if (m_state.fitsGeometry(previous)) {
             // Only when the device is still the one that buffer belonged to.
             m_state.DataBuf = std::move(previous);
         }
@@ -93,9 +92,21 @@ void ChipCommands::blockWrite() {
         if (access != nullptr) access->writeAll();
         noteCancel(access);
         BlockTransfer* transfer = access != nullptr ? access->transfer() : nullptr;
-        if (m_verifyAfterWrite && m_link.ErrFlag == 0 && transfer != nullptr) {
+        // Also after a write the chip refused (a missing acknowledge, a chip that never shows
+        // ready): the read-back says what did not take. Not after a cancel, a refusal before
+        // the chip was reached, or a board that fell silent.
+        const bool chipAnswered = m_link.ErrFlag == 0 || m_link.LostReplies == 0;
+        if (m_verifyAfterWrite && transfer != nullptr && transfer->reachedChip() && !m_cancelled &&
+            chipAnswered) {
+            const bool writeFailed = m_link.ErrFlag != 0;
+            const std::string writeText = m_host.panelText(1);
             transfer->verify(kWriteRetries);
             m_cancelled = transfer->cancelled();
+            // A chip that could not be read back either (an empty socket) says more through the
+            // write's own failure.
+            if (writeFailed && !m_cancelled && m_link.ErrFlag != 0 &&
+                m_state.VerifyMismatches.empty())
+                m_host.setPanel(1, writeText);
         }
         m_host.refreshModifyPanel();
     });

@@ -47,13 +47,13 @@ void Bus24::PowerOff_24Cxx() {
 }
 
 void Bus24::checkPower(std::uint8_t wantA, std::uint8_t wantB) {
-    if (m_link.sendingAhead() && m_link.LostReplies == 0) {
+    if (m_link.sendingAhead() && m_link.LostReplies == 0 && m_link.ErrFlag == 0) {
         // Only reported, as below; the first wrong port's text stays.
         const auto failed = std::make_shared<bool>(false);
         const auto check = [this, failed](char port, std::uint8_t mask, std::uint8_t want,
                                           const char* text) {
             m_link.readPort(port, [this, failed, mask, want, text](std::uint8_t pins) {
-                if ((pins & mask) == want || *failed || m_link.ErrFlag != 0) return;
+                if (((pins & mask) == want && m_link.ErrFlag == 0) || *failed) return;
                 *failed = true;
                 show(text);
             });

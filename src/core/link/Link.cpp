@@ -1,6 +1,7 @@
 #include "link/Link.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "link/Protocol.h"
@@ -23,6 +24,7 @@ void Link::sendStrict(std::vector<std::uint8_t> bytes) {
     TxBuf = std::move(bytes);
     m_port.write(TxBuf);
     m_sent += TxBuf.size();
+    noteWritten(TxBuf.size());
 }
 
 void Link::sendCommand(std::vector<std::uint8_t> bytes) {
@@ -34,24 +36,35 @@ void Link::sendCommand(std::vector<std::uint8_t> bytes) {
     m_answered = m_sent;
 }
 
-void Link::sendFence() {
-    // Reading port A changes nothing on the board; its reply shows how far the board has got.
-    const Pending p{Check::Any, 0, nullptr, 0};
-    TxBuf = {kPort, kPortRead, kPortA};
-    m_port.write(TxBuf);
-    m_sent += TxBuf.size();
-    m_pending.push_back(p);
-    m_pending.back().sentThrough = m_sent;
-    m_pending.back().ticket = ++m_tickets;
+void Link::noteWritten(std::size_t n) {
+    m_wireEnd = std::max(m_clock.now(), m_wireEnd) + static_cast<double>(n) * kByteSeconds;
+}
+
+std::uint64_t Link::takenByBoard() {
+    // Before the oldest command still waiting for its reply there are only commands without a
+    // reply (or answered ones), and the board takes those as fast as the line brings them: what
+    // of them has left the PC's transmitter has arrived.
+    const double left = std::max(0.0, m_wireEnd - m_clock.now()) / kByteSeconds;
+    const auto notOut = static_cast<std::uint64_t>(std::ceil(left - 1e-9));
+    std::uint64_t onLine = m_sent - std::min(m_sent, notOut);
+    if (!m_pending.empty()) onLine = std::min(onLine, m_pending.front().sentFrom);
+    return std::max(m_answered, onLine);
 }
 
 bool Link::makeRoom(std::uint64_t n) {
     bool matched = false;
-    while (m_sent + n - m_answered > static_cast<std::uint64_t>(m_window)) {
-        // Commands without a reply are answered only by a later reply: ask for one.
-        if (m_pending.empty()) sendFence();
-        if (!matchOne()) return false;
-        matched = true;
+    for (;;) {
+        const std::uint64_t taken = takenByBoard();
+        if (m_sent + n <= taken + static_cast<std::uint64_t>(m_window)) break;
+        if (!m_pending.empty()) {
+            if (!matchOne()) return false;
+            matched = true;
+            continue;
+        }
+        const std::uint64_t over = m_sent + n - taken - static_cast<std::uint64_t>(m_window);
+        m_clock.sleepMs(std::max(
+            1, static_cast<int>(std::ceil(static_cast<double>(over) * kByteSeconds * 1000.0))));
+        m_host.processEvents();
     }
     if (matched && m_pending.empty()) windowEmptied();
     return !m_broken;
@@ -67,18 +80,11 @@ void Link::sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
     TxBuf = std::move(bytes);
     m_port.write(TxBuf);
     m_sent += TxBuf.size();
-    if (!reply && !m_broken) {
-        // A long run without replies (port-level bit clocking) would leave the window blind;
-        // a fence sent early comes back before the window is full.
-        const auto trailing = [this] {
-            return m_sent - (m_pending.empty() ? m_answered : m_pending.back().sentThrough);
-        };
-        const auto fenceAt = static_cast<std::uint64_t>(std::max(m_window / 2, m_window - 8));
-        if (trailing() >= fenceAt && makeRoom(3) && trailing() >= fenceAt) sendFence();
-    }
+    noteWritten(TxBuf.size());
     // After a failure the command still goes out, as in strict mode, but its reply is no one's.
     if (reply && !m_broken) {
         m_pending.push_back(*reply);
+        m_pending.back().sentFrom = m_sent - TxBuf.size();
         m_pending.back().sentThrough = m_sent;
         m_pending.back().ticket = ++m_tickets;
     }
@@ -282,6 +288,10 @@ std::uint8_t Link::Read_PortC() {
 }
 
 void Link::readPort(char port, ByteHandler onReply) {
+    if (afterFailedWindow()) {
+        sendStrict({kPort, kPortRead, static_cast<std::uint8_t>(port)});
+        return;
+    }
     if (!windowOpen()) {
         const std::uint8_t v = portRead(port);
         setPortIn(port, v);
@@ -320,6 +330,10 @@ int Link::Get_Bit() {
     return stepReply({kGetBit}) == 0x01 ? 1 : 0;
 }
 void Link::Send_Byte(std::uint8_t b) {
+    if (afterFailedWindow()) {
+        sendStrict({kSendByte, b});
+        return;
+    }
     if (windowOpen()) {
         // The board echoes the byte it clocked out.
         const Pending p{Check::Echo, b, nullptr, 0};
@@ -335,6 +349,10 @@ std::uint8_t Link::Get_Byte93() {
     return stepReply({kGetByte93});
 }
 void Link::Send_Bits93(std::uint8_t n, std::uint8_t hi, std::uint8_t lo) {
+    if (afterFailedWindow()) {
+        sendStrict({kSendBits93, n, hi, lo});
+        return;
+    }
     if (windowOpen()) {
         const Pending p{Check::Echo, lo, nullptr, 0};
         sendAhead({kSendBits93, n, hi, lo}, &p);
@@ -344,6 +362,10 @@ void Link::Send_Bits93(std::uint8_t n, std::uint8_t hi, std::uint8_t lo) {
 }
 
 void Link::Get_Bit(BitHandler onReply) {
+    if (afterFailedWindow()) {
+        sendStrict({kGetBit});
+        return;
+    }
     if (!windowOpen()) {
         const int v = Get_Bit();
         if (onReply && !m_broken) onReply(v);
@@ -358,6 +380,10 @@ void Link::Get_Bit(BitHandler onReply) {
 }
 
 void Link::Get_Byte(ByteHandler onReply) {
+    if (afterFailedWindow()) {
+        sendStrict({kGetByte});
+        return;
+    }
     if (!windowOpen()) {
         const std::uint8_t v = Get_Byte();
         if (onReply && !m_broken) onReply(v);
@@ -368,6 +394,10 @@ void Link::Get_Byte(ByteHandler onReply) {
 }
 
 void Link::Get_Byte93(ByteHandler onReply) {
+    if (afterFailedWindow()) {
+        sendStrict({kGetByte93});
+        return;
+    }
     if (!windowOpen()) {
         const std::uint8_t v = Get_Byte93();
         if (onReply && !m_broken) onReply(v);

@@ -104,7 +104,8 @@ private:
         Check check;
         std::uint8_t expect;
         ByteHandler onReply;
-        std::uint64_t sentThrough;  // bytes sent up to and including this command
+        std::uint64_t sentThrough;   // bytes sent up to and including this command
+        std::uint64_t sentFrom = 0;  // bytes sent before it
         std::uint64_t ticket = 0;
     };
 
@@ -115,15 +116,23 @@ private:
     // Fast mode, before a command whose reply is waited for at once: every reply matched, and
     // the board no further behind than the window.
     void beginStrictExchange(std::size_t n);
-    // Fast mode: matches replies (asking for one with a fence when none is on its way) until `n`
-    // more bytes keep the unanswered ones within the window; false on a link failure.
+    // Fast mode: matches replies (or, with none on its way, lets the line carry the bytes out)
+    // until `n` more bytes keep those the board has not surely taken within the window; false
+    // on a link failure.
     bool makeRoom(std::uint64_t n);
-    void sendFence();
+    // Bytes sent that the board has surely taken: up to the last matched reply, or with no
+    // reply outstanding, every byte that has left the PC at the line's rate.
+    std::uint64_t takenByBoard();
+    void noteWritten(std::size_t n);
+    static constexpr double kByteSeconds = 10.0 / 9600.0;  // 8N1 at 9600 bit/s
     // Fast mode: writes a command without discarding what its predecessors' replies may be,
     // once the window has room; `reply` (if given) joins the queue of replies to match.
     void sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply);
     // Strict, or fast with nothing outstanding: the plain command path.
     bool windowOpen() const { return m_fast && !m_broken; }
+    // A fast window failed: the commands sent ahead of it go out still, so the bus sequence on
+    // the board stays whole, but nobody waits for their replies, which are no one's.
+    bool afterFailedWindow() const { return m_fast && m_broken; }
     bool inWindow() const { return windowOpen() && !m_pending.empty(); }
     // Matches the oldest outstanding reply; false on a link failure.
     bool matchOne();
@@ -161,6 +170,7 @@ private:
     std::uint64_t m_matchedThrough = 0;
     std::uint64_t m_deliveredThrough = 0;
     std::uint64_t m_sent = 0;
+    double m_wireEnd = 0;          // when the PC's last byte has left, at the line's rate
     std::uint64_t m_answered = 0;  // bytes sent whose commands the board has surely taken
 };
 

@@ -1,5 +1,7 @@
 #include "microwire/Access93.h"
 
+#include <memory>
+
 #include <string>
 
 namespace zanto {
@@ -17,23 +19,7 @@ constexpr std::uint8_t kEralMark = 0x02;
 }  // namespace
 
 Access93::Access93(Link& link, DeviceState& state, Host& host, SettingsStore& settings)
-    : m_link(link),
-      m_state(state),
-      m_host(host),
-      m_settings(settings),
-      m_bus(link, host),
-      m_transfer(link, state, host, settings, *this, OpStart) {}
-
-bool Access93::currentAddress(std::int32_t& address) {
-    const auto a = CellAddress(m_host.gridRow(), m_host.gridCol(), m_state.DataBuf.size());
-    if (!a) {
-        m_host.setPanel(1, kAddressOutside);
-        m_link.ErrFlag = 1;
-        return false;
-    }
-    address = *a;
-    return true;
-}
+    : ChipFamily(link, state, host, settings), m_bus(link, host) {}
 
 void Access93::sendAddress(std::int32_t a) {
     m_bus.sendBits(static_cast<std::uint32_t>(a), m_state.AddrBits93);
@@ -69,10 +55,7 @@ void Access93::sendInstruction(std::uint8_t op, std::int32_t a) {
 
 void Access93::Read_93Cxx_single() {
     std::int32_t target = 0;
-    if (!currentAddress(target)) return;
-    Read_Version(m_link, m_settings);
-    if (m_link.ErrFlag == 1) return;
-    m_link.LostReplies = 0;
+    if (!beginByte(target)) return;
 
     m_bus.PowerOn_93Cxx();
     m_bus.CS_On_93Cxx();
@@ -83,22 +66,14 @@ void Access93::Read_93Cxx_single() {
     m_bus.PowerOff_93Cxx();
     if (m_link.ErrFlag == 1) return;
 
-    std::int32_t address = 0;
-    if (!currentAddress(address)) return;
-    m_state.DataBuf[static_cast<std::size_t>(address)] = value;
-    // Only the byte's cell: the row's text column follows at the next rebuild or edit.
-    m_host.setCurrentCellText(HexByteText(value));
-    m_host.refreshModifyPanel();
-    m_host.setPanel(1, texts::kFinished);
+    storeReadByte(value);
 }
 
 void Access93::Write_93Cxx_single() {
     std::int32_t address = 0;
     if (!currentAddress(address)) return;
     const std::uint8_t value = m_state.DataBuf[static_cast<std::size_t>(address)];
-    Read_Version(m_link, m_settings);
-    if (m_link.ErrFlag == 1) return;
-    m_link.LostReplies = 0;
+    if (!connect()) return;
 
     m_bus.PowerOn_93Cxx();
     sendEwen();
@@ -118,15 +93,25 @@ void Access93::readRange(std::int32_t first, std::int32_t last, TransferSession&
         m_bus.CS_On_93Cxx();
         sendInstruction(kReadOp, a);
         s.progress(a);
-        const std::uint8_t value = !m_link.busCommands()     ? m_bus.receiveByte()
-                                   : m_link.LostReplies == 0 ? m_link.Get_Byte93()
-                                                             : 0;
-        s.store(a, value);
+        // The byte is taken when its reply is matched (at once in strict mode; the fast link
+        // sends ahead meanwhile, and keeps it at the latest at the drain below).
+        const auto keep = [&s, a](std::uint8_t value) { s.store(a, value); };
+        if (!m_link.busCommands()) {
+            if (m_link.sendingAhead())
+                m_bus.receiveByteAhead(keep);
+            else
+                s.store(a, m_bus.receiveByte());
+        } else if (m_link.LostReplies == 0) {
+            m_link.Get_Byte93(keep);
+        } else {
+            s.store(a, 0);
+        }
         m_bus.CS_Off_93Cxx();
         // The byte being read stays, composed from the bits that arrived.
         if (m_link.ErrFlag == 1) break;
         if (a != last && s.stopRequested()) break;
     }
+    m_link.drain();
 }
 
 void Access93::writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) {
@@ -141,9 +126,51 @@ void Access93::writeUnitAt(std::int32_t first, std::int32_t count, TransferSessi
             m_bus.sendBits(static_cast<std::uint8_t>(value), 8);
         s.progress(a);
         m_bus.CS_Off_93Cxx();
-        m_bus.awaitReady(a);
+        if (m_link.sendingAhead() && m_link.ErrFlag == 0)
+            lookAhead(a, s);
+        else
+            m_bus.awaitReady(a);
         if (m_link.ErrFlag == 1) return;
     }
+}
+
+void Access93::lookAhead(std::int32_t a, TransferSession& s) {
+    const auto ready = std::make_shared<bool>(false);
+    const Look look{m_bus.lookReadyAhead([ready](bool r) { *ready = r; }), ready, a};
+    const Look previous = m_look;
+    m_look = look;
+    if (previous.ticket == 0) return;
+    // The previous byte's look left a while ago; only it says whether this byte's instruction
+    // reached a chip that was listening.
+    m_link.waitFor(previous.ticket);
+    if (*previous.ready || m_link.ErrFlag != 0) return;
+    // Still programming then: wait it out and write this byte again, one step at a time. The
+    // poll's time bound counts from when the line has caught up with the PC.
+    m_look = {};
+    m_link.drain();
+    m_bus.awaitReady(previous.address);
+    if (m_link.ErrFlag != 0) return;
+    const int value = s.byteToWrite(a);
+    if (value < 0) return;
+    m_bus.CS_On_93Cxx();
+    sendInstruction(kWriteOp, a);
+    if (m_link.busCommands())
+        sendField(8, value);
+    else
+        m_bus.sendBits(static_cast<std::uint8_t>(value), 8);
+    m_bus.CS_Off_93Cxx();
+    m_link.drain();
+    m_bus.awaitReady(a);
+}
+
+void Access93::settleLook() {
+    const Look last = m_look;
+    m_look = {};
+    if (last.ticket == 0) return;
+    m_link.waitFor(last.ticket);
+    if (*last.ready || m_link.ErrFlag != 0) return;
+    m_link.drain();
+    m_bus.awaitReady(last.address);
 }
 
 bool Access93::eraseAll(TransferSession& s) {

@@ -1,11 +1,28 @@
 #include "microwire/Bus93.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace zanto {
 
 void Bus93::checkPower(std::uint8_t maskB, std::uint8_t wantB) {
+    if (m_link.sendingAhead() && m_link.LostReplies == 0 && m_link.ErrFlag == 0) {
+        // The same checks with their replies matched later; the first failing port's text stays.
+        const auto failed = std::make_shared<bool>(false);
+        const auto check = [this, failed](char port, std::uint8_t mask, std::uint8_t want,
+                                          const char* text) {
+            m_link.readPort(port, [this, failed, mask, want, text](std::uint8_t pins) {
+                if (((pins & mask) == want && m_link.ErrFlag == 0) || *failed) return;
+                *failed = true;
+                m_host.setPanel(1, text);
+            });
+        };
+        check('a', 0x06, 0x00, kPowerPortAError);
+        check('b', maskB, wantB, kPowerPortBError);
+        check('c', kPortCHigh | kCS, kPortCHigh, kPowerPortCError);
+        return;
+    }
     // Each check also requires a clean link, so after a time-out every later check of the same
     // operation reports too.
     const std::uint8_t a = board::readPort(m_link, &Link::Read_PortA, m_link.PortAIn);
@@ -45,6 +62,8 @@ void Bus93::PowerOff_93Cxx() {
     m_link.Dir_PortC(board::kDirCIdle);
     // Unpowered, every one of supply, SK, DI and DO must read low.
     checkPower(kSupply | kSK | kDI | kDO, 0x00);
+    // The transfer's outcome is read from ErrFlag right after: every reply is in by then.
+    m_link.drain();
     // The power-off checks report the failed operation too; the reason is the last word.
     if (!m_notReady.empty()) {
         m_host.setPanel(1, m_notReady);
@@ -101,6 +120,29 @@ std::uint8_t Bus93::receiveByte() {
         value |= static_cast<unsigned>(DATA_93Cxx()) << i;
     }
     return static_cast<std::uint8_t>(value);
+}
+
+void Bus93::receiveByteAhead(std::function<void(std::uint8_t)> onByte) {
+    const auto value = std::make_shared<unsigned>(0);
+    for (int i = 7; i >= 0; --i) {
+        m_link.Write_PortB(kSupply | kSK);
+        m_link.readPort('b', [this, value, i, onByte](std::uint8_t b) {
+            if ((b & (kSupply | kSK | kDI)) == (kSupply | kSK) && m_link.ErrFlag == 0)
+                *value |= static_cast<unsigned>((b & kDO) != 0 ? 1 : 0) << i;
+            else
+                m_host.setPanel(1, kDataReadError);
+            if (i == 0) onByte(static_cast<std::uint8_t>(*value));
+        });
+        m_link.Write_PortB(kSupply);
+    }
+}
+
+std::uint64_t Bus93::lookReadyAhead(std::function<void(bool)> onReady) {
+    CS_On_93Cxx();
+    m_link.readPort('b', [h = std::move(onReady)](std::uint8_t b) { h((b & kDO) != 0); });
+    const std::uint64_t ticket = m_link.lastTicket();
+    CS_Off_93Cxx();
+    return ticket;
 }
 
 void Bus93::awaitReady(std::int32_t address) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/Host.h"
@@ -39,6 +40,12 @@ public:
     // kReadyPollTries reads) with kNotReady (naming `address`, -1 for the whole chip) in
     // panel 1 and ErrFlag 1. Nothing when the operation has failed already.
     void awaitReady(std::int32_t address);
+
+    // While the link sends ahead (fast mode): the byte of receiveByte to `onByte` once its
+    // replies are back, and one look at the ready status (CS high, DO read, CS low) to `onReady`,
+    // returning the link ticket of that read.
+    void receiveByteAhead(std::function<void(std::uint8_t)> onByte);
+    std::uint64_t lookReadyAhead(std::function<void(bool)> onReady);
 
     // Port values and masks of the pin use above.
     static constexpr std::uint8_t kSupply = board::kSupply;

@@ -1,5 +1,6 @@
 #include "transfer/TransferRules.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 
@@ -14,10 +15,6 @@ std::optional<std::int32_t> CellAddress(int row, int col, std::size_t bufferSize
         (static_cast<std::int64_t>(row) - 1) * kByteColumns + (static_cast<std::int64_t>(col) - 1);
     if (address >= static_cast<std::int64_t>(bufferSize)) return std::nullopt;
     return static_cast<std::int32_t>(address);
-}
-
-bool ValidExponent(std::int32_t exponent) {
-    return exponent >= 0 && exponent <= 30;
 }
 
 BlockRange ChooseBlockRange(std::int32_t memSize, std::int32_t accessSize) {
@@ -50,6 +47,7 @@ std::string HexByteText(std::uint8_t b) {
 }
 
 std::string HexAddressText(std::int32_t address, int digits) {
+    assert(address >= 0 && digits >= 1 && digits <= 8);
     char text[16];
     std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(address));
     return text;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "buffer/DeviceState.h"
+
 namespace zanto {
 
 // The rules every chip family's transfers follow the same way, and the panel texts they share.
@@ -19,8 +21,7 @@ inline constexpr int kTextColumn = 17;
 // `bufferSize` bytes.
 std::optional<std::int32_t> CellAddress(int row, int col, std::size_t bufferSize);
 
-// An exponent a buffer or a range can have: 0..30 (2^30 bytes at the most).
-bool ValidExponent(std::int32_t exponent);
+// ValidExponent (the exponents a buffer or range can have) is in buffer/DeviceState.h.
 
 // The size list starts at 16 bytes (line 0 = 2^4).
 inline constexpr std::int32_t kFirstSizeExponent = 4;

@@ -2,6 +2,7 @@
 // with ZANTO_SLOW_TESTS=1 scripts/test, or ctest -L slow).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -46,6 +47,31 @@ TEST_F(CliBigChip, WriteThenReadGivesBackThe24C256WithEitherFirmware) {
         EXPECT_EQ(readFile(dir / "back.hex"), hexImage(image));
         std::filesystem::remove(dir / "back.hex");
     }
+}
+
+// A whole 24C256 written (and verified) from a file; then one byte of the chip made different:
+// verify names exactly that address.
+TEST_F(CliBigChip, VerifyOfA24C256FindsTheOneByteThatDiffers) {
+    const auto image = randomBytes(32768, 43);
+    writeFile(dir / "img.hex", hexImage(image));
+    {
+        BoardSimProcess board({"--chip", "24C256", "--com", "1"}, dir);
+        ASSERT_TRUE(board.ok());
+        CliRun w = cli("--port 1 --device 24C256 write " + path("img.hex"));
+        ASSERT_EQ(w.status, 0) << w.err;
+        EXPECT_NE(w.err.find("ベリファイ完了。一致しました。"), std::string::npos) << w.err;
+    }
+    auto chip = image;
+    chip[0x5A5A] = static_cast<std::uint8_t>(chip[0x5A5A] ^ 0x10);
+    writeFile(dir / "chip.bin", std::string(chip.begin(), chip.end()));
+    BoardSimProcess board(
+        {"--chip", "24C256", "--com", "1", "--image", (dir / "chip.bin").string()}, dir);
+    ASSERT_TRUE(board.ok());
+    CliRun v = cli("--port 1 --device 24C256 verify " + path("img.hex"));
+    EXPECT_EQ(v.status, 1) << v.err;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "0x05A5A %02X %02X\n", image[0x5A5A], chip[0x5A5A]);
+    EXPECT_EQ(v.out, expected);
 }
 
 }  // namespace
