@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,10 @@ struct Chip {
     const char* firmware;
     std::size_t bytes;
 };
+
+void PrintTo(const Chip& c, std::ostream* os) {
+    *os << c.device << " fw " << c.firmware;
+}
 
 class VerifyOnBoard : public TransferWindow, public ::testing::WithParamInterface<Chip> {};
 
@@ -405,6 +410,10 @@ struct Paced {
     const char* firmware;
     bool write;
 };
+
+void PrintTo(const Paced& p, std::ostream* os) {
+    *os << p.device << " fw " << p.firmware << (p.write ? " write" : " read");
+}
 
 class PacedTransfer : public TransferWindow, public ::testing::WithParamInterface<Paced> {};
 
