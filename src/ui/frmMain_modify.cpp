@@ -177,7 +177,6 @@ void frmMain::Text_modify_hex_Change() {
         showByteInPanel(b, false, true, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
-        bufferChanged();
     }
     m_state.Updating = false;
 }
@@ -204,7 +203,6 @@ void frmMain::Text_modify_dec_Change() {
         showByteInPanel(b, true, false, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
-        bufferChanged();
     }
     m_state.Updating = false;
 }
@@ -221,7 +219,6 @@ void frmMain::Text_modify_asc_Change() {
         showByteInPanel(b, true, true, false, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
-        bufferChanged();
     }
     m_state.Updating = false;
 }
@@ -241,7 +238,6 @@ void frmMain::ChkBin_Click(int) {
         showByteInPanel(b, true, true, true, false);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
-        bufferChanged();
     }
     m_state.Updating = false;
 }
