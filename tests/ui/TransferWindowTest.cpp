@@ -147,6 +147,10 @@ struct Chip {
     std::size_t bytes;
 };
 
+void PrintTo(const Chip& c, std::ostream* os) {
+    *os << c.device << " fw " << c.firmware << ", " << c.bytes << " bytes";
+}
+
 class VerifyOnBoard : public TransferWindow, public ::testing::WithParamInterface<Chip> {};
 
 TEST_P(VerifyOnBoard, AfterChangingOneByteOfTheBufferExactlyThatCellIsMarked) {
@@ -405,6 +409,10 @@ struct Paced {
     const char* firmware;
     bool write;
 };
+
+void PrintTo(const Paced& p, std::ostream* os) {
+    *os << p.device << " fw " << p.firmware << ", " << (p.write ? "write" : "read");
+}
 
 class PacedTransfer : public TransferWindow, public ::testing::WithParamInterface<Paced> {};
 
