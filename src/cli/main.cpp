@@ -36,8 +36,6 @@ int run(int argc, char** argv) {
     }
     CliOptions& opts = line.opts;
     opts.programDir = programDirOf(argv[0]);
-    // The core's status texts in the chosen language: ZANTO_LANG, else Japanese.
-    i18n::Install(i18n::ChosenLanguage(QString()));
 
     // The serial ports need an application object; every port's thread shares this one.
     int appArgc = 1;

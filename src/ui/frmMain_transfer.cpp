@@ -116,7 +116,8 @@ void frmMain::buildTransferControls(QGridLayout* blockBox) {
     connect(t.list, &VerifyListWindow::addressActivated, this, [this](int address) {
         if (m_busy || address < 0 || static_cast<std::size_t>(address) >= m_state.DataBuf.size())
             return;
-        setGridCell(address / 16 + 1, address % 16 + 1);
+        const GridCell cell = AddressCell(address);
+        setGridCell(cell.row, cell.col);
         m_grid->scrollTo(m_grid->currentIndex());
         MSFGrid1_Click();
     });

@@ -18,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -149,7 +148,7 @@ struct Chip {
 };
 
 void PrintTo(const Chip& c, std::ostream* os) {
-    *os << c.device << " fw " << c.firmware;
+    *os << c.device << " fw " << c.firmware << ", " << c.bytes << " bytes";
 }
 
 class VerifyOnBoard : public TransferWindow, public ::testing::WithParamInterface<Chip> {};
@@ -412,7 +411,7 @@ struct Paced {
 };
 
 void PrintTo(const Paced& p, std::ostream* os) {
-    *os << p.device << " fw " << p.firmware << (p.write ? " write" : " read");
+    *os << p.device << " fw " << p.firmware << ", " << (p.write ? "write" : "read");
 }
 
 class PacedTransfer : public TransferWindow, public ::testing::WithParamInterface<Paced> {};
