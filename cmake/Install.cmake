@@ -21,7 +21,9 @@ if(TARGET zanto)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${CMAKE_SOURCE_DIR}/data/icons/zanto.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-  install(FILES ${CMAKE_SOURCE_DIR}/data/man/zanto.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The page is written by hand; its version comes from the project's.
+  configure_file(${CMAKE_SOURCE_DIR}/data/man/zanto.1 ${CMAKE_BINARY_DIR}/man/zanto.1 @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/man/zanto.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 if(TARGET zanto-cli)
   install(FILES ${CMAKE_SOURCE_DIR}/data/bash-completion/zanto-cli
