@@ -48,7 +48,7 @@ public:
     void progress(std::int64_t done, std::int64_t total) override;
     bool cancelRequested() override;
 
-    // The current cell for an address: row = address / 16 + 1, column = address % 16 + 1.
+    // The current cell of an address is AddressCell(address) (buffer/GridColumns.h).
     void setGridCell(int row, int col) {
         m_row = row;
         m_col = col;

@@ -35,7 +35,7 @@ struct Prepared {
         const DeviceTable table = loadDeviceTable(opts);
         const int index = setupDevice(opts, table, state);
         device = table.DevTable[static_cast<std::size_t>(index)][0];
-        if (state.DevFamily != 2 && state.DevFamily != 3)
+        if (state.DevFamily != kFamily24Cxx && state.DevFamily != kFamily93Cxx)
             throw UsageError{"--device " + opts.device + ": no chip access for its family (" +
                              std::to_string(state.DevFamily) + ")"};
     }
@@ -121,9 +121,9 @@ int addressFor(const DeviceState& state, const std::string& text) {
     return static_cast<int>(address);
 }
 
-// The grid cell of an address (the inverse of CellAddress): row 1 holds address 0.
 void selectCell(ChipSession& s, int address) {
-    s.host.setGridCell(address / kByteColumns + 1, address % kByteColumns + 1);
+    const GridCell cell = AddressCell(address);
+    s.host.setGridCell(cell.row, cell.col);
 }
 
 void needArgs(const CliOptions& opts, std::size_t n, const char* usage) {
@@ -222,9 +222,7 @@ void blankCheckOnPort(const CliOptions& o, const PortContext& ctx, const Prepare
 }
 
 void byteText(PortResult& r, int address, int value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value);
-    r.lines.push_back(text);
+    r.lines.push_back(HexByteText(static_cast<std::uint8_t>(value)));
     r.extra.add("address", std::int64_t{address}).add("value", std::int64_t{value});
 }
 

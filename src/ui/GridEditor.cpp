@@ -13,6 +13,7 @@
 
 #include "buffer/CharRules.h"
 #include "buffer/DeviceState.h"
+#include "buffer/GridColumns.h"
 #include "ui/HexGridModel.h"
 #include "ui/frmMain.h"
 
@@ -33,8 +34,9 @@ QString hex6(std::int64_t v) {
     return QStringLiteral("0x") + QStringLiteral("%1").arg(v, 6, 16, QChar(u'0')).toUpper();
 }
 
+// Unlike CellAddress, also for a cell outside the buffer (a negative or too large address).
 std::int64_t addressOf(GridCell cell) {
-    return (cell.row - 1) * 16LL + (cell.col - 1);
+    return (cell.row - 1) * std::int64_t{kByteColumns} + (cell.col - 1);
 }
 
 }  // namespace
@@ -79,14 +81,16 @@ void GridEditor::setCurrent(GridCell cell, bool extendSelection) {
         m_window.setGridCell(cell.row, cell.col);
     } else {
         if (m_anchor.row < 1) m_anchor = current();
-        if (m_anchor.row < 1 || m_anchor.col > 16) m_anchor = {m_anchor.row, 16};
+        if (m_anchor.row < 1 || m_anchor.col > kByteColumns)
+            m_anchor = {m_anchor.row, kByteColumns};
         // The addresses from the anchor to the new cell, as a hex editor selects them.
         const std::int64_t a = std::min(addressOf(m_anchor), addressOf(cell));
         const std::int64_t b = std::max(addressOf(m_anchor), addressOf(cell));
         QItemSelection range;
-        for (std::int64_t row = a / 16; row <= b / 16; ++row) {
-            const int first = row == a / 16 ? static_cast<int>(a % 16) : 0;
-            const int last = row == b / 16 ? static_cast<int>(b % 16) : 15;
+        for (std::int64_t row = a / kByteColumns; row <= b / kByteColumns; ++row) {
+            const int first = row == a / kByteColumns ? static_cast<int>(a % kByteColumns) : 0;
+            const int last =
+                row == b / kByteColumns ? static_cast<int>(b % kByteColumns) : kByteColumns - 1;
             range.select(model->index(static_cast<int>(row), first),
                          model->index(static_cast<int>(row), last));
         }
@@ -115,7 +119,7 @@ bool GridEditor::goTo(std::int64_t address) {
         return false;
     }
     dropPendingDigit();
-    setCurrent({static_cast<int>(address / 16) + 1, static_cast<int>(address % 16) + 1}, false);
+    setCurrent(AddressCell(address), false);
     m_window.showCellInPanel();
     return true;
 }
@@ -146,7 +150,7 @@ QString GridEditor::copy() {
     if (cells.isEmpty()) {
         const GridCell at = current();
         if (at.row < 1) return {};
-        cells << model->index(at.row - 1, std::min(at.col, 16) - 1);
+        cells << model->index(at.row - 1, std::min(at.col, kByteColumns) - 1);
     }
     std::sort(cells.begin(), cells.end(), [](const QModelIndex& x, const QModelIndex& y) {
         return x.row() != y.row() ? x.row() < y.row() : x.column() < y.column();
@@ -166,7 +170,7 @@ bool GridEditor::paste(const QString& text) {
     dropPendingDigit();
     GridCell at = current();
     if (at.row < 1) return false;
-    at.col = std::min(at.col, 16);
+    at.col = std::min(at.col, kByteColumns);
     const auto bytes = parseHexBytes(text.toStdString());
     if (!bytes) {
         m_window.setPanel(1,
@@ -193,14 +197,15 @@ bool GridEditor::paste(const QString& text) {
         std::uint8_t& b = state.DataBuf[static_cast<std::size_t>(a)];
         changed = changed || b != (*bytes)[static_cast<std::size_t>(i)];
         b = (*bytes)[static_cast<std::size_t>(i)];
-        model->setCellText(static_cast<int>(a / 16) + 1, static_cast<int>(a % 16) + 1,
-                           HexGridModel::byteText(b));
+        const GridCell cell = AddressCell(a);
+        model->setCellText(cell.row, cell.col, HexGridModel::byteText(b));
     }
     // The rows' text cells follow by the rule of an edit in the data-modify panel.
-    for (std::int64_t row = start / 16; row <= (start + count - 1) / 16; ++row) {
+    for (std::int64_t row = start / kByteColumns; row <= (start + count - 1) / kByteColumns;
+         ++row) {
         const std::span<const std::uint8_t> line(
-            state.DataBuf.data() + static_cast<std::size_t>(row) * 16, 16);
-        model->setCellText(static_cast<int>(row) + 1, 17,
+            state.DataBuf.data() + static_cast<std::size_t>(row) * kByteColumns, kByteColumns);
+        model->setCellText(static_cast<int>(row) + 1, kTextColumn,
                            QString::fromStdString(rowText(CharRule::Edit, line)));
     }
     m_window.showCheckSum();
@@ -216,7 +221,7 @@ void GridEditor::pasteClipboard() {
 
 void GridEditor::typeDigit(int digit) {
     const GridCell at = current();
-    if (at.row < 1 || at.col < 1 || at.col > 16) return;
+    if (at.row < 1 || at.col < 1 || at.col > kByteColumns) return;
     HexGridModel* model = m_window.gridModel();
     if (m_pendingDigit < 0 || !(m_pendingCell == at)) {
         dropPendingDigit();

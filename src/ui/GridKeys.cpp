@@ -6,8 +6,6 @@ namespace zanto {
 
 namespace {
 
-constexpr int kBytesPerRow = 16;
-
 int digitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -28,7 +26,7 @@ bool hasHexPrefix(std::string_view s) {
 GridCell moveCell(GridCell from, GridMove move, int rows, int pageRows) {
     if (rows < 1) return {};
     int row = std::clamp(from.row, 1, rows);
-    int col = std::clamp(from.col, 1, kBytesPerRow);
+    int col = std::clamp(from.col, 1, kByteColumns);
     const int page = std::max(1, pageRows);
     switch (move) {
         case GridMove::Left:
@@ -36,11 +34,11 @@ GridCell moveCell(GridCell from, GridMove move, int rows, int pageRows) {
                 --col;
             } else if (row > 1) {
                 --row;
-                col = kBytesPerRow;
+                col = kByteColumns;
             }
             break;
         case GridMove::Right:
-            if (col < kBytesPerRow) {
+            if (col < kByteColumns) {
                 ++col;
             } else if (row < rows) {
                 ++row;
@@ -63,7 +61,7 @@ GridCell moveCell(GridCell from, GridMove move, int rows, int pageRows) {
             col = 1;
             break;
         case GridMove::End:
-            col = kBytesPerRow;
+            col = kByteColumns;
             break;
         case GridMove::First:
             row = 1;
@@ -71,7 +69,7 @@ GridCell moveCell(GridCell from, GridMove move, int rows, int pageRows) {
             break;
         case GridMove::Last:
             row = rows;
-            col = kBytesPerRow;
+            col = kByteColumns;
             break;
     }
     return {row, col};

@@ -7,15 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "buffer/GridColumns.h"
+
 namespace zanto {
 
-// A grid cell in the grid's numbering: row 1 holds address 0, columns 1..16 the bytes of the
-// row, 17 its text.
-struct GridCell {
-    int row = 0;
-    int col = 0;
-    bool operator==(const GridCell&) const = default;
-};
+// GridCell (row 1 holds address 0, columns 1..16 the bytes of the row, 17 its text) is in
+// buffer/GridColumns.h.
 
 // The keyboard's moves of the current cell.
 enum class GridMove {

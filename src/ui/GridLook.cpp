@@ -3,12 +3,14 @@
 #include <QPainter>
 #include <QStyleOption>
 
+#include "buffer/GridColumns.h"
+
 namespace zanto {
 
 namespace {
 
-constexpr int kTextColumn = 16;             // model column of the grid's text column
-constexpr char16_t kDeleteSymbol = 0x2421;  // how byte 0x7F is shown as itself
+constexpr int kTextModelColumn = kTextColumn - 1;  // model columns count from the first byte
+constexpr char16_t kDeleteSymbol = 0x2421;         // how byte 0x7F is shown as itself
 
 }  // namespace
 
@@ -69,7 +71,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QString text = index.data(Qt::DisplayRole).toString();
     const QRect r = option.rect.adjusted(2, 0, -2, 0);
     painter->setClipRect(option.rect);
-    if (index.column() == kTextColumn) {
+    if (index.column() == kTextModelColumn) {
         // One fixed slot per byte, so the rows line up even where a character comes from a
         // fallback font of another width.
         const QFontMetricsF metrics(option.font);

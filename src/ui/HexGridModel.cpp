@@ -4,14 +4,9 @@
 #include <utility>
 
 #include "buffer/CharRules.h"
+#include "transfer/TransferRules.h"
 
 namespace zanto {
-
-namespace {
-
-const char16_t kHexDigits[] = u"0123456789ABCDEF";
-
-}  // namespace
 
 HexGridModel::HexGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -56,7 +51,8 @@ QString HexGridModel::cellText(int gridRow, int gridCol) const {
     if (gridCol <= kByteColumns)
         return byteText(m_bytes[first + static_cast<std::size_t>(gridCol - 1)]);
     return QString::fromStdString(
-        rowText(CharRule::GridRebuild, std::span<const std::uint8_t>(m_bytes.data() + first, 16)));
+        rowText(CharRule::GridRebuild,
+                std::span<const std::uint8_t>(m_bytes.data() + first, kByteColumns)));
 }
 
 void HexGridModel::setMarkedAddresses(const std::vector<std::int32_t>& addresses) {
@@ -82,16 +78,11 @@ void HexGridModel::setMarkedAddresses(const std::vector<std::int32_t>& addresses
 }
 
 QString HexGridModel::addressText(int address) {
-    QString text(8, u'0');
-    text[1] = u'x';
-    for (int i = 7; i >= 2; --i, address >>= 4)
-        text[i] = QChar(kHexDigits[address & 0xF]);
-    return text;
+    return QString::fromStdString(HexAddressText(address, 6));
 }
 
 QString HexGridModel::byteText(std::uint8_t b) {
-    const QChar chars[4] = {u'0', u'x', QChar(kHexDigits[b >> 4]), QChar(kHexDigits[b & 0xF])};
-    return QString(chars, 4);
+    return QString::fromStdString(HexByteText(b));
 }
 
 int HexGridModel::rowCount(const QModelIndex& parent) const {

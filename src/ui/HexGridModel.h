@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "buffer/GridColumns.h"
+
 namespace zanto {
 
 // The cells of MSFGrid1. Like the grid it stands for, it keeps its own texts: a rebuild takes a
@@ -20,8 +22,8 @@ class HexGridModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    static constexpr int kByteColumns = 16;
-    static constexpr int kColumns = 17;
+    static constexpr int kByteColumns = zanto::kByteColumns;
+    static constexpr int kColumns = kTextColumn;
 
     explicit HexGridModel(QObject* parent = nullptr);
 
@@ -50,7 +52,7 @@ public:
     static QString byteText(std::uint8_t b);
 
 private:
-    int key(int gridRow, int gridCol) const { return gridRow * 18 + gridCol; }
+    int key(int gridRow, int gridCol) const { return gridRow * (kColumns + 1) + gridCol; }
 
     std::vector<std::uint8_t> m_bytes;
     int m_rows = 0;

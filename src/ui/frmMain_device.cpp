@@ -127,16 +127,16 @@ void frmMain::Combo_device_Click() {
 
     const QString memSize = QString::number(qint64{1} << m_state.MemSize);
     QString pageText;
-    if (m_state.DevFamily == 2) {
+    if (m_state.DevFamily == kFamily24Cxx) {
         pageText = QStringLiteral("Mem. Size: ") + memSize + QStringLiteral(" byte\nPage Size: ") +
                    QString::number(m_state.PageSize) + QStringLiteral(" byte");
-    } else if (m_state.DevFamily == 3) {
+    } else if (m_state.DevFamily == kFamily93Cxx) {
         pageText = QStringLiteral("Mem. Size: ") + memSize + QStringLiteral(" byte");
     }
     m_lblPageSize->setText(pageText);
 
     QString specLine;
-    if (m_state.DevFamily == 2 || m_state.DevFamily == 3) {
+    if (m_state.DevFamily == kFamily24Cxx || m_state.DevFamily == kFamily93Cxx) {
         specLine = QStringLiteral("VDD:") + qs(row[8]) + QStringLiteral(" Endurance:") +
                    qs(row[9]) + QStringLiteral(" Density:") + qs(row[10]) +
                    QStringLiteral(" WriteSpeed:") + qs(row[11]) + QStringLiteral(" ClockSpeed:") +

@@ -13,6 +13,7 @@
 #include "GridLook.h"
 #include "HexGridModel.h"
 #include "buffer/DeviceState.h"
+#include "buffer/GridColumns.h"
 #include "frmMain.h"
 #include "frmMainShared.h"
 
@@ -98,7 +99,7 @@ int frmMain::gridCol() const {
 void frmMain::setCurrentCellText(const std::string& text) {
     // The text column stands for the row's last byte (the chip commands take that address), so
     // a byte's text goes into that byte's cell.
-    const int col = gridCol() == HexGridModel::kColumns ? HexGridModel::kByteColumns : gridCol();
+    const int col = gridCol() == kTextColumn ? kByteColumns : gridCol();
     m_model->setCellText(gridRow(), col, qs(text));
 }
 

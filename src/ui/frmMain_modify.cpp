@@ -18,6 +18,7 @@
 #include "frmMain.h"
 #include "frmMainShared.h"
 #include "i18n/Language.h"
+#include "transfer/TransferRules.h"
 
 namespace zanto {
 
@@ -105,16 +106,13 @@ std::string frmMain::memoText() const {
 // The current byte in the panel, and edits back into DataBuf
 
 int frmMain::currentAddress() const {
-    const int row = gridRow();
-    const int col = gridCol();
-    if (row < 1 || col < 1 || col > 16) return -1;
-    const long long address = (row - 1) * 16LL + (col - 1);
-    if (address >= static_cast<long long>(m_state.DataBuf.size())) return -1;
-    return static_cast<int>(address);
+    // The text column is moved to the row's last byte before anything asks.
+    if (gridCol() > kByteColumns) return -1;
+    return CellAddress(gridRow(), gridCol(), m_state.DataBuf.size()).value_or(-1);
 }
 
 void frmMain::MSFGrid1_Click() {
-    if (gridCol() == 17) setGridCell(gridRow(), 16);
+    if (gridCol() == kTextColumn) setGridCell(gridRow(), kByteColumns);
     if (m_state.Updating) return;
     showCellInPanel();
     // The next digits typed replace the value.
@@ -124,7 +122,7 @@ void frmMain::MSFGrid1_Click() {
 }
 
 void frmMain::showCellInPanel() {
-    if (gridCol() == 17) setGridCell(gridRow(), 16);
+    if (gridCol() == kTextColumn) setGridCell(gridRow(), kByteColumns);
     if (m_state.Updating) return;
     m_state.Updating = true;
     const int address = currentAddress();
@@ -154,14 +152,14 @@ void frmMain::showByteInPanel(int b, bool hex, bool dec, bool asc, bool bits) {
 
 void frmMain::rebuildAsciiCell() {
     const int row = gridRow();
-    const std::size_t first = static_cast<std::size_t>(row - 1) * 16;
-    if (row < 1 || first + 16 > m_state.DataBuf.size()) return;
-    const std::span<const std::uint8_t> bytes(m_state.DataBuf.data() + first, 16);
-    m_model->setCellText(row, 17, qs(rowText(CharRule::Edit, bytes)));
+    const std::size_t first = static_cast<std::size_t>(row - 1) * kByteColumns;
+    if (row < 1 || first + kByteColumns > m_state.DataBuf.size()) return;
+    const std::span<const std::uint8_t> bytes(m_state.DataBuf.data() + first, kByteColumns);
+    m_model->setCellText(row, kTextColumn, qs(rowText(CharRule::Edit, bytes)));
 }
 
 void frmMain::Text_modify_hex_Change() {
-    if (gridCol() == 17 || m_state.Updating) return;
+    if (gridCol() == kTextColumn || m_state.Updating) return;
     m_state.Updating = true;
     const int address = currentAddress();
     if (address >= 0) {
@@ -177,13 +175,12 @@ void frmMain::Text_modify_hex_Change() {
         showByteInPanel(b, false, true, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
-        bufferChanged();
     }
     m_state.Updating = false;
 }
 
 void frmMain::Text_modify_dec_Change() {
-    if (gridCol() == 17 || m_state.Updating) return;
+    if (gridCol() == kTextColumn || m_state.Updating) return;
     m_state.Updating = true;
     const int address = currentAddress();
     if (address >= 0) {
@@ -204,13 +201,12 @@ void frmMain::Text_modify_dec_Change() {
         showByteInPanel(b, true, false, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
-        bufferChanged();
     }
     m_state.Updating = false;
 }
 
 void frmMain::Text_modify_asc_Change() {
-    if (gridCol() == 17 || m_state.Updating) return;
+    if (gridCol() == kTextColumn || m_state.Updating) return;
     m_state.Updating = true;
     const int address = currentAddress();
     if (address >= 0) {
@@ -221,13 +217,12 @@ void frmMain::Text_modify_asc_Change() {
         showByteInPanel(b, true, true, false, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
-        bufferChanged();
     }
     m_state.Updating = false;
 }
 
 void frmMain::ChkBin_Click(int) {
-    if (gridCol() == 17 || m_state.Updating) return;
+    if (gridCol() == kTextColumn || m_state.Updating) return;
     m_state.Updating = true;
     const int address = currentAddress();
     if (address >= 0) {
@@ -241,7 +236,6 @@ void frmMain::ChkBin_Click(int) {
         showByteInPanel(b, true, true, true, false);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
-        bufferChanged();
     }
     m_state.Updating = false;
 }

@@ -41,6 +41,25 @@ TEST(TransferRules, CellAddress) {
     }
 }
 
+// The cell an address goes to is the cell that names the address again.
+TEST(TransferRules, AddressCellIsTheInverseOfCellAddress) {
+    struct Case {
+        std::int64_t address;
+        GridCell cell;
+    };
+    const Case cases[] = {
+        {0, {1, 1}},          {15, {1, kByteColumns}},        {16, {2, 1}},
+        {0x1234, {0x124, 5}}, {131071, {8192, kByteColumns}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(AddressCell(c.address), c.cell);
+        EXPECT_EQ(CellAddress(c.cell.row, c.cell.col, 131072), c.address);
+    }
+    // The text column stands for the same byte as the row's last byte cell.
+    EXPECT_EQ(CellAddress(3, kTextColumn, 256), CellAddress(3, kByteColumns, 256));
+}
+
 TEST(TransferRules, ValidExponent) {
     for (const int e : {0, 4, 17, 30})
         EXPECT_TRUE(ValidExponent(e)) << e;

@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "buffer/DeviceState.h"
+#include "buffer/GridColumns.h"
 
 namespace zanto {
 
 // The rules every chip family's transfers follow the same way, and the panel texts they share.
-
-// Grid columns: 1..16 are the bytes of a row, 17 is the row's text.
-inline constexpr int kByteColumns = 16;
-inline constexpr int kTextColumn = 17;
 
 // The buffer address of grid cell (row, col): row 1 is address 0; the text column stands for the
 // row's last byte, as a click makes it. Empty when the cell names no byte of a buffer of
