@@ -16,12 +16,6 @@ void Bus24::show(const char* text) {
 std::uint8_t Bus24::readA() {
     return board::readPort(m_link, &Link::Read_PortA, m_link.PortAIn);
 }
-std::uint8_t Bus24::readB() {
-    return board::readPort(m_link, &Link::Read_PortB, m_link.PortBIn);
-}
-std::uint8_t Bus24::readC() {
-    return board::readPort(m_link, &Link::Read_PortC, m_link.PortCIn);
-}
 
 void Bus24::PowerOn_24Cxx() {
     m_link.Write_PortA(kScl | kSda);
@@ -47,32 +41,12 @@ void Bus24::PowerOff_24Cxx() {
 }
 
 void Bus24::checkPower(std::uint8_t wantA, std::uint8_t wantB) {
-    if (m_link.sendingAhead() && m_link.LostReplies == 0 && m_link.ErrFlag == 0) {
-        // Only reported, as below; the first wrong port's text stays.
-        const auto failed = std::make_shared<bool>(false);
-        const auto check = [this, failed](char port, std::uint8_t mask, std::uint8_t want,
-                                          const char* text) {
-            m_link.readPort(port, [this, failed, mask, want, text](std::uint8_t pins) {
-                if (((pins & mask) == want && m_link.ErrFlag == 0) || *failed) return;
-                *failed = true;
-                show(text);
-            });
-        };
-        check('a', kBusLines, wantA, "24Cxx Power on PortA error");
-        check('b', kPortBChecked, wantB, "24Cxx Power on PortB error");
-        check('c', kPortCChecked, board::kPortCHigh, "24Cxx Power on PortC error");
-        return;
-    }
-    if ((readA() & kBusLines) != wantA || m_link.ErrFlag != 0) {
-        show("24Cxx Power on PortA error");
-        return;
-    }
-    if ((readB() & kPortBChecked) != wantB || m_link.ErrFlag != 0) {
-        show("24Cxx Power on PortB error");
-        return;
-    }
-    if ((readC() & kPortCChecked) != board::kPortCHigh || m_link.ErrFlag != 0)
-        show("24Cxx Power on PortC error");
+    const board::PortCheck checks[] = {
+        {'a', kBusLines, wantA, "24Cxx Power on PortA error"},
+        {'b', kPortBChecked, wantB, "24Cxx Power on PortB error"},
+        {'c', kPortCChecked, board::kPortCHigh, "24Cxx Power on PortC error"},
+    };
+    board::checkPorts(m_link, m_host, checks);
 }
 
 void Bus24::StartBit_24Cxx() {

@@ -66,10 +66,8 @@ private:
     void show(const char* text);
     // The three port reads after a power change; the wanted port A and B levels differ.
     void checkPower(std::uint8_t wantA, std::uint8_t wantB);
-    // Port reads that fail at once over a silent board (board::readPort).
+    // A port A read that fails at once over a silent board (board::readPort).
     std::uint8_t readA();
-    std::uint8_t readB();
-    std::uint8_t readC();
     // Releases SDA, raises SCL and reads port A into PortAIn (port-level acknowledge and data).
     void clockInPortLevel();
     // SCL low, SCL and SDA outputs again.
