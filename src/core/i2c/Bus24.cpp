@@ -50,44 +50,40 @@ void Bus24::checkPower(std::uint8_t wantA, std::uint8_t wantB) {
 }
 
 void Bus24::StartBit_24Cxx() {
-    if (m_link.sendingAhead()) {
-        startBitAhead();
-        return;
-    }
-    m_link.Write_PortA(kScl | kSda);
-    if ((readA() & kBusLines) != (kScl | kSda) || m_link.ErrFlag != 0) {
-        show("24Cxx StartBit PortA error1");
-        m_link.ErrFlag = 1;
-        return;
-    }
-    m_link.Write_PortA(kScl);  // SDA falls while SCL is high
-    if ((readA() & kBusLines) != kScl || m_link.ErrFlag != 0) {
-        show("24Cxx StartBit PortA error2");
-        m_link.ErrFlag = 1;
-        return;
-    }
-    m_link.Write_PortA(0x00);
-    if ((readA() & kBusLines) != 0 || m_link.ErrFlag != 0) {
-        show("24Cxx StartBit PortA error3");
-        m_link.ErrFlag = 1;
-    }
+    // SDA falls while SCL is high.
+    const BusStep steps[] = {{kScl | kSda, "24Cxx StartBit PortA error1"},
+                             {kScl, "24Cxx StartBit PortA error2"},
+                             {0x00, "24Cxx StartBit PortA error3"}};
+    busSteps(steps);
 }
 
 void Bus24::StopBit_24Cxx() {
+    // SDA rises while SCL is high.
+    const BusStep steps[] = {{kScl, "24Cxx StopBit PortA error1"},
+                             {kScl | kSda, "24Cxx StopBit PortA error2"}};
+    busSteps(steps);
+}
+
+void Bus24::busSteps(std::span<const BusStep> steps) {
     if (m_link.sendingAhead()) {
-        stopBitAhead();
+        if (m_link.LostReplies > 0) {
+            m_link.ErrFlag = 1;
+            return;
+        }
+        const auto failed = std::make_shared<bool>(false);
+        for (const BusStep& step : steps) {
+            m_link.Write_PortA(step.lines);
+            checkAhead(step.lines, step.text, failed);
+        }
         return;
     }
-    m_link.Write_PortA(kScl);
-    if ((readA() & kBusLines) != kScl || m_link.ErrFlag != 0) {
-        show("24Cxx StopBit PortA error1");
-        m_link.ErrFlag = 1;
-        return;
-    }
-    m_link.Write_PortA(kScl | kSda);  // SDA rises while SCL is high
-    if ((readA() & kBusLines) != (kScl | kSda) || m_link.ErrFlag != 0) {
-        show("24Cxx StopBit PortA error2");
-        m_link.ErrFlag = 1;
+    for (const BusStep& step : steps) {
+        m_link.Write_PortA(step.lines);
+        if ((readA() & kBusLines) != step.lines || m_link.ErrFlag != 0) {
+            show(step.text);
+            m_link.ErrFlag = 1;
+            return;
+        }
     }
 }
 
@@ -182,32 +178,6 @@ void Bus24::checkAhead(std::uint8_t want, const char* text, const std::shared_pt
         show(text);
         m_link.ErrFlag = 1;
     });
-}
-
-void Bus24::startBitAhead() {
-    if (m_link.LostReplies > 0) {
-        m_link.ErrFlag = 1;
-        return;
-    }
-    const auto failed = std::make_shared<bool>(false);
-    m_link.Write_PortA(kScl | kSda);
-    checkAhead(kScl | kSda, "24Cxx StartBit PortA error1", failed);
-    m_link.Write_PortA(kScl);  // SDA falls while SCL is high
-    checkAhead(kScl, "24Cxx StartBit PortA error2", failed);
-    m_link.Write_PortA(0x00);
-    checkAhead(0x00, "24Cxx StartBit PortA error3", failed);
-}
-
-void Bus24::stopBitAhead() {
-    if (m_link.LostReplies > 0) {
-        m_link.ErrFlag = 1;
-        return;
-    }
-    const auto failed = std::make_shared<bool>(false);
-    m_link.Write_PortA(kScl);
-    checkAhead(kScl, "24Cxx StopBit PortA error1", failed);
-    m_link.Write_PortA(kScl | kSda);  // SDA rises while SCL is high
-    checkAhead(kScl | kSda, "24Cxx StopBit PortA error2", failed);
 }
 
 void Bus24::clockInAhead(std::function<void(std::uint8_t)> onPins) {
