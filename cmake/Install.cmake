@@ -21,7 +21,9 @@ if(TARGET zanto)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${CMAKE_SOURCE_DIR}/data/icons/zanto.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-  install(FILES ${CMAKE_SOURCE_DIR}/data/man/zanto.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The page is written by hand; its version comes from the project's.
+  configure_file(${CMAKE_SOURCE_DIR}/data/man/zanto.1 ${CMAKE_BINARY_DIR}/man/zanto.1 @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/man/zanto.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 if(TARGET zanto-cli)
   install(FILES ${CMAKE_SOURCE_DIR}/data/bash-completion/zanto-cli
@@ -45,7 +47,9 @@ if(ZANTO_HELP2MAN)
     set(page ${CMAKE_BINARY_DIR}/man/${prog}.1)
     add_custom_command(OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-      COMMAND ${ZANTO_HELP2MAN} --no-info --no-discard-stderr
+      # A sanitizer build's leak report at exit would fail help2man, and is no help text.
+      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+        ${ZANTO_HELP2MAN} --no-info --no-discard-stderr
         --version-string=${PROJECT_VERSION} --section=1 --name=${what}
         --output=${page} $<TARGET_FILE:${prog}>
       DEPENDS ${prog}

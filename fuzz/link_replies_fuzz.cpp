@@ -122,6 +122,7 @@ public:
     // Any reply byte was not delivered plainly (lost, late, doubled, flipped).
     bool disturbed = false;
     bool lateOrDoubled = false;
+    double delays = 0;  // seconds of lateness put on the replies
     // A byte answering an earlier command was taken as (part of) a later command's reply. With
     // one command in flight and no framing, the link cannot tell such a byte from the reply it
     // waits for, so results read through one are not held to the chip's bytes.
@@ -167,7 +168,11 @@ private:
                     break;
                 case 4:  // late, by up to 2.5 s; the rest of the reply follows it (a split)
                     lateOrDoubled = true;
-                    at += (d & 0x1F) * 0.08 + 0.001 * m_in.next();
+                    {
+                        const double delay = (d & 0x1F) * 0.08 + 0.001 * m_in.next();
+                        at += delay;
+                        delays += delay;
+                    }
                     deliver(at, b);
                     break;
                 case 5: {  // doubled: the byte and another, waiting together
@@ -397,9 +402,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool clean = !port.altered && (fast ? !port.lateOrDoubled : !port.staleRead);
 
     if (port.isOpen()) fail("the port stayed open after the command");
-    // Against the same command on a quiet line: a few time-outs and a retry of what failed are
-    // fair, waiting out every byte of a stalled transfer is not.
-    if (spent > 4 * reference + 15.0) fail("the command did not end within bounded line time");
+    // Against the same command on a quiet line: a few time-outs, a retry of what failed and the
+    // lateness the line put on the replies are fair, waiting out every byte of a stalled transfer
+    // is not.
+    if (spent > 4 * reference + 15.0 + port.delays)
+        fail("the command did not end within bounded line time");
 
     switch (command) {
         case 0:  // block read

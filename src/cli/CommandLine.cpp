@@ -69,8 +69,9 @@ std::string footerText() {
            "with a "
            "\"/\") is used as it is.\n\n"
            "Several ports (--port 1,2,3 or --port repeated) run the command on every board at "
-           "once, each on its own, and end with one line per port: PORT ok|failed CheckSum:XXXX "
-           "SECONDSs. With read, {port} in OUT.hex gives each port its own file.\n\n"
+           "once, each on its own, and end with one line per port: PORT ok|failed|stopped "
+           "CheckSum:XXXX (or - without one) SECONDSs. With read, {port} in OUT.hex gives each "
+           "port its own file.\n\n"
            "ADDR and VAL take decimal or 0x-hex. Exit status: 0 success, 1 failure, 2 usage "
            "error, 130 stopped by SIGINT or SIGTERM.";
 }

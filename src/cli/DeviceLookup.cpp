@@ -5,6 +5,7 @@
 
 #include "app/DataFolder.h"
 #include "app/Files.h"
+#include "i18n/Language.h"
 
 namespace zanto::cli {
 
@@ -42,7 +43,7 @@ DeviceTable loadDeviceTable(const CliOptions& opts) {
     std::fclose(f);
     DeviceTable table = LoadDeviceFile(path);
     if (const std::string note = table.ignoredNote(); !note.empty())
-        std::fprintf(stderr, "zanto-cli: %s\n", note.c_str());
+        std::fprintf(stderr, "zanto-cli: %s\n", i18n::CoreText(note).c_str());
     return table;
 }
 

@@ -108,8 +108,9 @@ void TerminalHost::progress(std::int64_t done, std::int64_t total) {
         std::fprintf(m_err, "\r%s%s\x1b[K", m_prefix.c_str(), text.c_str());
         m_progressOpen = true;
     } else {
-        // Into a log: a line at each tenth of the way.
-        if (m_lastPercent >= 0 && percent / 10 == m_lastPercent / 10) {
+        // Into a log: a line at each tenth of the way, and at least once a minute on a long
+        // transfer.
+        if (m_lastPercent >= 0 && percent / 10 == m_lastPercent / 10 && now - m_lastDraw < 60) {
             m_lastPercent = percent;
             return;
         }

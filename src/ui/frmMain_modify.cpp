@@ -175,7 +175,6 @@ void frmMain::Text_modify_hex_Change() {
         showByteInPanel(b, false, true, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
-        bufferChanged();
     }
     m_state.Updating = false;
 }
@@ -202,7 +201,6 @@ void frmMain::Text_modify_dec_Change() {
         showByteInPanel(b, true, false, true, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
-        bufferChanged();
     }
     m_state.Updating = false;
 }
@@ -219,7 +217,6 @@ void frmMain::Text_modify_asc_Change() {
         showByteInPanel(b, true, true, false, true);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
-        bufferChanged();
     }
     m_state.Updating = false;
 }
@@ -239,7 +236,6 @@ void frmMain::ChkBin_Click(int) {
         showByteInPanel(b, true, true, true, false);
         rebuildAsciiCell();
         m_lblCheckSum->setText(qs(m_state.CheckSumText()));
-        bufferChanged();
     }
     m_state.Updating = false;
 }

@@ -1,6 +1,7 @@
 // The main window's transfer controls: Verify, erase and blank check, write-then-verify, the
 // transfer's bar with its times, Cancel, and a close or SIGTERM while a transfer runs.
 #include <QAction>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QMenu>
@@ -139,8 +140,15 @@ void frmMain::buildTransferStatus() {
     t.bar->setMinimumWidth(fontMetrics().horizontalAdvance(tr("経過 00分00秒  残り 00分00秒")) +
                            16);
     t.bar->hide();
-    // Beside panel 3, the percentage the core keeps writing.
-    statusBar()->insertWidget(3, t.bar, 3);
+    // Beside panel 3, the percentage the core keeps writing: in the panels' own row where they
+    // have one.
+    QWidget* row = m_panels[2]->parentWidget();
+    auto* box = row && row != statusBar() ? qobject_cast<QBoxLayout*>(row->layout()) : nullptr;
+    if (box) {
+        box->insertWidget(box->indexOf(m_panels[2]) + 1, t.bar);
+    } else {
+        statusBar()->insertWidget(3, t.bar, 3);
+    }
 }
 
 void frmMain::buildTransferMenu() {
@@ -220,6 +228,10 @@ void frmMain::transferBusy(bool busy) {
     t.estimate = TransferEstimate();
     if (t.exitPending) {
         // The transfer has come to its stop; the close goes ahead once its command has returned.
+        // Should it be refused after all (a question answered Cancel), the next transfer ends
+        // as any other.
+        t.exitPending = false;
+        t.exitGrace.stop();
         QTimer::singleShot(0, this, [this] { close(); });
     }
 }

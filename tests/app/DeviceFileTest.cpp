@@ -53,6 +53,10 @@ struct ParseCase {
     std::vector<Fields> rows;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.bytes.size() << " bytes, " << c.rows.size() << " entries";
+}
+
 class ParseDeviceFileTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseDeviceFileTest, ReadsItemsAndEntries) {

@@ -93,7 +93,7 @@ TEST_F(CliBoards, VerifyFindsExactlyTheBytesThatDiffer) {
         EXPECT_EQ(o["bytes"].toInt(), 256);
         EXPECT_EQ(o["device"].toString(), "24C02");
 
-        ASSERT_EQ(cli("--port 1 --device 24C02 write " + want).status, 0);
+        ASSERT_EQ(cli("--port 1 --device 24C02 --no-verify write " + want).status, 0);
         v = cli("--port 1 --device 24C02 verify " + want);
         EXPECT_EQ(v.status, 0) << v.err;
         EXPECT_EQ(v.out, "");

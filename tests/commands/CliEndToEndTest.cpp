@@ -36,7 +36,8 @@ protected:
 };
 
 // A part with two address bytes and 32-byte pages, as the large ones have; the whole 24C256 is
-// the slow-labelled test_cli_slow's.
+// the slow-labelled test_cli_slow's. The read back is the check here, so the write skips its
+// own verify.
 TEST_F(CliEndToEnd, WriteThenReadGivesBackTheImageWithEitherFirmware) {
     struct Case {
         std::string fw;
@@ -50,8 +51,8 @@ TEST_F(CliEndToEnd, WriteThenReadGivesBackTheImageWithEitherFirmware) {
         auto image = randomBytes(4096, 41);
         { std::ofstream(dir / "img.hex", std::ios::binary) << FormatHexText(image); }
         const std::string size = c.size.empty() ? "" : " --size " + c.size;
-        CliRun w =
-            cli("--port 1 --device 24C32" + size + " write '" + (dir / "img.hex").string() + "'");
+        CliRun w = cli("--port 1 --device 24C32" + size + " --no-verify write '" +
+                       (dir / "img.hex").string() + "'");
         ASSERT_EQ(w.status, 0) << stderrText();
         EXPECT_NE(stderrText().find("書き込み終了。 ("), std::string::npos) << stderrText();
 

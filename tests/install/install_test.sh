@@ -50,6 +50,13 @@ for page in zanto zanto-cli zanto-board-sim; do
   MANWIDTH=200 man -l "$f" >"$tmp/$page.txt" 2>"$tmp/$page.err" || fail "man $page does not render"
   grep -q "$page" "$tmp/$page.txt" || fail "man $page has no name"
 done
+# Each page names the project's version, the one zanto-cli --version prints.
+version=$("$prefix/bin/zanto-cli" --version 2>/dev/null | awk '{print $2}')
+[ -n "$version" ] || fail "zanto-cli --version printed no version"
+for page in zanto zanto-cli zanto-board-sim; do
+  [ -f "$tmp/$page.txt" ] || continue
+  grep -qF "$version" "$tmp/$page.txt" || fail "man $page lacks version $version"
+done
 # The options of zanto-cli --help: its lines that start with one (not the prose that names the
 # options of other programs).
 cli_options() { "$prefix/bin/zanto-cli" --help 2>/dev/null | grep -E '^ +-' | grep -oE -- '--[a-z][a-z-]+' | sort -u; }

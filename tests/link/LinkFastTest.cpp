@@ -38,6 +38,14 @@ struct Mode {
     double latencyMs;
 };
 
+void PrintTo(const Mode& m, std::ostream* os) {
+    if (m.fast)
+        *os << "fast, window " << m.window;
+    else
+        *os << "strict";
+    *os << ", latency " << m.latencyMs << " ms";
+}
+
 std::string modeName(const Mode& m) {
     return (m.fast ? "fast" + std::to_string(m.window) : std::string("strict")) + "_L" +
            std::to_string(static_cast<int>(m.latencyMs));

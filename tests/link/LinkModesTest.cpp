@@ -64,6 +64,11 @@ struct Case {
     std::size_t pcTxBuffer = 4096;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.chip << " fw " << c.fw << ", " << c.range << " bytes, PC transmit buffer "
+        << c.pcTxBuffer;
+}
+
 std::string caseName(const Case& c) {
     std::string fw = c.fw;
     fw.erase(fw.find('.'), 1);

@@ -141,6 +141,13 @@ struct PowerCheckCase {
     int reads;             // port reads issued by the primitive
 };
 
+void PrintTo(const PowerCheckCase& c, std::ostream* os) {
+    *os << c.name << ": power " << (c.powerOn ? "on" : "off") << ", port " << c.port
+        << " read back | 0x" << std::hex << std::uppercase << int{c.orMask} << " & 0x"
+        << int{c.andMask} << std::dec << std::nouppercase << ", "
+        << (c.message ? "its message shown" : "no message") << ", " << c.reads << " reads";
+}
+
 class PowerCheck : public ::testing::TestWithParam<PowerCheckCase> {};
 
 TEST_P(PowerCheck, ShowsItsMessageWithoutSettingErrFlag) {

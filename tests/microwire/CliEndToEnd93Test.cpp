@@ -35,7 +35,7 @@ TEST_F(CliEndToEnd93, WriteThenReadRoundTripsA93C66AtBothFirmwareGenerations) {
         const auto image = randomImage(512, 66);
         { std::ofstream(dir / "img.hex", std::ios::binary) << FormatHexText(image); }
 
-        Run w = cli("--port 1 --device 93C66 write " + path("img.hex"));
+        Run w = cli("--port 1 --device 93C66 --no-verify write " + path("img.hex"));
         ASSERT_EQ(w.status, 0) << w.err;
         EXPECT_NE(w.err.find("書き込み終了。 ("), std::string::npos) << w.err;
 
@@ -104,7 +104,7 @@ TEST_F(CliEndToEnd93, VerifyFindsExactlyTheBytesThatDiffer) {
                   std::string::npos)
             << v.err;
 
-        ASSERT_EQ(cli("--port 1 --device 93C66 write " + path("img.hex")).status, 0);
+        ASSERT_EQ(cli("--port 1 --device 93C66 --no-verify write " + path("img.hex")).status, 0);
         v = cli("--port 1 --device 93C66 verify " + path("img.hex"));
         EXPECT_EQ(v.status, 0) << v.err;
         EXPECT_EQ(v.out, "");

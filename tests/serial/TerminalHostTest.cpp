@@ -97,6 +97,22 @@ TEST_F(TerminalHostTest, ProgressIntoALogIsALineEachTenth) {
               "読み出し終了。 (10sec)\n");
 }
 
+// A long transfer into a log still says something once a minute between its tenths.
+TEST_F(TerminalHostTest, ProgressIntoALogAtLeastOnceAMinute) {
+    test::FakeClock clock(0.0);
+    {
+        TerminalHost host(device, settings, err);
+        host.setClock(clock);
+        for (int done = 0; done <= 30; done += 10) {
+            host.progress(done, 1000);
+            clock.t += 25.0;
+        }
+    }
+    EXPECT_EQ(contents(err),
+              "0% 0/1000 bytes\n"
+              "3% 30/1000 bytes, 40:25 left\n");  // 75 s after the last line
+}
+
 // On a terminal: one line redrawn in place at each new percent (and every half second), ended
 // before the next status line.
 TEST_F(TerminalHostTest, ProgressOnATerminalIsRedrawnInPlace) {

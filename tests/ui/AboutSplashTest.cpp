@@ -74,7 +74,7 @@ TEST(About, OnlyWebAddressesAreOpened) {
 TEST(Splash, TitleVersionAndWaitText) {
     app();
     frmSplash splash;
-    EXPECT_EQ(splash.lblVersion()->text(), "ﾊﾞｰｼﾞｮﾝ 1.2.10");
+    EXPECT_EQ(splash.lblVersion()->text(), "ﾊﾞｰｼﾞｮﾝ " ZANTO_PROJECT_VERSION);
     EXPECT_EQ(splash.lblProductName()->text(), "ZANTO");
     EXPECT_EQ(splash.lblProductNameA()->text(), "ZANTO");
     EXPECT_EQ(splash.lblProductNameA()->pos(), splash.lblProductName()->pos() + QPoint(3, 3));

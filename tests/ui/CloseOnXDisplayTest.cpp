@@ -63,6 +63,7 @@ protected:
         seed.setValue("Settings/ComNo", "0");
         seed.setValue("Settings/MainLeft", "1500");
         seed.setValue("Settings/MainTop", "1200");
+        seed.setValue("Settings/VerifyAfterWrite", "0");
     }
 
     void startBoard() {
@@ -95,13 +96,18 @@ protected:
         QThread::msleep(400);
     }
 
-    // チップ > 消去 from the keyboard: page writes of 0xFF over the whole chip.
+    // Block Write (F6) of the fresh buffer, all 0xFF, over the whole chip: page writes.
+    void startBlockWrite() {
+        ASSERT_TRUE(m_x.tool("xdotool", {"windowfocus", "--sync", m_window}));
+        ASSERT_TRUE(m_x.tool("xdotool", {"key", "F6"}));
+    }
+    // チップ > 消去 from the keyboard: the same page writes of 0xFF.
     void startErase() {
         ASSERT_TRUE(m_x.tool("xdotool", {"windowfocus", "--sync", m_window}));
         ASSERT_TRUE(m_x.tool("xdotool", {"key", "--delay", "150", "alt+c", "e"}));
     }
 
-    // Every page old or erased, never half of each; returns the erased pages.
+    // Every page old or all 0xFF, never half of each; returns the 0xFF pages.
     int expectWholePages(const Bytes& chip) {
         EXPECT_EQ(chip.size(), static_cast<std::size_t>(kChipBytes));
         if (chip.size() != static_cast<std::size_t>(kChipBytes)) return -1;
@@ -152,7 +158,7 @@ TEST_F(WriteOnXDisplay, CloseBoxAnsweredYesStopsTheWriteBetweenPagesAndEnds) {
         },
         5000))
         << "the window would not move";
-    startErase();
+    startBlockWrite();
     QThread::msleep(2500);
     ASSERT_EQ(m_program.state(), QProcess::Running);
     // The frame's close box, as the window manager passes it on.
@@ -170,7 +176,7 @@ TEST_F(WriteOnXDisplay, CloseBoxAnsweredYesStopsTheWriteBetweenPagesAndEnds) {
     EXPECT_EQ(m_program.exitCode(), 0);
     const int erased = expectWholePages(chipAfter());
     EXPECT_GT(erased, 0);
-    EXPECT_LT(erased, kChipBytes / kPage) << "the erase ran to its end";
+    EXPECT_LT(erased, kChipBytes / kPage) << "the write ran to its end";
     EXPECT_NE(setting("MainLeft"), "1500") << "the position was not saved";
 }
 
@@ -192,7 +198,7 @@ TEST_F(WriteOnXDisplay, ASilentBoardStillLetsTheProgramEnd) {
     // No board at all behind COM1 once the erase has begun: the reply time-outs end it.
     startBoard();
     launch();
-    startErase();
+    startBlockWrite();
     QThread::msleep(1500);
     m_board.reset();  // the board goes away in the middle of the write
     ASSERT_TRUE(m_x.tool("wmctrl", {"-i", "-c", m_window}));

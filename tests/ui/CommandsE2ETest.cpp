@@ -210,6 +210,11 @@ struct RoundTrip {
     std::size_t bytes;
 };
 
+void PrintTo(const RoundTrip& r, std::ostream* os) {
+    *os << r.device << " (board chip " << r.chip << ") fw " << r.firmware << ", " << r.bytes
+        << " bytes";
+}
+
 class BlockRoundTripOverPty : public CommandsE2E,
                               public ::testing::WithParamInterface<RoundTrip> {};
 

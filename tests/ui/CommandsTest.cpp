@@ -195,6 +195,10 @@ struct RoundTrip {
     std::size_t bytes;
 };
 
+void PrintTo(const RoundTrip& r, std::ostream* os) {
+    *os << r.device << " fw " << r.firmware << ", " << r.bytes << " bytes";
+}
+
 class BlockRoundTripOnBoard : public WindowCommands,
                               public ::testing::WithParamInterface<RoundTrip> {};
 
@@ -246,6 +250,10 @@ struct ByteCase {
     std::size_t bytes;
 };
 
+void PrintTo(const ByteCase& c, std::ostream* os) {
+    *os << c.chip << " fw " << c.firmware << ", " << c.bytes << " bytes";
+}
+
 class ByteAccessOnBoard : public WindowCommands, public ::testing::WithParamInterface<ByteCase> {};
 
 TEST_P(ByteAccessOnBoard, WriteAndReadGoThroughTheCurrentCell) {
@@ -291,6 +299,11 @@ struct ByteReadCase {
     int address;         // the byte read
     std::uint8_t value;  // the chip's byte there
 };
+
+void PrintTo(const ByteReadCase& c, std::ostream* os) {
+    *os << c.chip << ", column " << c.col << ", 0x" << std::hex << std::uppercase << c.address
+        << " holds 0x" << int{c.value} << std::dec << std::nouppercase;
+}
 
 class ByteReadShows : public WindowCommands, public ::testing::WithParamInterface<ByteReadCase> {};
 

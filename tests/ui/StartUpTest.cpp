@@ -63,15 +63,15 @@ TEST_F(StartUp, ShowsTheMainWindowWithTheTitleEndingInTwoBlanks) {
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(program.splash()->isVisible());
-    EXPECT_EQ(w->windowTitle(), "Serial EEPROM Programmer Ver 1.2.10  ");
-    EXPECT_EQ(w->AppTitle(), "Serial EEPROM Programmer Ver 1.2.10  ");
+    EXPECT_EQ(w->windowTitle(), "Serial EEPROM Programmer Ver " ZANTO_PROJECT_VERSION "  ");
+    EXPECT_EQ(w->AppTitle(), "Serial EEPROM Programmer Ver " ZANTO_PROJECT_VERSION "  ");
     EXPECT_TRUE(m_messages.empty());
     // The shipped file's first device, its 128-byte grid and the panel brought up to date.
     EXPECT_EQ(w->Combo_device()->currentIndex(), 0);
     EXPECT_EQ(w->gridModel()->rowCount(), 8);
     EXPECT_EQ(w->panelText(3), "アドレス:0");
     EXPECT_EQ(w->Text_modify_hex()->text(), "FF");
-    EXPECT_EQ(program.about()->lblVersion()->text(), "Ver 1.2.10");
+    EXPECT_EQ(program.about()->lblVersion()->text(), "Ver " ZANTO_PROJECT_VERSION);
     EXPECT_EQ(program.about()->lblTitle()->text(), "ZANTO");
     EXPECT_TRUE(program.about()->Label_zanto_rev()->text().startsWith("ZANTO.INI  Ver"));
     EXPECT_TRUE(program.about()->lblDisclaimer()->text().startsWith("ｻﾎﾟｰﾄﾍﾟｰｼﾞ : http"));

@@ -147,6 +147,10 @@ struct Chip {
     std::size_t bytes;
 };
 
+void PrintTo(const Chip& c, std::ostream* os) {
+    *os << c.device << " fw " << c.firmware << ", " << c.bytes << " bytes";
+}
+
 class VerifyOnBoard : public TransferWindow, public ::testing::WithParamInterface<Chip> {};
 
 TEST_P(VerifyOnBoard, AfterChangingOneByteOfTheBufferExactlyThatCellIsMarked) {
@@ -373,6 +377,14 @@ TEST_F(TransferWindow, BarShowsElapsedAndRemainingFromTheMeasuredRate) {
     clock->waited += 2.0;  // port open, connection check
     w->progress(0, 1000);
     EXPECT_TRUE(bar->isVisible());
+    QTest::qWait(1);  // laid out
+    // Right of panel 3 and left of panel 4.
+    auto left = [&](const char* name) {
+        return w->findChild<QLabel*>(QLatin1String(name))->mapTo(w, QPoint()).x();
+    };
+    const int barLeft = bar->mapTo(w, QPoint()).x();
+    EXPECT_GT(barLeft, left("Panel3"));
+    EXPECT_LT(barLeft, left("Panel4"));
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(bar->format(), "経過 2秒  残り --");
     clock->waited += 10.0;
@@ -397,6 +409,10 @@ struct Paced {
     const char* firmware;
     bool write;
 };
+
+void PrintTo(const Paced& p, std::ostream* os) {
+    *os << p.device << " fw " << p.firmware << ", " << (p.write ? "write" : "read");
+}
 
 class PacedTransfer : public TransferWindow, public ::testing::WithParamInterface<Paced> {};
 
@@ -532,6 +548,7 @@ TEST_F(WriteOf24C64, SigtermStopsItWithoutAskingAndEnds) {
     ASSERT_TRUE(term.installed());
     QObject::connect(&term, &TermSignals::received, w, [this] { w->endProgram(); });
     testing::BoxAnswerer answers(QMessageBox::No);
+    w->setModified(true);  // not even the unsaved buffer is asked about
     atFraction(0.2, [&] { std::raise(SIGTERM); });
     write();
     QTest::qWait(30);
@@ -547,6 +564,35 @@ TEST_F(TransferWindow, SigtermWhenIdleEndsAtOnce) {
     std::raise(SIGTERM);
     QTest::qWait(30);
     EXPECT_EQ(exits, 1);
+}
+
+TEST_F(TransferWindow, AQuestionAnsweredAfterTheTransferEndedStillEnds) {
+    start("24C02", "5.00", "24C02");
+    testing::BoxAnswerer answers(QMessageBox::Yes);
+    w->setBusy(true);
+    w->close();  // the question opens; the transfer ends before it is answered
+    w->setBusy(false);
+    QTest::qWait(60);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(TransferWindow, AStopForTheEndIsNotCarriedIntoTheNextTransfer) {
+    start("24C02", "5.00", "24C02");
+    // The close after the stop is taken once; the window then lives on (no exit action here
+    // ends the process), and a later transfer ends without closing anything.
+    w->setExitAction({});
+    w->setBusy(true);
+    w->endProgram();
+    w->setBusy(false);
+    QTest::qWait(20);
+    EXPECT_FALSE(w->isVisible());
+    w->show();
+    w->setBusy(true);
+    EXPECT_FALSE(w->cancelRequested());
+    w->setBusy(false);
+    QTest::qWait(20);
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(TransferWindow, ATransferThatNeverStopsStillEndsTheProgram) {
@@ -634,7 +680,7 @@ TEST_F(TransferWindow, FastLinkSettingsChooseTheLinkMode) {
     }
 }
 
-TEST_F(TransferWindow, FastLinkReadsTheSameAndNoSlowerAndItsWindowFitsASmallBoardBuffer) {
+TEST_F(TransferWindow, FastLinkReadsTheSameFasterAndItsWindowFitsASmallBoardBuffer) {
     const Bytes image = randomBytes(256, 31);
     const LinkRun strict = readOverLine(nullptr, nullptr, 1 << 20, image);
     const LinkRun fast = readOverLine("1", nullptr, 1 << 20, image);
@@ -642,8 +688,8 @@ TEST_F(TransferWindow, FastLinkReadsTheSameAndNoSlowerAndItsWindowFitsASmallBoar
     ASSERT_TRUE(fast.ok);
     EXPECT_EQ(strict.buffer, image);
     EXPECT_EQ(fast.buffer, image);
-    // Never slower than strict beyond the odd extra wait of a window's end.
-    EXPECT_LE(fast.seconds, strict.seconds * 1.02)
+    // Strict mode pays the adapter's latency once per reply; the fast link sends ahead.
+    EXPECT_LT(fast.seconds, 0.7 * strict.seconds)
         << "strict " << strict.seconds << " s, fast " << fast.seconds << " s";
     const LinkRun off = readOverLine("0", nullptr, 1 << 20, image);
     EXPECT_NEAR(off.seconds, strict.seconds, 1e-9) << "off is the default, strict";

@@ -63,6 +63,10 @@ const char* pathName(Path p) {
     return "?";
 }
 
+void PrintTo(Path p, std::ostream* os) {
+    *os << pathName(p);
+}
+
 class UnsavedChangesRig : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -190,6 +194,11 @@ struct Case {
     Path path;
     Answer answer;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    static const char* const answers[] = {"Save", "Discard", "Cancel"};
+    *os << pathName(c.path) << ", answered " << answers[static_cast<int>(c.answer)];
+}
 
 class UnsavedChanges5x3 : public UnsavedChangesRig, public ::testing::WithParamInterface<Case> {};
 

@@ -49,8 +49,13 @@ grep -q '^MOXTEL' "$tmp/id.txt" || fail "no MOXTEL identification: $(cat "$tmp/i
 # The first run's chip holds the demonstration image: text, then every byte value in turn.
 chip_file=$XDG_DATA_HOME/zanto/sim/24C02.bin
 [ "$(stat -c %s "$chip_file" 2>/dev/null)" = 256 ] || fail "no 256-byte demonstration image"
-head -c 16 "$chip_file" | grep -q '^zanto demo chip' || fail "the image does not start with its text"
-[ "$(od -An -tx1 -j 64 -N 4 "$chip_file" | tr -d ' ')" = 00010203 ] || fail "no byte ramp after the text"
+[ "$(head -c 56 "$chip_file")" = 'zanto EEPROM programmer - 24C02 on the simulated board. ' ] ||
+  fail "the image does not start with its text: $(head -c 64 "$chip_file" | od -c | head -2)"
+[ "$(od -An -tx1 -j 56 -N 8 "$chip_file" | tr -d ' ')" = ffffffffffffffff ] || fail "no 0xFF after the text"
+[ "$(od -An -tx1 -j 64 -N 3 "$chip_file" | tr -d ' ')" = a1a2a3 ] || fail "no katakana codes at 0x40"
+[ "$(od -An -tx1 -j 126 -N 2 "$chip_file" | tr -d ' ')" = dfa1 ] || fail "katakana codes do not end at 0x7F"
+[ "$(od -An -tx1 -j 128 -N 4 "$chip_file" | tr -d ' ')" = 0004080c ] || fail "no fourth values at 0x80"
+[ "$(od -An -tx1 -j 191 -N 2 "$chip_file" | tr -d ' ')" = fcff ] || fail "the image does not end erased"
 grep -q 'demonstration image' "$tmp/run.log" || fail "the first run did not mention the image"
 # A Block Read reads it from the board.
 "$build/bin/zanto-cli" --port 1 --device 24C02 read "$tmp/first.hex" >/dev/null 2>&1 || fail "read failed"

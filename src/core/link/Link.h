@@ -20,7 +20,9 @@ class SettingsStore;
 //
 // Two modes behind the same calls. Strict (the default): one command in flight, stale input
 // discarded before each. Fast: the deferred calls (those taking a handler) and the commands
-// without a reply are sent ahead while the bytes not yet answered stay within a window; replies
+// without a reply are sent ahead while the bytes the board has not surely taken stay within a
+// window (those up to the last matched reply; before the oldest reply still due, also those the
+// line has carried at its rate, as the board takes them as they come); replies
 // are matched to their commands in order, one byte each, and checked (echo, bit value, count,
 // one time-out per reply). A call that returns a reply's value, and drain(), first match every
 // reply still outstanding. Handlers run once their replies are known to be in step (an echo
