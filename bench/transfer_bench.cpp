@@ -19,18 +19,7 @@ void BM_WriteVerify(benchmark::State& st) {
     const char* chip = chips[st.range(0)];
     const char* fw = st.range(1) != 0 ? "5.00" : "4.10";
     const bool verify = st.range(2) != 0;
-    // shared_ptr: the deleter keeps the rig's real type.
-    std::shared_ptr<test::SimBoardLink> rig;
-    ChipCommands* commands = nullptr;
-    if (st.range(0) < 2) {
-        auto r = std::make_shared<test::BoardRig24>(chip, fw);
-        commands = &r->commands;
-        rig = std::move(r);
-    } else {
-        auto r = std::make_shared<test::BoardRig93>(chip, fw);
-        commands = &r->commands;
-        rig = std::move(r);
-    }
+    auto [rig, commands] = test::MakeEitherRig(chip, fw);
     for (std::size_t i = 0; i < rig->state.DataBuf.size(); ++i)
         rig->state.DataBuf[i] = static_cast<std::uint8_t>(i * 37 + 11);
     commands->setVerifyAfterWrite(verify);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/SettingsStore.h"
@@ -45,6 +46,8 @@ struct SimBoardLink {
     }
     SimBoardLink(const SimBoardLink&) = delete;
     SimBoardLink& operator=(const SimBoardLink&) = delete;
+    // The family rigs below are held and deleted through this base.
+    virtual ~SimBoardLink() = default;
 
     std::size_t size() const { return state.DataBuf.size(); }
     // The range as a byte count (a power of two).
@@ -90,5 +93,25 @@ struct BoardRig93 : SimBoardLink {
     Access93 access{link, state, host, settings};
     ChipCommands commands{link, state, host, nullptr, &access};
 };
+
+// A rig of either family, by the chip's name ("24…" is a 24Cxx, anything else a 93Cxx), with
+// its commands.
+struct EitherRig {
+    std::unique_ptr<SimBoardLink> rig;
+    ChipCommands* commands = nullptr;
+};
+inline EitherRig MakeEitherRig(const std::string& chip, const std::string& firmware) {
+    EitherRig made;
+    if (chip.rfind("24", 0) == 0) {
+        auto r = std::make_unique<BoardRig24>(chip, firmware);
+        made.commands = &r->commands;
+        made.rig = std::move(r);
+    } else {
+        auto r = std::make_unique<BoardRig93>(chip, firmware);
+        made.commands = &r->commands;
+        made.rig = std::move(r);
+    }
+    return made;
+}
 
 }  // namespace zanto::test

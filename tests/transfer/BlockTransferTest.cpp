@@ -31,23 +31,16 @@ void PrintTo(const Case& c, std::ostream* os) {
 // One rig of either family behind the same handles.
 struct AnyRig {
     explicit AnyRig(const Case& c) {
-        if (std::string(c.chip).rfind("24", 0) == 0) {
-            auto r = std::make_shared<BoardRig24>(c.chip, c.firmware);
-            commands = &r->commands;
-            rig = std::move(r);
-        } else {
-            auto r = std::make_shared<BoardRig93>(c.chip, c.firmware);
-            commands = &r->commands;
-            rig = std::move(r);
-        }
+        EitherRig made = MakeEitherRig(c.chip, c.firmware);
+        rig = std::move(made.rig);
+        commands = made.commands;
     }
     SimBoardLink& operator*() { return *rig; }
     SimBoardLink* operator->() { return rig.get(); }
     bool pages() const { return rig->state.DevFamily == kFamily24Cxx; }
     std::size_t unit() const { return pages() ? std::size_t(rig->state.PageSize) : 1; }
 
-    // shared_ptr: SimBoardLink has no virtual destructor, the deleter keeps the real type.
-    std::shared_ptr<SimBoardLink> rig;
+    std::unique_ptr<SimBoardLink> rig;
     ChipCommands* commands = nullptr;
 };
 

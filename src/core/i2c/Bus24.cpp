@@ -16,12 +16,6 @@ void Bus24::show(const char* text) {
 std::uint8_t Bus24::readA() {
     return board::readPort(m_link, &Link::Read_PortA, m_link.PortAIn);
 }
-std::uint8_t Bus24::readB() {
-    return board::readPort(m_link, &Link::Read_PortB, m_link.PortBIn);
-}
-std::uint8_t Bus24::readC() {
-    return board::readPort(m_link, &Link::Read_PortC, m_link.PortCIn);
-}
 
 void Bus24::PowerOn_24Cxx() {
     m_link.Write_PortA(kScl | kSda);
@@ -47,73 +41,49 @@ void Bus24::PowerOff_24Cxx() {
 }
 
 void Bus24::checkPower(std::uint8_t wantA, std::uint8_t wantB) {
-    if (m_link.sendingAhead() && m_link.LostReplies == 0 && m_link.ErrFlag == 0) {
-        // Only reported, as below; the first wrong port's text stays.
-        const auto failed = std::make_shared<bool>(false);
-        const auto check = [this, failed](char port, std::uint8_t mask, std::uint8_t want,
-                                          const char* text) {
-            m_link.readPort(port, [this, failed, mask, want, text](std::uint8_t pins) {
-                if (((pins & mask) == want && m_link.ErrFlag == 0) || *failed) return;
-                *failed = true;
-                show(text);
-            });
-        };
-        check('a', kBusLines, wantA, "24Cxx Power on PortA error");
-        check('b', kPortBChecked, wantB, "24Cxx Power on PortB error");
-        check('c', kPortCChecked, board::kPortCHigh, "24Cxx Power on PortC error");
-        return;
-    }
-    if ((readA() & kBusLines) != wantA || m_link.ErrFlag != 0) {
-        show("24Cxx Power on PortA error");
-        return;
-    }
-    if ((readB() & kPortBChecked) != wantB || m_link.ErrFlag != 0) {
-        show("24Cxx Power on PortB error");
-        return;
-    }
-    if ((readC() & kPortCChecked) != board::kPortCHigh || m_link.ErrFlag != 0)
-        show("24Cxx Power on PortC error");
+    const board::PortCheck checks[] = {
+        {'a', kBusLines, wantA, "24Cxx Power on PortA error"},
+        {'b', kPortBChecked, wantB, "24Cxx Power on PortB error"},
+        {'c', kPortCChecked, board::kPortCHigh, "24Cxx Power on PortC error"},
+    };
+    board::checkPorts(m_link, m_host, checks);
 }
 
 void Bus24::StartBit_24Cxx() {
-    if (m_link.sendingAhead()) {
-        startBitAhead();
-        return;
-    }
-    m_link.Write_PortA(kScl | kSda);
-    if ((readA() & kBusLines) != (kScl | kSda) || m_link.ErrFlag != 0) {
-        show("24Cxx StartBit PortA error1");
-        m_link.ErrFlag = 1;
-        return;
-    }
-    m_link.Write_PortA(kScl);  // SDA falls while SCL is high
-    if ((readA() & kBusLines) != kScl || m_link.ErrFlag != 0) {
-        show("24Cxx StartBit PortA error2");
-        m_link.ErrFlag = 1;
-        return;
-    }
-    m_link.Write_PortA(0x00);
-    if ((readA() & kBusLines) != 0 || m_link.ErrFlag != 0) {
-        show("24Cxx StartBit PortA error3");
-        m_link.ErrFlag = 1;
-    }
+    // SDA falls while SCL is high.
+    const BusStep steps[] = {{kScl | kSda, "24Cxx StartBit PortA error1"},
+                             {kScl, "24Cxx StartBit PortA error2"},
+                             {0x00, "24Cxx StartBit PortA error3"}};
+    busSteps(steps);
 }
 
 void Bus24::StopBit_24Cxx() {
+    // SDA rises while SCL is high.
+    const BusStep steps[] = {{kScl, "24Cxx StopBit PortA error1"},
+                             {kScl | kSda, "24Cxx StopBit PortA error2"}};
+    busSteps(steps);
+}
+
+void Bus24::busSteps(std::span<const BusStep> steps) {
     if (m_link.sendingAhead()) {
-        stopBitAhead();
+        if (m_link.LostReplies > 0) {
+            m_link.ErrFlag = 1;
+            return;
+        }
+        const auto failed = std::make_shared<bool>(false);
+        for (const BusStep& step : steps) {
+            m_link.Write_PortA(step.lines);
+            checkAhead(step.lines, step.text, failed);
+        }
         return;
     }
-    m_link.Write_PortA(kScl);
-    if ((readA() & kBusLines) != kScl || m_link.ErrFlag != 0) {
-        show("24Cxx StopBit PortA error1");
-        m_link.ErrFlag = 1;
-        return;
-    }
-    m_link.Write_PortA(kScl | kSda);  // SDA rises while SCL is high
-    if ((readA() & kBusLines) != (kScl | kSda) || m_link.ErrFlag != 0) {
-        show("24Cxx StopBit PortA error2");
-        m_link.ErrFlag = 1;
+    for (const BusStep& step : steps) {
+        m_link.Write_PortA(step.lines);
+        if ((readA() & kBusLines) != step.lines || m_link.ErrFlag != 0) {
+            show(step.text);
+            m_link.ErrFlag = 1;
+            return;
+        }
     }
 }
 
@@ -208,32 +178,6 @@ void Bus24::checkAhead(std::uint8_t want, const char* text, const std::shared_pt
         show(text);
         m_link.ErrFlag = 1;
     });
-}
-
-void Bus24::startBitAhead() {
-    if (m_link.LostReplies > 0) {
-        m_link.ErrFlag = 1;
-        return;
-    }
-    const auto failed = std::make_shared<bool>(false);
-    m_link.Write_PortA(kScl | kSda);
-    checkAhead(kScl | kSda, "24Cxx StartBit PortA error1", failed);
-    m_link.Write_PortA(kScl);  // SDA falls while SCL is high
-    checkAhead(kScl, "24Cxx StartBit PortA error2", failed);
-    m_link.Write_PortA(0x00);
-    checkAhead(0x00, "24Cxx StartBit PortA error3", failed);
-}
-
-void Bus24::stopBitAhead() {
-    if (m_link.LostReplies > 0) {
-        m_link.ErrFlag = 1;
-        return;
-    }
-    const auto failed = std::make_shared<bool>(false);
-    m_link.Write_PortA(kScl);
-    checkAhead(kScl, "24Cxx StopBit PortA error1", failed);
-    m_link.Write_PortA(kScl | kSda);  // SDA rises while SCL is high
-    checkAhead(kScl | kSda, "24Cxx StopBit PortA error2", failed);
 }
 
 void Bus24::clockInAhead(std::function<void(std::uint8_t)> onPins) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "link/Link.h"
 #include "transfer/BoardPorts.h"
@@ -66,16 +67,19 @@ private:
     void show(const char* text);
     // The three port reads after a power change; the wanted port A and B levels differ.
     void checkPower(std::uint8_t wantA, std::uint8_t wantB);
-    // Port reads that fail at once over a silent board (board::readPort).
+    // A port A read that fails at once over a silent board (board::readPort).
     std::uint8_t readA();
-    std::uint8_t readB();
-    std::uint8_t readC();
     // Releases SDA, raises SCL and reads port A into PortAIn (port-level acknowledge and data).
     void clockInPortLevel();
     // SCL low, SCL and SDA outputs again.
     void endClockIn();
-    void startBitAhead();
-    void stopBitAhead();
+    // A start or stop condition: port A set to each step's bus lines in turn, each read back.
+    // Strictly the first wrong read-back shows its text, sets ErrFlag and ends the condition.
+    struct BusStep {
+        std::uint8_t lines;
+        const char* text;
+    };
+    void busSteps(std::span<const BusStep> steps);
     // Port A read whose bus lines must be `want`; the first mismatch of one condition shows
     // its text and sets ErrFlag.
     void checkAhead(std::uint8_t want, const char* text, const std::shared_ptr<bool>& failed);

@@ -114,16 +114,20 @@ void Access93::readRange(std::int32_t first, std::int32_t last, TransferSession&
     m_link.drain();
 }
 
+void Access93::sendWrite(std::int32_t a, int value) {
+    m_bus.CS_On_93Cxx();
+    sendInstruction(kWriteOp, a);
+    if (m_link.busCommands())
+        sendField(8, value);
+    else
+        m_bus.sendBits(static_cast<std::uint8_t>(value), 8);
+}
+
 void Access93::writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) {
     for (std::int32_t a = first; a < first + count; ++a) {
         const int value = s.byteToWrite(a);
         if (value < 0) return;
-        m_bus.CS_On_93Cxx();
-        sendInstruction(kWriteOp, a);
-        if (m_link.busCommands())
-            sendField(8, value);
-        else
-            m_bus.sendBits(static_cast<std::uint8_t>(value), 8);
+        sendWrite(a, value);
         s.progress(a);
         m_bus.CS_Off_93Cxx();
         if (m_link.sendingAhead() && m_link.ErrFlag == 0)
@@ -152,12 +156,7 @@ void Access93::lookAhead(std::int32_t a, TransferSession& s) {
     if (m_link.ErrFlag != 0) return;
     const int value = s.byteToWrite(a);
     if (value < 0) return;
-    m_bus.CS_On_93Cxx();
-    sendInstruction(kWriteOp, a);
-    if (m_link.busCommands())
-        sendField(8, value);
-    else
-        m_bus.sendBits(static_cast<std::uint8_t>(value), 8);
+    sendWrite(a, value);
     m_bus.CS_Off_93Cxx();
     m_link.drain();
     m_bus.awaitReady(a);

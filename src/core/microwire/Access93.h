@@ -64,6 +64,8 @@ private:
     void sendField(std::int32_t bits, std::int32_t value);
     // Start bit, opcode and address of an instruction in the firmware's block form.
     void sendInstruction(std::uint8_t op, std::int32_t a);
+    // CS high, then the WRITE instruction for address `a` and its data byte; CS stays high.
+    void sendWrite(std::int32_t a, int value);
 
     // Fast link: after each programmed byte one look at the ready status goes ahead; the next
     // byte's turn reads it, and rewrites itself with the ready poll when the chip was busy.

@@ -7,38 +7,12 @@
 namespace zanto {
 
 void Bus93::checkPower(std::uint8_t maskB, std::uint8_t wantB) {
-    if (m_link.sendingAhead() && m_link.LostReplies == 0 && m_link.ErrFlag == 0) {
-        // The same checks with their replies matched later; the first failing port's text stays.
-        const auto failed = std::make_shared<bool>(false);
-        const auto check = [this, failed](char port, std::uint8_t mask, std::uint8_t want,
-                                          const char* text) {
-            m_link.readPort(port, [this, failed, mask, want, text](std::uint8_t pins) {
-                if (((pins & mask) == want && m_link.ErrFlag == 0) || *failed) return;
-                *failed = true;
-                m_host.setPanel(1, text);
-            });
-        };
-        check('a', 0x06, 0x00, kPowerPortAError);
-        check('b', maskB, wantB, kPowerPortBError);
-        check('c', kPortCHigh | kCS, kPortCHigh, kPowerPortCError);
-        return;
-    }
-    // Each check also requires a clean link, so after a time-out every later check of the same
-    // operation reports too.
-    const std::uint8_t a = board::readPort(m_link, &Link::Read_PortA, m_link.PortAIn);
-    if ((a & 0x06) != 0 || m_link.ErrFlag != 0) {
-        m_host.setPanel(1, kPowerPortAError);
-        return;
-    }
-    const std::uint8_t b = board::readPort(m_link, &Link::Read_PortB, m_link.PortBIn);
-    if ((b & maskB) != wantB || m_link.ErrFlag != 0) {
-        m_host.setPanel(1, kPowerPortBError);
-        return;
-    }
-    const std::uint8_t c = board::readPort(m_link, &Link::Read_PortC, m_link.PortCIn);
-    if ((c & (kPortCHigh | kCS)) != kPortCHigh || m_link.ErrFlag != 0) {
-        m_host.setPanel(1, kPowerPortCError);
-    }
+    const board::PortCheck checks[] = {
+        {'a', kI2cLines, 0x00, kPowerPortAError},
+        {'b', maskB, wantB, kPowerPortBError},
+        {'c', kPortCHigh | kCS, kPortCHigh, kPowerPortCError},
+    };
+    board::checkPorts(m_link, m_host, checks);
 }
 
 void Bus93::PowerOn_93Cxx() {

@@ -54,6 +54,7 @@ public:
     static constexpr std::uint8_t kDO = 0x04;
     static constexpr std::uint8_t kCS = 0x08;
     static constexpr std::uint8_t kPortCHigh = board::kPortCHigh;
+    static constexpr std::uint8_t kI2cLines = 0x06;  // PA1/PA2, held low
     static constexpr std::uint8_t kDirAPowered = 0xF9;
     static constexpr std::uint8_t kDirBPowered = 0xA7;
 

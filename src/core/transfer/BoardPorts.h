@@ -1,8 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "link/Link.h"
+
+namespace zanto {
+class Host;
+}  // namespace zanto
 
 namespace zanto::board {
 
@@ -23,5 +28,22 @@ inline std::uint8_t readPort(Link& link, std::uint8_t (Link::*read)(), std::uint
     }
     return (link.*read)();
 }
+// The same for port 'a', 'b' or 'c'.
+std::uint8_t readPort(Link& link, char port);
+
+// One port read of a pin check: the pins under `mask` must be `want`, else `text` is shown.
+struct PortCheck {
+    char port;  // 'a', 'b' or 'c'
+    std::uint8_t mask;
+    std::uint8_t want;
+    const char* text;  // a text that outlives the link's pending replies (a literal)
+};
+
+// The port reads after a power change, in order. The first check that fails shows its text in
+// status panel 1 and ends the rest; a failed read fails its check, so after a time-out every
+// later check of the same kind reports too. Nothing here sets ErrFlag: only a read that times
+// out does, inside the link. While the link sends ahead the replies are matched later, with the
+// same first-failure rule.
+void checkPorts(Link& link, Host& host, std::span<const PortCheck> checks);
 
 }  // namespace zanto::board
