@@ -100,17 +100,15 @@ void ChipCommands::blockWrite() {
             chipAnswered) {
             const bool writeFailed = m_link.ErrFlag != 0;
             const std::string writeText = m_host.panelText(1);
-            transfer->verify(kWriteRetries);
+            // The write's own text stays in view, ahead of the verify's.
+            transfer->verify(kWriteRetries,
+                             writeFailed ? std::string() : transfer->writeDoneText() + " ");
             m_cancelled = transfer->cancelled();
             // A chip that could not be read back either (an empty socket) says more through the
             // write's own failure.
             if (writeFailed && !m_cancelled && m_link.ErrFlag != 0 &&
-                m_state.VerifyMismatches.empty()) {
+                m_state.VerifyMismatches.empty())
                 m_host.setPanel(1, writeText);
-            } else if (!writeFailed && !m_cancelled) {
-                // The write's own time stays in view, ahead of the verify result.
-                m_host.setPanel(1, writeText + " " + m_host.panelText(1));
-            }
         }
         m_host.refreshModifyPanel();
     });
