@@ -3,10 +3,32 @@
 #include <gtest/gtest.h>
 #include <QTableView>
 #include <QTest>
+#include <cstdlib>
 
+#include "i18n/Language.h"
 #include "ui/HexGridModel.h"
 
 namespace zanto::test {
+
+namespace {
+
+// Every test starts in Japanese, the program's own language, whatever the user's environment
+// (ZANTO_LANG) or an earlier test chose; the programs the tests start inherit the same.
+class JapaneseForEveryTest final : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        ::unsetenv(i18n::kLanguageVariable);
+        if (i18n::Current() != i18n::Language::Japanese) i18n::Install(i18n::Language::Japanese);
+    }
+};
+
+[[maybe_unused]] const bool kJapanesePinned = [] {
+    ::unsetenv(i18n::kLanguageVariable);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new JapaneseForEveryTest);
+    return true;
+}();
+
+}  // namespace
 
 QApplication& app() {
     static int argc = 1;
