@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Rig.h"
+#include "support/BoardRig.h"
 
 namespace zanto::test {
 namespace {
@@ -190,6 +191,60 @@ TEST(ByteAccess93, ByteWriteWaitsForASlowChip) {
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_GE(countCommands(frames[2]).portReads, 3);
     EXPECT_FALSE(rig.board.chip()->busy());
+}
+
+// The ready poll on the line's own clock: a chip gets its whole wait, however many reads of
+// DO the firmware fits into it, and one that never gets ready fails soon after.
+TEST(ByteAccess93, ReadyPollWaitsItsWholeTimeOnTheLine) {
+    struct Result {
+        bool ok;
+        std::uint8_t cell;
+        std::string panel;
+        double seconds;
+    };
+    auto byteWrite = [](const char* firmware, double scale) {
+        BoardRig93 rig("93C46", firmware);
+        rig.board.setWriteTimeScale(scale);  // of the 5 ms write cycle
+        rig.host.selectAddress(0x21);
+        rig.state.DataBuf[0x21] = 0x3C;
+        Read_Version(rig.link, rig.settings);
+        const double start = rig.clock.now();
+        rig.access.Write_93Cxx_single();
+        return Result{rig.link.ErrFlag == 0, rig.board.peek(0x21), rig.host.panelText(1),
+                      rig.clock.now() - start};
+    };
+    for (const char* firmware : {kBusFirmware, kPortFirmware}) {
+        const Result quick = byteWrite(firmware, 0.01);
+        ASSERT_TRUE(quick.ok) << firmware << ": " << quick.panel;
+
+        const Result slow = byteWrite(firmware, 9.0);  // 45 ms
+        EXPECT_TRUE(slow.ok) << firmware << ": " << slow.panel;
+        EXPECT_EQ(slow.cell, 0x3C) << firmware;
+
+        const Result stuck = byteWrite(firmware, 30.0);
+        EXPECT_FALSE(stuck.ok) << firmware;
+        EXPECT_TRUE(startsWith(stuck.panel, Bus93::kNotReady)) << firmware << ": " << stuck.panel;
+        // The poll's own time, beside the rest of the byte write.
+        const double poll = stuck.seconds - quick.seconds;
+        EXPECT_GE(poll, Bus93::kReadyPollSeconds - 0.01) << firmware;
+        EXPECT_LT(poll, Bus93::kReadyPollSeconds + 0.02) << firmware;
+    }
+}
+
+// A clock that never moves (and a chip that therefore never finishes): the poll still ends,
+// after its cap of reads.
+TEST(ByteAccess93, ReadyPollEndsWithAClockThatDoesNotMove) {
+    Rig rig("93C46", kBusFirmware);
+    rig.board.setExternalClock(true);
+    rig.host.selectAddress(0x21);
+    rig.state.DataBuf[0x21] = 0x3C;
+    rig.connect();
+    rig.access.Write_93Cxx_single();
+    EXPECT_EQ(rig.link.ErrFlag, 1);
+    EXPECT_TRUE(startsWith(rig.host.panelText(1), Bus93::kNotReady)) << rig.host.panelText(1);
+    const auto reads = rig.board.stats().count(CommandKind::PortRead);
+    EXPECT_GE(reads, std::uint64_t{Bus93::kReadyPollTries});
+    EXPECT_LE(reads, std::uint64_t{Bus93::kReadyPollTries} + 8);
 }
 
 TEST(ByteAccess93, FailedConnectionCheckLeavesTheChipUnpowered) {

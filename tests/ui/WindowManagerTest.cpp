@@ -41,6 +41,13 @@ protected:
         QProcessEnvironment env = m_x.environment();
         env.insert("XDG_CONFIG_HOME", m_tmp.filePath("config"));
         env.insert("XDG_RUNTIME_DIR", m_tmp.filePath("run"));
+        // The system's D-Bus and font libraries keep buffers to the end of the process; in a
+        // sanitizer build the leak report would make the program's exit status 1.
+        const QString suppressions = m_tmp.filePath("lsan.supp");
+        QFile file(suppressions);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("leak:libdbus-1.so\nleak:libfontconfig.so\n");
+        env.insert("LSAN_OPTIONS", "suppressions=" + suppressions);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         XSession::dieWithTest(process);

@@ -36,8 +36,8 @@ public:
     // Eight DATA_93Cxx, bit 7 first.
     std::uint8_t receiveByte();
     // After a programming instruction (CS just fell): CS high again and DO read until the chip
-    // shows ready, then CS low. Gives up after kReadyPollSeconds of line time (or
-    // kReadyPollTries reads) with kNotReady (naming `address`, -1 for the whole chip) in
+    // shows ready, then CS low. Gives up after kReadyPollSeconds of line time (kReadyPollTries
+    // reads at most, should the clock not move) with kNotReady (naming `address`, -1 for the whole chip) in
     // panel 1 and ErrFlag 1. Nothing when the operation has failed already.
     void awaitReady(std::int32_t address);
 
@@ -60,7 +60,9 @@ public:
 
     // Datasheets give up to 10 ms for a byte and 15 ms for erasing the whole chip.
     static constexpr double kReadyPollSeconds = 0.05;
-    static constexpr int kReadyPollTries = 24;
+    // Only a guard against a clock that does not move: the time bound is the one that ends a
+    // poll, also when each read is slow (bus-command firmware).
+    static constexpr int kReadyPollTries = 1000;
 
     static constexpr const char* kPowerPortAError = "93Cxx Power on PortA error";
     static constexpr const char* kPowerPortBError = "93Cxx Power on PortB error";
