@@ -37,12 +37,7 @@ Bytes pattern(std::size_t n, unsigned seed) {
     return b;
 }
 
-Bytes fileBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray all = f.readAll();
-    return Bytes(all.begin(), all.end());
-}
+using testing::fileBytes;
 
 enum class Path { Exit, Open, Clear, DeviceChange, BlockRead };
 enum class Answer { Save, Discard, Cancel };

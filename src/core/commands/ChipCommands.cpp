@@ -1,7 +1,6 @@
 #include "commands/ChipCommands.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -15,14 +14,10 @@
 namespace zanto {
 
 ChipAccess* ChipCommands::family() {
-    // A device of a family the commands were built without is a wiring mistake; any other
-    // family value comes from the device file and is refused by sending nothing.
     switch (m_state.DevFamily) {
         case kFamily24Cxx:
-            assert(m_i2c != nullptr);
             return m_i2c;
         case kFamily93Cxx:
-            assert(m_microwire != nullptr);
             return m_microwire;
         default:
             return nullptr;
