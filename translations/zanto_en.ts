@@ -294,6 +294,10 @@
         <source>特殊ファイル</source>
         <translation>special file</translation>
     </message>
+    <message>
+        <source>書き込み終了。 (%1sec) </source>
+        <translation>Write finished. (%1sec) </translation>
+    </message>
 </context>
 <context>
     <name>HexDialogs</name>
@@ -708,6 +712,10 @@ so the Serial EEPROM Programmer was not started.</translation>
     <message>
         <source>デバイスを変更する前に、変更を保存しますか？</source>
         <translation>Save the changes before changing the device?</translation>
+    </message>
+    <message>
+        <source>高速通信(&amp;F)</source>
+        <translation>&amp;Fast link</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 // a pattern whose %1.. parts (numbers, names, paths) are kept, or sentence by sentence.
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <string_view>
 #include <vector>
 
 #include "i18n/Language.h"
@@ -21,6 +22,8 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("CoreText", "書き込み中....."),
     QT_TRANSLATE_NOOP("CoreText", "読み出し終了。 (%1sec)"),
     QT_TRANSLATE_NOOP("CoreText", "書き込み終了。 (%1sec)"),
+    // Put ahead of the verify's result after a write.
+    QT_TRANSLATE_NOOP("CoreText", "書き込み終了。 (%1sec) "),
     QT_TRANSLATE_NOOP("CoreText", "選択したセルのアドレスがバッファの範囲外です。"),
     QT_TRANSLATE_NOOP("CoreText", "デバイス定義のページサイズが不正です。"),
     QT_TRANSLATE_NOOP("CoreText", "転送中にバッファが変更されました。"),
@@ -195,6 +198,20 @@ const std::vector<QRegularExpression>& suffixes() {
     return list;
 }
 
+// The texts that are put ahead of another ("書き込み終了。 (3sec) " before the verify's).
+const std::vector<const Pattern*>& prefixes() {
+    static const std::vector<const Pattern*> list = [] {
+        std::vector<const Pattern*> out;
+        for (const Pattern& p : patterns()) {
+            const std::string_view source(p.source);
+            if (source.size() > 1 && source.back() == ' ' && source[source.size() - 2] == ')')
+                out.push_back(&p);
+        }
+        return out;
+    }();
+    return list;
+}
+
 QString translate(const QString& japanese, int depth) {
     // Every core text has Japanese in it; numbers and names alone ("12%") stay as they are.
     bool ascii = true;
@@ -208,6 +225,17 @@ QString translate(const QString& japanese, int depth) {
             const QString head = japanese.left(m.capturedStart());
             if (auto suffix = translateWhole(m.captured(0), true, depth))
                 return translate(head, depth) + *suffix;
+        }
+    }
+    for (const Pattern* p : prefixes()) {
+        // The same expression without its end anchor, found at the start.
+        QString head = p->inSentence.pattern();
+        head.chop(1);
+        const QRegularExpression start(head);
+        const auto m = start.match(japanese);
+        if (m.hasMatch() && m.capturedEnd() < japanese.size()) {
+            if (auto prefix = translateWhole(m.captured(0), true, depth))
+                return *prefix + translate(japanese.mid(m.capturedEnd()), depth);
         }
     }
     // Joined messages: sentence by sentence (each ends with 。).

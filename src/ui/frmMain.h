@@ -174,6 +174,7 @@ public:
     // The link mode the chip commands use (from "FastLink" and "FastLinkWindow").
     bool fastLink() const;
     int fastLinkWindow() const;
+    QAction* mnuFastLink() const;
 
 public slots:
     // Device and size lists.
@@ -211,6 +212,7 @@ public slots:
     void mnuVerifyList_Click();
     void Cmd_Cancel_Click();
     void ChkVerifyAfterWrite_Click();
+    void mnuFastLink_Click();
     // Every change of DataBuf calls it: the last verify's result (marks, list) no longer holds.
     void bufferChanged();
     // Ends the program as closing the window does, without asking: a running transfer is
@@ -294,6 +296,7 @@ private:
     void buildTransferControls(QGridLayout* blockBox);
     void buildTransferStatus();
     void buildTransferMenu();
+    void buildFastLinkEntry(QMenu* menu);
     // Write-then-verify and the link mode ("FastLink", "FastLinkWindow") for the chip commands.
     void applyTransferSettings();
     void enableTransferCommands(bool ready);

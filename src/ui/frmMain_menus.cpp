@@ -33,6 +33,7 @@ void frmMain::buildMenus() {
     tools->addSeparator();
     m_mnuToolsOptions = addEntry(tools, "mnuToolsOptions", tr("COMポート設定(&O)..."),
                                  &frmMain::mnuToolsOptions_Click);
+    buildFastLinkEntry(tools);
     AddLanguageMenu(tools, m_settings, this);
 
     buildTransferMenu();

@@ -64,6 +64,7 @@ struct frmMain::Transfer {
     QAction* mnuErase = nullptr;
     QAction* mnuBlankCheck = nullptr;
     QAction* mnuVerifyList = nullptr;
+    QAction* mnuFastLink = nullptr;
     VerifyListWindow* list = nullptr;
 
     TransferEstimate estimate;
@@ -175,6 +176,15 @@ void frmMain::buildTransferMenu() {
     t.actCancel->setEnabled(false);
 }
 
+void frmMain::buildFastLinkEntry(QMenu* menu) {
+    Transfer& t = *m_transfer;
+    t.mnuFastLink = menu->addAction(tr("高速通信(&F)"));
+    t.mnuFastLink->setObjectName(QStringLiteral("mnuFastLink"));
+    t.mnuFastLink->setCheckable(true);
+    t.mnuFastLink->setChecked(settingOn(m_settings, kFastLinkKey, false));
+    connect(t.mnuFastLink, &QAction::triggered, this, &frmMain::mnuFastLink_Click);
+}
+
 // --- Accessors
 
 QPushButton* frmMain::Cmd_Verify() const {
@@ -199,6 +209,9 @@ bool frmMain::fastLink() const {
 int frmMain::fastLinkWindow() const {
     return m_commands->link.windowBytes();
 }
+QAction* frmMain::mnuFastLink() const {
+    return m_transfer->mnuFastLink;
+}
 
 // --- Enabling
 
@@ -210,6 +223,8 @@ void frmMain::enableTransferCommands(bool ready) {
         if (a) a->setEnabled(ready);
     // The setting is read when Block Write starts; it stays as it was during a transfer.
     t.chkVerifyAfterWrite->setEnabled(!m_busy);
+    // The link's mode must not change under a transfer.
+    if (t.mnuFastLink) t.mnuFastLink->setEnabled(!m_busy);
 }
 
 void frmMain::transferBusy(bool busy) {
@@ -312,6 +327,17 @@ void frmMain::ChkVerifyAfterWrite_Click() {
     const bool on = m_transfer->chkVerifyAfterWrite->isChecked();
     m_settings.save(Settings::kSection, kVerifyAfterWriteKey, on ? "1" : "0");
     if (m_commands) m_commands->chip.setVerifyAfterWrite(on);
+}
+
+void frmMain::mnuFastLink_Click() {
+    QAction* action = m_transfer->mnuFastLink;
+    if (m_busy) {
+        action->setChecked(m_commands && m_commands->link.fastMode());
+        return;
+    }
+    const bool on = action->isChecked();
+    m_settings.save(Settings::kSection, kFastLinkKey, on ? "1" : "0");
+    if (m_commands) m_commands->link.setFastMode(on, m_commands->link.windowBytes());
 }
 
 void frmMain::bufferChanged() {

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <cstdint>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,6 +115,17 @@ TEST_F(CliBoards, WriteVerifiesUnlessToldNotTo) {
         ASSERT_EQ(w.status, 0) << w.err;
         EXPECT_NE(w.err.find("ベリファイ完了。一致しました。"), std::string::npos) << w.err;
         EXPECT_EQ(w.out.rfind("CheckSum:", 0), 0u) << w.out;
+        // The closing line keeps the write's own text ahead of the verify's, in either language.
+        const std::regex japanese("^書き込み終了。 \\(\\d+sec\\) ベリファイ完了。一致しました。$");
+        EXPECT_TRUE(std::regex_match(linesOf(w.err).back(), japanese)) << w.err;
+        CliRun en = runProcess(
+            {"/bin/sh", "-c", "exec '" + cliPath() + "' --port 1 --device 93C46 write " + img},
+            {"XDG_RUNTIME_DIR=" + dir.string(), "XDG_CONFIG_HOME=" + (dir / "config").string(),
+             "ZANTO_LANG=en"});
+        ASSERT_EQ(en.status, 0) << en.err;
+        const std::regex english(
+            "^Write finished\\. \\(\\d+sec\\) Verify finished\\. The chip matches the buffer\\.$");
+        EXPECT_TRUE(std::regex_match(linesOf(en.err).back(), english)) << en.err;
 
         CliRun j = cli("--no-verify --json --port 1 --device 93C46 write " + img);
         ASSERT_EQ(j.status, 0) << j.err;

@@ -121,6 +121,16 @@ TEST_F(English, WholeTextsPatternsAndJoinedSentences) {
          "Verify finished. The chip matches the buffer. (3 pages written again)"},
         {"書き込み終了。 (4sec) (再書き込み 2 バイト)",
          "Write finished. (4sec) (2 bytes written again)"},
+        // A write followed by its verify's result.
+        {"書き込み終了。 (3sec) ベリファイ完了。一致しました。",
+         "Write finished. (3sec) Verify finished. The chip matches the buffer."},
+        {"書き込み終了。 (3sec) ベリファイ完了。一致しました。 (再書き込み 3 ページ)",
+         "Write finished. (3sec) Verify finished. The chip matches the buffer. (3 pages written "
+         "again)"},
+        {"書き込み終了。 (5sec) ベリファイエラー。3 バイトが一致しません (最初は 0x1F)。",
+         "Write finished. (5sec) Verify error. 3 bytes do not match (the first at 0x1F)."},
+        {"書き込み終了。 (5sec) ベリファイできません。読み出しに失敗しました。",
+         "Write finished. (5sec) Cannot verify. The read failed."},
         {"中止しました。最後に書き込んだアドレス: 0x01F", "Stopped. Last address written: 0x01F"},
         // Parts that are core texts themselves are translated too; names and paths are not.
         {"読み出したデータは 256 バイトごとに繰り返しています。ソケットのチップは 512 バイトの品種 "

@@ -58,6 +58,13 @@ std::vector<int> cutPoints(const Case& c, Run run) {
     return cuts;
 }
 
+// The write's own completion text among panel 1's ("書き込み終了。 (Nsec)"), empty if none.
+std::string writeDoneText(const RecordingHost& host) {
+    for (const auto& [panel, text] : host.log)
+        if (panel == 1 && text.rfind(texts::kWriteDone, 0) == 0 && text.back() == ')') return text;
+    return {};
+}
+
 class BothFamilies : public ::testing::TestWithParam<Case> {
 protected:
     BothFamilies() : r(GetParam()) {}
@@ -125,6 +132,25 @@ TEST_P(BothFamilies, VerifyOverABoardGoneSilentFailsLikeARead) {
     }
 }
 
+TEST_P(BothFamilies, WriteThenVerifyKeepsTheWriteTextAheadOfTheResult) {
+    const auto image = randomBytes(r->size(), 8);
+    r->state.DataBuf = image;
+    r.commands->setVerifyAfterWrite(true);
+    r.commands->blockWrite();
+    EXPECT_EQ(r->link.ErrFlag, 0);
+    EXPECT_EQ(r->board.image(), image);
+    const std::string written = writeDoneText(r->host);
+    EXPECT_EQ(written.rfind(texts::kWriteDone, 0), 0u) << written;
+    EXPECT_EQ(r->host.panelText(1), written + " ベリファイ完了。一致しました。");
+
+    // Without the verify the write's text stands alone, as before.
+    r.commands->setVerifyAfterWrite(false);
+    r->host.log.clear();
+    r.commands->blockWrite();
+    EXPECT_EQ(r->host.panelText(1), writeDoneText(r->host));
+    EXPECT_FALSE(r->host.showed(texts::kVerifyOk));
+}
+
 TEST_P(BothFamilies, WriteThenVerifyRewritesOnlyTheDroppedUnit) {
     const auto image = randomBytes(r->size(), 9);
     r->state.DataBuf = image;
@@ -133,11 +159,11 @@ TEST_P(BothFamilies, WriteThenVerifyRewritesOnlyTheDroppedUnit) {
     r.commands->blockWrite();
     EXPECT_EQ(r->link.ErrFlag, 0);
     EXPECT_EQ(r->board.image(), image);
-    // The write's own text first, then the verify's with the rewrite counted.
-    EXPECT_TRUE(std::any_of(r->host.log.begin(), r->host.log.end(), [](const auto& e) {
-        return e.first == 1 && e.second.rfind(texts::kWriteDone, 0) == 0;
-    }));
-    EXPECT_EQ(r->host.panelText(1), std::string(texts::kVerifyOk) + RewritesText(1, r.pages()));
+    // The write's own text first, then the verify's with the rewrite counted, both kept in
+    // the last one.
+    const std::string written = writeDoneText(r->host);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(r->host.panelText(1), written + " " + texts::kVerifyOk + RewritesText(1, r.pages()));
     EXPECT_TRUE(r->state.VerifyMismatches.empty());
 }
 
@@ -154,8 +180,9 @@ TEST_P(BothFamilies, WriteThenVerifyGivesUpAfterTwoRewrites) {
         EXPECT_GE(std::size_t(m.address), unitFirst);
         EXPECT_LT(std::size_t(m.address), unitFirst + r.unit());
     }
-    EXPECT_EQ(r->host.panelText(1), VerifyErrorText(r->state.VerifyMismatches.size(),
-                                                    r->state.VerifyMismatches.front().address) +
+    EXPECT_EQ(r->host.panelText(1), writeDoneText(r->host) + " " +
+                                        VerifyErrorText(r->state.VerifyMismatches.size(),
+                                                        r->state.VerifyMismatches.front().address) +
                                         RewritesText(2, r.pages()));
 }
 
@@ -170,7 +197,10 @@ TEST_P(BothFamilies, WriteProtectedChipFailsTheVerify) {
     if (r.pages()) {
         EXPECT_TRUE(r->host.showed("24Cxx ACK error"));
     }
-    EXPECT_EQ(r->host.panelText(1).rfind("ベリファイエラー。", 0), 0u) << r->host.panelText(1);
+    // Ahead of the verify's result the write's own text, where the write itself went through.
+    const std::string lead = r.pages() ? "" : writeDoneText(r->host) + " ";
+    EXPECT_EQ(r->host.panelText(1).rfind(lead + "ベリファイエラー。", 0), 0u)
+        << r->host.panelText(1);
     EXPECT_EQ(r->state.VerifyMismatches.size(),
               std::size_t(std::count_if(r->state.DataBuf.begin(), r->state.DataBuf.end(),
                                         [](std::uint8_t b) { return b != 0xFF; })));

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,7 +178,11 @@ TEST_P(BlockRoundTripOnBoard, WriteOfALoadedFileThenReadGivesTheSameBufferAndGri
 
     QTest::mouseClick(w->Cmd_WRITE_all(), Qt::LeftButton);
     // Block Write verifies by default; its result follows the write's own text.
-    EXPECT_EQ(panel(1), "ベリファイ完了。一致しました。") << panel(1);
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^書き込み終了。 \\(\\d+sec\\) ベリファイ完了。一致しました。$"))
+                    .match(QString::fromStdString(panel(1)))
+                    .hasMatch())
+        << panel(1);
     EXPECT_EQ(panel(2).rfind("COM1 : MOXTEL", 0), 0u) << panel(2);
     expectIdleAfterCommand();
     EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString());

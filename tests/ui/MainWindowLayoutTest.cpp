@@ -39,8 +39,8 @@ TEST(MainWindowLayout, MenusInOrderWithTheirExactCaptions) {
     EXPECT_EQ(entries(menus[1]->menu()),
               QStringList({"コピー(&C)", "貼り付け(&P)", "-", "アドレスへ移動(&G)..."}));
     EXPECT_EQ(entries(menus[2]->menu()),
-              QStringList(
-                  {"バッファをクリア(&B)", "-", "COMポート設定(&O)...", "-", "Language/言語(&L)"}));
+              QStringList({"バッファをクリア(&B)", "-", "COMポート設定(&O)...", "高速通信(&F)", "-",
+                           "Language/言語(&L)"}));
     EXPECT_EQ(entries(menus[3]->menu()),
               QStringList({"Block Read(&R)", "Block Write(&W)", "-", "ベリファイ(&V)", "消去(&E)",
                            "ブランクチェック(&K)", "-", "ベリファイ結果(&L)...", "-", "中止(&S)"}));

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -669,6 +670,52 @@ TEST_F(TransferWindow, FastLinkSettingsChooseTheLinkMode) {
         EXPECT_EQ(other.fastLink(), c.on) << (c.fast ? c.fast : "-");
         EXPECT_EQ(other.fastLinkWindow(), c.bytes) << (c.window ? c.window : "-");
     }
+}
+
+TEST_F(TransferWindow, FastLinkMenuEntrySwitchesTheLinkAtOnceIsSavedAndLockedWhileBusy) {
+    settings.set("FastLinkWindow", "8");
+    start("24C02", "5.00", "24C02");
+    QAction* entry = w->mnuFastLink();
+    ASSERT_NE(entry, nullptr);
+    auto* options = w->findChild<QMenu*>("mnuTools");
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->actions().contains(entry));
+    EXPECT_EQ(entry->text(), "高速通信(&F)");
+    EXPECT_TRUE(entry->isCheckable());
+    EXPECT_FALSE(entry->isChecked());
+    EXPECT_FALSE(w->fastLink());
+
+    entry->trigger();
+    EXPECT_TRUE(entry->isChecked());
+    EXPECT_TRUE(w->fastLink());
+    EXPECT_EQ(w->fastLinkWindow(), 8) << "the window size setting stays";
+    EXPECT_EQ(settings.get("FastLink"), "1");
+
+    // A Block Read on the fast link; during it the entry is locked and a late click is refused.
+    const Bytes image = randomBytes(256, 7);
+    board->load(image);
+    bool enabledDuringTransfer = true;
+    atFraction(0.5, [&] {
+        enabledDuringTransfer = entry->isEnabled();
+        entry->setChecked(false);
+        w->mnuFastLink_Click();
+    });
+    QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+    EXPECT_EQ(panel(1).rfind("読み出し終了。 (", 0), 0u) << panel(1);
+    EXPECT_EQ(state.DataBuf, image);
+    EXPECT_FALSE(enabledDuringTransfer);
+    EXPECT_TRUE(entry->isChecked());
+    EXPECT_TRUE(w->fastLink());
+    EXPECT_EQ(settings.get("FastLink"), "1");
+    EXPECT_TRUE(entry->isEnabled());
+
+    entry->trigger();
+    EXPECT_FALSE(w->fastLink());
+    EXPECT_EQ(settings.get("FastLink"), "0");
+
+    settings.set("FastLink", "1");
+    frmMain second(state, settings);
+    EXPECT_TRUE(second.mnuFastLink()->isChecked());
 }
 
 TEST_F(TransferWindow, FastLinkReadsTheSameFasterAndItsWindowFitsASmallBoardBuffer) {

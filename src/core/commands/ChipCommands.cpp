@@ -100,7 +100,9 @@ void ChipCommands::blockWrite() {
             chipAnswered) {
             const bool writeFailed = m_link.ErrFlag != 0;
             const std::string writeText = m_host.panelText(1);
-            transfer->verify(kWriteRetries);
+            // The write's own text stays in view, ahead of the verify's.
+            transfer->verify(kWriteRetries,
+                             writeFailed ? std::string() : transfer->writeDoneText() + " ");
             m_cancelled = transfer->cancelled();
             // A chip that could not be read back either (an empty socket) says more through the
             // write's own failure.

@@ -37,8 +37,8 @@ public:
     std::uint8_t receiveByte();
     // After a programming instruction (CS just fell): CS high again and DO read until the chip
     // shows ready, then CS low. Gives up after kReadyPollSeconds of line time (kReadyPollTries
-    // reads at most, should the clock not move) with kNotReady (naming `address`, -1 for the whole chip) in
-    // panel 1 and ErrFlag 1. Nothing when the operation has failed already.
+    // reads at most, should the clock not move) with kNotReady (naming `address`, -1 for the whole
+    // chip) in panel 1 and ErrFlag 1. Nothing when the operation has failed already.
     void awaitReady(std::int32_t address);
 
     // While the link sends ahead (fast mode): the byte of receiveByte to `onByte` once its

@@ -100,7 +100,7 @@ BlockTransfer::Range BlockTransfer::begin(bool write) {
 
 BlockTransfer::Range BlockTransfer::beginReadBack(const char* failedText) {
     const Range r = begin(false);
-    if (!r.ok && r.checked) m_host.setPanel(1, failedText);
+    if (!r.ok && r.checked) m_host.setPanel(1, m_lead + failedText);
     return r;
 }
 
@@ -142,13 +142,15 @@ void BlockTransfer::read() {
 }
 
 void BlockTransfer::write() {
+    m_writeDone.clear();
     const Range r = begin(true);
     if (!r.ok) return;
     TransferSession s(m_host, m_link, r.last, std::int64_t{r.last} + 1);
     s.setSource(&m_state.DataBuf);
     writeUnits(s, 0, r.last);
     if (!end(s, true)) return;
-    m_host.setPanel(1, ElapsedText(texts::kWriteDone, m_opStart));
+    m_writeDone = ElapsedText(texts::kWriteDone, m_opStart);
+    m_host.setPanel(1, m_writeDone);
 }
 
 }  // namespace zanto
@@ -185,14 +187,16 @@ bool BlockTransfer::readSpans(const Spans& spans, std::int32_t last,
         if (m_link.ErrFlag == 1 || s.cancelled()) break;
     }
     if (end(s, false)) return true;
-    if (!m_cancelled) m_host.setPanel(1, texts::kVerifyReadFailed);
+    if (!m_cancelled) m_host.setPanel(1, m_lead + texts::kVerifyReadFailed);
     return false;
 }
 
-void BlockTransfer::verify(int retries) {
+void BlockTransfer::verify(int retries, const std::string& lead) {
     // The buffer as it was when the verify began; the window may change DataBuf meanwhile.
     const std::vector<std::uint8_t> wanted = m_state.DataBuf;
+    m_lead = lead;
     verifyAgainst(wanted, retries);
+    m_lead.clear();
 }
 
 void BlockTransfer::verifyAgainst(const std::vector<std::uint8_t>& wanted, int retries) {
@@ -216,7 +220,7 @@ void BlockTransfer::verifyAgainst(const std::vector<std::uint8_t>& wanted, int r
         list.empty() ? texts::kVerifyOk : VerifyErrorText(list.size(), list.front().address);
     if (m_rewrites > 0) text += RewritesText(m_rewrites, m_chip.writeUnit() > 1);
     if (!list.empty()) m_link.ErrFlag = 1;
-    m_host.setPanel(1, text);
+    m_host.setPanel(1, m_lead + text);
 }
 
 bool BlockTransfer::rewrite(const std::vector<std::uint8_t>& wanted) {

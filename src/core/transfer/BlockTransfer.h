@@ -104,7 +104,8 @@ public:
     void write();
     // Reads the range back and compares it with DataBuf; VerifyMismatches holds the result.
     // With `retries`, rewrites the units that differ and checks them again up to that often.
-    void verify(int retries = 0);
+    // `lead` goes ahead of its closing text (the write's own after a Block Write).
+    void verify(int retries = 0, const std::string& lead = {});
     // Writes 0xFF over the range (the whole chip at once where the family can), then verifies.
     void erase();
     void blankCheck();
@@ -115,6 +116,8 @@ public:
     bool reachedChip() const { return m_reachedChip; }
     // Units rewritten by the last verify's retries.
     int rewrites() const { return m_rewrites; }
+    // Panel 1's text at the end of the last write that went through ("書き込み終了。 (3sec)").
+    const std::string& writeDoneText() const { return m_writeDone; }
 
 private:
     using Spans = std::vector<std::pair<std::int32_t, std::int32_t>>;
@@ -147,6 +150,8 @@ private:
     bool m_cancelled = false;
     bool m_reachedChip = false;
     int m_rewrites = 0;
+    std::string m_writeDone;
+    std::string m_lead;  // of the running verify's closing text
 };
 
 }  // namespace zanto
