@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -231,6 +232,20 @@ inline QString writeHexFile(const QTemporaryDir& dir, const QString& name, const
     const std::string text = hexText(data);
     f.write(text.data(), static_cast<qint64>(text.size()));
     return path;
+}
+
+// Selects the device named `device` and the whole chip as the block range.
+inline void selectWholeChip(frmMain& w, const std::string& device) {
+    const auto& rows = w.deviceTable().DevTable;
+    int index = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i][0] == device) index = static_cast<int>(i);
+    ASSERT_GE(index, 0) << device;
+    w.selectDevice(index);
+    ASSERT_TRUE(w.hasDevice());
+    QComboBox* size = w.CmbSize();
+    size->setCurrentIndex(size->count() - 1);
+    w.CmbSize_Click();
 }
 
 // Opens `path` with the window's Open button and its file dialog.

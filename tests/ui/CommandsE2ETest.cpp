@@ -118,17 +118,7 @@ protected:
         ASSERT_TRUE(m_app->start());
         w = m_app->mainWindow();
         ASSERT_NE(w, nullptr);
-        const auto& rows = w->deviceTable().DevTable;
-        int index = -1;
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i][0] == device) index = static_cast<int>(i);
-        ASSERT_GE(index, 0) << device;
-        w->selectDevice(index);
-        ASSERT_TRUE(w->hasDevice());
-        // The whole chip in one block.
-        QComboBox* size = w->CmbSize();
-        size->setCurrentIndex(size->count() - 1);
-        w->CmbSize_Click();
+        testing::selectWholeChip(*w, device);
     }
 
     DeviceState& state() { return m_app->state(); }
