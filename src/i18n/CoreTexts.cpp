@@ -182,12 +182,17 @@ std::optional<QString> translateWhole(const QString& text, bool withinSentence, 
     return std::nullopt;
 }
 
-// The texts that are added to the end of another (" (再書き込み 3 ページ)").
-const std::vector<const Pattern*>& suffixes() {
-    static const std::vector<const Pattern*> list = [] {
-        std::vector<const Pattern*> out;
-        for (const Pattern& p : patterns())
-            if (p.source[0] == ' ') out.push_back(&p);
+// The texts that are added to the end of another (" (再書き込み 3 ページ)"), each as an
+// expression that finds it at the end.
+const std::vector<QRegularExpression>& suffixes() {
+    static const std::vector<QRegularExpression> list = [] {
+        std::vector<QRegularExpression> out;
+        for (const Pattern& p : patterns()) {
+            if (p.source[0] != ' ') continue;
+            QString tail = p.inSentence.pattern();
+            tail.remove(0, 1);  // the start anchor
+            out.emplace_back(tail);
+        }
         return out;
     }();
     return list;
@@ -208,13 +213,13 @@ const std::vector<const Pattern*>& prefixes() {
 }
 
 QString translate(const QString& japanese, int depth) {
-    if (japanese.isEmpty()) return japanese;
+    // Every core text has Japanese in it; numbers and names alone ("12%") stay as they are.
+    bool ascii = true;
+    for (QChar c : japanese)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) return japanese;
     if (auto whole = translateWhole(japanese, true, depth)) return *whole;
-    for (const Pattern* p : suffixes()) {
-        // The same expression without its start anchor, found at the end.
-        QString tail = p->inSentence.pattern();
-        tail.remove(0, 1);
-        const QRegularExpression end(tail);
+    for (const QRegularExpression& end : suffixes()) {
         const auto m = end.match(japanese);
         if (m.hasMatch() && m.capturedStart() > 0) {
             const QString head = japanese.left(m.capturedStart());

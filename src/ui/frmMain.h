@@ -283,6 +283,9 @@ private:
     int currentAddress() const;
     // The panel forms of byte b after an edit (edit rule for the character box).
     void showByteInPanel(int b, bool hex, bool dec, bool asc, bool bits);
+    // After a box changed the current byte from `old` to `b`: the buffer edited if it differs,
+    // the other forms (flags as showByteInPanel), the row's text cell and the sum.
+    void byteEdited(std::uint8_t b, std::uint8_t old, bool hex, bool dec, bool asc, bool bits);
     void rebuildAsciiCell();
     void updateCommandEnabling();
     // The transfer controls: built into the block access box, the status bar and the menu bar.

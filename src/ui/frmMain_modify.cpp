@@ -150,6 +150,14 @@ void frmMain::showByteInPanel(int b, bool hex, bool dec, bool asc, bool bits) {
     }
 }
 
+void frmMain::byteEdited(std::uint8_t b, std::uint8_t old, bool hex, bool dec, bool asc,
+                         bool bits) {
+    if (b != old) bufferEdited();
+    showByteInPanel(b, hex, dec, asc, bits);
+    rebuildAsciiCell();
+    m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+}
+
 void frmMain::rebuildAsciiCell() {
     const int row = gridRow();
     const std::size_t first = static_cast<std::size_t>(row - 1) * kByteColumns;
@@ -171,10 +179,7 @@ void frmMain::Text_modify_hex_Change() {
         std::uint8_t& b = m_state.DataBuf[static_cast<std::size_t>(address)];
         const std::uint8_t old = b;
         if (value <= 255) b = static_cast<std::uint8_t>(value);
-        if (b != old) bufferEdited();
-        showByteInPanel(b, false, true, true, true);
-        rebuildAsciiCell();
-        m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+        byteEdited(b, old, false, true, true, true);
     }
     m_state.Updating = false;
 }
@@ -197,10 +202,7 @@ void frmMain::Text_modify_dec_Change() {
             const double rounded = std::nearbyint(value);  // halves to the even neighbour
             if (rounded >= 0 && rounded <= 255) b = static_cast<std::uint8_t>(rounded);
         }
-        if (b != old) bufferEdited();
-        showByteInPanel(b, true, false, true, true);
-        rebuildAsciiCell();
-        m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+        byteEdited(b, old, true, false, true, true);
     }
     m_state.Updating = false;
 }
@@ -213,10 +215,7 @@ void frmMain::Text_modify_asc_Change() {
         std::uint8_t& b = m_state.DataBuf[static_cast<std::size_t>(address)];
         const std::uint8_t old = b;
         if (auto code = singleByteCode(m_textAsc->text().toStdString())) b = *code;
-        if (b != old) bufferEdited();
-        showByteInPanel(b, true, true, false, true);
-        rebuildAsciiCell();
-        m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+        byteEdited(b, old, true, true, false, true);
     }
     m_state.Updating = false;
 }
@@ -231,11 +230,9 @@ void frmMain::ChkBin_Click(int) {
             if (ChkBin(i)->isChecked()) value |= 1 << i;
         }
         std::uint8_t& b = m_state.DataBuf[static_cast<std::size_t>(address)];
-        if (b != value) bufferEdited();
+        const std::uint8_t old = b;
         b = static_cast<std::uint8_t>(value);
-        showByteInPanel(b, true, true, true, false);
-        rebuildAsciiCell();
-        m_lblCheckSum->setText(qs(m_state.CheckSumText()));
+        byteEdited(b, old, true, true, true, false);
     }
     m_state.Updating = false;
 }

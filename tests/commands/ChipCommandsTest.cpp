@@ -196,5 +196,10 @@ TEST_F(ChipCommandsTest, CommandStartedDuringATransferIsIgnored) {
     EXPECT_EQ(i2c.calls.back(), "writeSingle");
 }
 
+// Wiring mistakes stop a debug build at once.
+TEST_F(ChipCommandsTest, CommandsWithoutAnyChipAccessAreAWiringMistake) {
+    EXPECT_DEBUG_DEATH({ ChipCommands none(link, state, host, nullptr, nullptr); }, "");
+}
+
 }  // namespace
 }  // namespace zanto

@@ -116,6 +116,14 @@ TEST_F(English, WholeTextsPatternsAndJoinedSentences) {
          "The file could not be saved: /tmp/a (b).hex (Permission denied)"},
         {"ベリファイエラー。3 バイトが一致しません (最初は 0x1F)。",
          "Verify error. 3 bytes do not match (the first at 0x1F)."},
+        // Block Write's own text, then its verify result.
+        {"書き込み終了。 (3sec) ベリファイ完了。一致しました。",
+         "Write finished. (3sec) Verify finished. The chip matches the buffer."},
+        {"書き込み終了。 (3sec) ベリファイエラー。2 バイトが一致しません (最初は 0x10)。 "
+         "(再書き込み 1 "
+         "ページ)",
+         "Write finished. (3sec) Verify error. 2 bytes do not match (the first at 0x10). (1 pages "
+         "written again)"},
         // A text added to the end of another.
         {"ベリファイ完了。一致しました。 (再書き込み 3 ページ)",
          "Verify finished. The chip matches the buffer. (3 pages written again)"},

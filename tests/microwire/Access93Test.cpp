@@ -340,6 +340,19 @@ TEST(Instructions93, EwenHasTenOrTwelveBitsEndingInZeros) {
     }
 }
 
+// A device file may name fewer than two address bits (0 is allowed): EWEN then ends after its
+// mark, and nothing breaks.
+TEST(Instructions93, EwenWithFewerThanTwoAddressBitsEndsAfterItsMark) {
+    for (const int bits : {0, 1}) {
+        Rig rig("93C46");
+        rig.state.AddrBits93 = bits;
+        rig.host.selectAddress(0);
+        rig.access.Write_93Cxx_single();
+        ASSERT_GE(rig.pins.frames.size(), 1u) << bits;
+        EXPECT_EQ(rig.pins.frames[0], (std::vector<int>{1, 0, 0, 1, 1})) << bits;
+    }
+}
+
 TEST(Instructions93, ReadAt5AWithSevenAddressBits) {
     Rig rig("93C46");
     rig.host.selectAddress(0x5A);

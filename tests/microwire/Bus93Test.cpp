@@ -210,5 +210,11 @@ TEST(Bus93, PowerChecksFailOnADeadLinkEndingWithPortA) {
     EXPECT_FALSE(rig.board.chipPowered());
 }
 
+TEST(Bus93, ANegativeBitCountIsAWiringMistake) {
+    Rig rig("93C46");
+    rig.connect();
+    EXPECT_DEBUG_DEATH(rig.access.bus().sendBits(0, -1), "");
+}
+
 }  // namespace
 }  // namespace zanto::test

@@ -33,7 +33,7 @@ inline const Chip24& chip24(const std::string& name) {
 
 // The device state as selecting the chip's definition leaves it: whole chip, blank buffer.
 inline void selectDevice24(DeviceState& state, const Chip24& c) {
-    state.DevFamily = 2;
+    state.DevFamily = kFamily24Cxx;
     state.MemSize = c.memSize;
     state.PageSize = c.pageSize;
     state.AddrMode24 = c.addrMode24;

@@ -28,7 +28,7 @@ inline ChipGeometry geometryOf(const std::string& name) {
 // The device state as selecting the chip's definition leaves it: whole chip, blank buffer.
 inline void selectDevice93(DeviceState& state, const std::string& chip) {
     const ChipGeometry g = geometryOf(chip);
-    state.DevFamily = 3;
+    state.DevFamily = kFamily93Cxx;
     state.MemSize = g.memSize;
     state.AddrBits93 = g.addrBits;
     state.AccessSize = g.memSize;

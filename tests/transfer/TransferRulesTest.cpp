@@ -168,5 +168,9 @@ TEST(TransferRules, RepeatExponentAndPartNames) {
               "かもしれません。");
 }
 
+TEST(TransferRules, ANegativeAddressHasNoCell) {
+    EXPECT_DEBUG_DEATH(AddressCell(-1), "");
+}
+
 }  // namespace
 }  // namespace zanto

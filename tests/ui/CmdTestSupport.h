@@ -3,12 +3,21 @@
 // Helpers for the command and dialog tests: one QApplication for the test program, and a
 // watcher that answers the modal message boxes a handler opens.
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -146,6 +155,20 @@ public:
             }
         });
     }
+    // Types `path` into a file dialog's name box, as a user does (selectFile leaves a focused
+    // box alone), and accepts it; `look` sees the dialog as it was offered.
+    void thenTypeFileName(const QString& path, std::function<void(QFileDialog*)> look = {}) {
+        then([path, look = std::move(look)](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(fd, nullptr) << "expected a file dialog";
+            if (look) look(fd);
+            auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(path);
+            // Through QDialog: QFileDialog keeps its override protected.
+            d->accept();
+        });
+    }
     const std::vector<Seen>& seen() const { return m_seen; }
     std::size_t pending() const { return m_actions.size(); }
     int unexpected() const {
@@ -200,5 +223,53 @@ private:
     std::deque<Action> m_actions;
     std::vector<Seen> m_seen;
 };
+
+// `data` as an Intel HEX file `name` in `dir`; its path.
+inline QString writeHexFile(const QTemporaryDir& dir, const QString& name, const Bytes& data) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const std::string text = hexText(data);
+    f.write(text.data(), static_cast<qint64>(text.size()));
+    return path;
+}
+
+// Selects the device named `device` and the whole chip as the block range.
+inline void selectWholeChip(frmMain& w, const std::string& device) {
+    const auto& rows = w.deviceTable().DevTable;
+    int index = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i][0] == device) index = static_cast<int>(i);
+    ASSERT_GE(index, 0) << device;
+    w.selectDevice(index);
+    ASSERT_TRUE(w.hasDevice());
+    QComboBox* size = w.CmbSize();
+    size->setCurrentIndex(size->count() - 1);
+    w.CmbSize_Click();
+}
+
+// Opens `path` with the window's Open button and its file dialog.
+inline void openFile(frmMain& w, const QString& path) {
+    ModalDriver driver;
+    driver.thenTypeFileName(path);
+    QTest::mouseClick(w.Cmd_Open(), Qt::LeftButton);
+    ASSERT_EQ(driver.pending(), 0u);
+    ASSERT_EQ(driver.unexpected(), 0);
+}
+
+// The grid shows `data`, a cell a byte, and the sum label its checksum.
+inline void expectGridShows(const frmMain& w, const Bytes& data) {
+    ASSERT_EQ(w.gridModel()->rowCount(), static_cast<int>(data.size() / 16));
+    for (std::size_t a = 0; a < data.size(); ++a) {
+        const int row = static_cast<int>(a / 16) + 1, col = static_cast<int>(a % 16) + 1;
+        ASSERT_EQ(w.gridCellText(row, col), byteCell(data[a])) << "address " << a;
+    }
+    unsigned sum = 0;
+    for (auto b : data)
+        sum += b;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "CheckSum:%04X", sum & 0xFFFF);
+    EXPECT_EQ(w.LblCheckSUM()->text().toStdString(), expected);
+}
 
 }  // namespace zanto::testing

@@ -118,17 +118,7 @@ protected:
         ASSERT_TRUE(m_app->start());
         w = m_app->mainWindow();
         ASSERT_NE(w, nullptr);
-        const auto& rows = w->deviceTable().DevTable;
-        int index = -1;
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i][0] == device) index = static_cast<int>(i);
-        ASSERT_GE(index, 0) << device;
-        w->selectDevice(index);
-        ASSERT_TRUE(w->hasDevice());
-        // The whole chip in one block.
-        QComboBox* size = w->CmbSize();
-        size->setCurrentIndex(size->count() - 1);
-        w->CmbSize_Click();
+        testing::selectWholeChip(*w, device);
     }
 
     DeviceState& state() { return m_app->state(); }
@@ -143,49 +133,12 @@ protected:
     std::string panel(int n) const { return w->panelText(n); }
 
     QString writeHexFile(const QString& name, const Bytes& data) {
-        const QString path = m_tmp.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        const std::string text = hexText(data);
-        f.write(text.data(), static_cast<qint64>(text.size()));
-        return path;
+        return testing::writeHexFile(m_tmp, name, data);
     }
 
-    // Chooses `path` in the next file dialog.
-    static void choose(testing::ModalDriver& driver, const QString& path) {
-        driver.then([path](QDialog* d) {
-            auto* fd = qobject_cast<QFileDialog*>(d);
-            ASSERT_NE(fd, nullptr) << "expected a file dialog";
-            // Typed into the name box, as a user does (selectFile leaves a focused box alone).
-            auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            name->setText(path);
-            // Through QDialog: QFileDialog keeps its override protected.
-            d->accept();
-        });
-    }
+    void loadFile(const QString& path) { testing::openFile(*w, path); }
 
-    void loadFile(const QString& path) {
-        testing::ModalDriver driver;
-        choose(driver, path);
-        QTest::mouseClick(w->Cmd_Open(), Qt::LeftButton);
-        ASSERT_EQ(driver.pending(), 0u);
-        ASSERT_EQ(driver.unexpected(), 0);
-    }
-
-    void expectGridShows(const Bytes& data) {
-        ASSERT_EQ(w->gridModel()->rowCount(), static_cast<int>(data.size() / 16));
-        for (std::size_t a = 0; a < data.size(); ++a) {
-            const int row = static_cast<int>(a / 16) + 1, col = static_cast<int>(a % 16) + 1;
-            ASSERT_EQ(w->gridCellText(row, col), byteCell(data[a])) << "address " << a;
-        }
-        unsigned sum = 0;
-        for (auto b : data)
-            sum += b;
-        char expected[32];
-        std::snprintf(expected, sizeof expected, "CheckSum:%04X", sum & 0xFFFF);
-        EXPECT_EQ(w->LblCheckSUM()->text().toStdString(), expected);
-    }
+    void expectGridShows(const Bytes& data) { testing::expectGridShows(*w, data); }
 
     void expectIdleAfterCommand() {
         EXPECT_FALSE(w->isBusy());

@@ -110,27 +110,13 @@ protected:
         w->setCaption("");
         w->LoadDeviceTable(LoadDeviceFile(ZANTO_BIN_DIR "/zanto.ini"), nullptr);
         w->show();
-        const auto& rows = w->deviceTable().DevTable;
-        int index = -1;
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i][0] == device) index = static_cast<int>(i);
-        ASSERT_GE(index, 0) << device;
-        w->selectDevice(index);
-        ASSERT_TRUE(w->hasDevice());
-        QComboBox* size = w->CmbSize();
-        size->setCurrentIndex(size->count() - 1);
-        w->CmbSize_Click();
+        testing::selectWholeChip(*w, device);
     }
 
     std::string panel(int n) const { return w->panelText(n); }
 
     QString writeHexFile(const QString& name, const Bytes& data) {
-        const QString path = m_tmp.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        const std::string text = hexText(data);
-        f.write(text.data(), static_cast<qint64>(text.size()));
-        return path;
+        return testing::writeHexFile(m_tmp, name, data);
     }
 
     // Runs `command`, which finds the buffer modified, with "discard" as the answer to its
@@ -143,34 +129,9 @@ protected:
         EXPECT_EQ(driver.unexpected(), 0);
     }
 
-    void loadFile(const QString& path) {
-        testing::ModalDriver driver;
-        driver.then([path](QDialog* d) {
-            auto* fd = qobject_cast<QFileDialog*>(d);
-            ASSERT_NE(fd, nullptr) << "expected a file dialog";
-            auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            name->setText(path);
-            d->accept();
-        });
-        QTest::mouseClick(w->Cmd_Open(), Qt::LeftButton);
-        ASSERT_EQ(driver.pending(), 0u);
-        ASSERT_EQ(driver.unexpected(), 0);
-    }
+    void loadFile(const QString& path) { testing::openFile(*w, path); }
 
-    void expectGridShows(const Bytes& data) {
-        ASSERT_EQ(w->gridModel()->rowCount(), static_cast<int>(data.size() / 16));
-        for (std::size_t a = 0; a < data.size(); ++a) {
-            const int row = static_cast<int>(a / 16) + 1, col = static_cast<int>(a % 16) + 1;
-            ASSERT_EQ(w->gridCellText(row, col), byteCell(data[a])) << "address " << a;
-        }
-        unsigned sum = 0;
-        for (auto b : data)
-            sum += b;
-        char expected[32];
-        std::snprintf(expected, sizeof expected, "CheckSum:%04X", sum & 0xFFFF);
-        EXPECT_EQ(w->LblCheckSUM()->text().toStdString(), expected);
-    }
+    void expectGridShows(const Bytes& data) { testing::expectGridShows(*w, data); }
 
     void expectIdleAfterCommand() {
         EXPECT_FALSE(w->isBusy());

@@ -102,15 +102,7 @@ protected:
     // as it was offered.
     static void type(testing::ModalDriver& driver, const QString& text,
                      std::function<void(QFileDialog*)> look = {}) {
-        driver.then([text, look](QDialog* d) {
-            auto* fd = qobject_cast<QFileDialog*>(d);
-            ASSERT_NE(fd, nullptr) << "expected a file dialog";
-            if (look) look(fd);
-            auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            name->setText(text);
-            d->accept();
-        });
+        driver.thenTypeFileName(text, std::move(look));
     }
     static void cancelDialog(testing::ModalDriver& driver) {
         driver.then([](QDialog* d) { d->reject(); });

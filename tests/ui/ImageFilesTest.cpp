@@ -21,7 +21,6 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -39,29 +38,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    Bytes b(n);
-    for (auto& x : b)
-        x = static_cast<std::uint8_t>(gen() & 0xFF);
-    return b;
-}
-
-Bytes fileBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray all = f.readAll();
-    return Bytes(all.begin(), all.end());
-}
+using testing::byteCell;
+using testing::fileBytes;
+using testing::randomBytes;
 
 void writeBytes(const QString& path, const Bytes& data) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size()));
-}
-
-QString byteCell(std::uint8_t b) {
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(b, 2, 16, QChar(u'0')).toUpper();
 }
 
 class ImageFiles : public ::testing::Test {

@@ -76,16 +76,7 @@ protected:
         w->setAppTitle("Serial EEPROM Programmer Ver test  ");
         w->LoadDeviceTable(LoadDeviceFile(ZANTO_BIN_DIR "/zanto.ini"), nullptr);
         w->show();
-        const auto& rows = w->deviceTable().DevTable;
-        int index = -1;
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i][0] == device) index = static_cast<int>(i);
-        ASSERT_GE(index, 0) << device;
-        w->selectDevice(index);
-        ASSERT_TRUE(w->hasDevice());
-        QComboBox* size = w->CmbSize();
-        size->setCurrentIndex(size->count() - 1);
-        w->CmbSize_Click();
+        testing::selectWholeChip(*w, device);
     }
 
     // Types two hex digits into the data-modify panel at `address`.

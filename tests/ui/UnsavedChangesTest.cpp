@@ -37,12 +37,7 @@ Bytes pattern(std::size_t n, unsigned seed) {
     return b;
 }
 
-Bytes fileBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray all = f.readAll();
-    return Bytes(all.begin(), all.end());
-}
+using testing::fileBytes;
 
 enum class Path { Exit, Open, Clear, DeviceChange, BlockRead };
 enum class Answer { Save, Discard, Cancel };
@@ -114,15 +109,7 @@ protected:
 
     // Runs the path; file dialogs it opens are answered by `driver` in the order they come.
     void run(Path p, testing::ModalDriver& driver, bool questionExpected, Answer a) {
-        auto typeName = [](const QString& path) {
-            return [path](QDialog* d) {
-                auto* fd = qobject_cast<QFileDialog*>(d);
-                ASSERT_NE(fd, nullptr) << "expected a file dialog";
-                fd->findChild<QLineEdit*>("fileNameEdit")->setText(path);
-                d->accept();
-            };
-        };
-        if (p == Path::Open) driver.then(typeName(m_tmp.filePath("other.bin")));
+        if (p == Path::Open) driver.thenTypeFileName(m_tmp.filePath("other.bin"));
         if (questionExpected) {
             driver.then([this, a](QDialog* d) {
                 auto* box = qobject_cast<QMessageBox*>(d);
@@ -138,7 +125,7 @@ protected:
                                                            : QMessageBox::Cancel;
                 box->button(button)->click();
             });
-            if (a == Answer::Save) driver.then(typeName(m_tmp.filePath("saved.bin")));
+            if (a == Answer::Save) driver.thenTypeFileName(m_tmp.filePath("saved.bin"));
         }
         switch (p) {
             case Path::Exit:
@@ -297,12 +284,7 @@ TEST_F(UnsavedChangesRig, ModifiedUntilSavedWrittenOrReadAgain) {
     EXPECT_EQ(w->windowTitle(), "Serial EEPROM Programmer Ver test  *");
     {
         testing::ModalDriver driver;
-        driver.then([this](QDialog* d) {
-            qobject_cast<QFileDialog*>(d)
-                ->findChild<QLineEdit*>("fileNameEdit")
-                ->setText(m_tmp.filePath("kept.hex"));
-            d->accept();
-        });
+        driver.thenTypeFileName(m_tmp.filePath("kept.hex"));
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(driver.pending(), 0u);
     }

@@ -31,15 +31,9 @@ QByteArray fileText(const QString& path) {
 
 // Types `path` into the next file dialog's name box and accepts it.
 void choose(testing::ModalDriver& driver, const QString& path) {
-    driver.then([path](QDialog* d) {
-        auto* fd = qobject_cast<QFileDialog*>(d);
-        ASSERT_NE(fd, nullptr) << "expected a file dialog";
+    driver.thenTypeFileName(path, [](QFileDialog* fd) {
         EXPECT_EQ(fd->objectName(), VerifyListWindow::kSaveDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
-        auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        name->setText(path);
-        d->accept();
     });
 }
 

@@ -303,13 +303,13 @@ bool ApplyDeviceRow(const DeviceTable& table, int index, DeviceState& state, std
     }
     // The 24Cxx page write steps through the block page by page; a page of 0 bytes would never
     // end it.
-    if (family == 2 && (pageSize < 1 || pageSize > (1 << 17))) {
+    if (family == kFamily24Cxx && (pageSize < 1 || pageSize > (1 << 17))) {
         why = QuotedName(row[0]) + ": デバイス定義の PageSize が不正です: " + QuotedName(row[4]);
         return false;
     }
     // 93Cxx addresses are shifted out bit by bit from an int; a negative or huge count would
     // shift past its width.
-    if (family == 3 && (addrBits93 < 0 || addrBits93 > 24)) {
+    if (family == kFamily93Cxx && (addrBits93 < 0 || addrBits93 > 24)) {
         why = QuotedName(row[0]) + ": デバイス定義の AddrBits93 が不正です: " + QuotedName(row[6]);
         return false;
     }

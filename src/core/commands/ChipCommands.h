@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cassert>
+
 #include "commands/ChipAccess.h"
 
 namespace zanto {
@@ -14,8 +16,11 @@ struct DeviceState;
 // means no transfer.
 class ChipCommands {
 public:
+    // At least one family's access: commands that can never transfer are a wiring mistake.
     ChipCommands(Link& link, DeviceState& state, Host& host, ChipAccess* i2c, ChipAccess* microwire)
-        : m_link(link), m_state(state), m_host(host), m_i2c(i2c), m_microwire(microwire) {}
+        : m_link(link), m_state(state), m_host(host), m_i2c(i2c), m_microwire(microwire) {
+        assert(i2c != nullptr || microwire != nullptr);
+    }
 
     void blockRead();   // Cmd_READ_all_Click
     void byteRead();    // Cmd_READ_single_Click

@@ -1,5 +1,6 @@
 #include "microwire/Access93.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <string>
@@ -26,10 +27,15 @@ void Access93::sendAddress(std::int32_t a) {
 }
 
 void Access93::sendEwen() {
+    sendModeInstruction(kEwenMark);
+}
+
+void Access93::sendModeInstruction(std::uint8_t mark) {
     m_bus.CS_On_93Cxx();
     m_bus.sendBits(kEwenOp, 3);
-    m_bus.sendBits(kEwenMark, 2);
-    m_bus.sendBits(0, m_state.AddrBits93 - 2);
+    m_bus.sendBits(mark, 2);
+    // A device file may give fewer than two address bits: then no zeros follow.
+    m_bus.sendBits(0, std::max(0, m_state.AddrBits93 - 2));
     m_bus.CS_Off_93Cxx();
 }
 
@@ -174,11 +180,7 @@ void Access93::settleLook() {
 
 bool Access93::eraseAll(TransferSession& s) {
     // ERAL: 1 00 10 and AddrBits93 - 2 zero bits, bit by bit like EWEN.
-    m_bus.CS_On_93Cxx();
-    m_bus.sendBits(kEwenOp, 3);
-    m_bus.sendBits(kEralMark, 2);
-    m_bus.sendBits(0, m_state.AddrBits93 - 2);
-    m_bus.CS_Off_93Cxx();
+    sendModeInstruction(kEralMark);
     m_bus.awaitReady(-1);
     s.progress(s.last());
     return true;

@@ -59,6 +59,8 @@ private:
 
     // EWEN: 1 00 11 and AddrBits93 - 2 zero bits, always bit by bit.
     void sendEwen();
+    // EWEN and ERAL: start bit and opcode 1 00, the two-bit `mark`, the zero bits; CS around.
+    void sendModeInstruction(std::uint8_t mark);
     void sendAddress(std::int32_t a);
     // One "0" command of `bits` bits.
     void sendField(std::int32_t bits, std::int32_t value);

@@ -1,5 +1,6 @@
 #include "microwire/Bus93.h"
 
+#include <cassert>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -80,6 +81,7 @@ int Bus93::DATA_93Cxx() {
 }
 
 void Bus93::sendBits(std::uint32_t value, int count) {
+    assert(count >= 0);
     for (int i = count - 1; i >= 0; --i) {
         // A field wider than the value pads with leading zeros.
         sendBit(i < 32 && ((value >> i) & 1u) != 0);
