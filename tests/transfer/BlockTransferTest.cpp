@@ -151,6 +151,23 @@ TEST_P(BothFamilies, WriteThenVerifyKeepsTheWriteTextAheadOfTheResult) {
     EXPECT_FALSE(r->host.showed(texts::kVerifyOk));
 }
 
+// The write went through but the board fell silent before its read-back: both are said.
+TEST_P(BothFamilies, WriteWhoseVerifyCannotReadBackSaysBoth) {
+    r->state.DataBuf = randomBytes(r->size(), 10);
+    r.commands->setVerifyAfterWrite(true);
+    bool silent = false;
+    r->host.onEvents = [&] {
+        if (silent || r->host.panelText(1).rfind(texts::kWriteDone, 0) != 0) return;
+        r->board.faults().silent = true;
+        silent = true;
+    };
+    r.commands->blockWrite();
+    ASSERT_TRUE(silent);
+    EXPECT_EQ(r->link.ErrFlag, 1);
+    EXPECT_TRUE(r->state.VerifyMismatches.empty());
+    EXPECT_EQ(r->host.panelText(1), writeDoneText(r->host) + " " + texts::kVerifyReadFailed);
+}
+
 TEST_P(BothFamilies, WriteThenVerifyRewritesOnlyTheDroppedUnit) {
     const auto image = randomBytes(r->size(), 9);
     r->state.DataBuf = image;
