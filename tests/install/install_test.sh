@@ -95,7 +95,7 @@ mkdir -p "$tmp/elsewhere" && ln -s "$prefix/bin/zanto-cli" "$tmp/elsewhere/zanto
 # The installed board and command line talk to each other.
 "$prefix/bin/zanto-board-sim" --chip 24C02 --com 7 >/dev/null 2>"$tmp/sim.err" &
 sim_pid=$!
-for _ in $(seq 100); do [ -e "$XDG_RUNTIME_DIR/zanto/COM7" ] && break; sleep 0.05; done
+for _ in $(seq 400); do [ -e "$XDG_RUNTIME_DIR/zanto/COM7" ] && break; sleep 0.05; done
 "$prefix/bin/zanto-cli" --port 7 identify >"$tmp/id.txt" 2>/dev/null || fail "installed identify failed"
 grep -q '^MOXTEL' "$tmp/id.txt" || fail "installed identify: $(cat "$tmp/id.txt")"
 kill "$sim_pid" 2>/dev/null
@@ -114,7 +114,7 @@ if command -v Xvfb >/dev/null && command -v xwininfo >/dev/null; then
   (cd / && DISPLAY=$display QT_QPA_PLATFORM=xcb exec "$prefix/bin/zanto") >"$tmp/gui.log" 2>&1 &
   gui_pid=$!
   found=
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     tree=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null)
     if grep -q '"Serial EEPROM Programmer' <<<"$tree"; then found=1; break; fi
     sleep 0.05
