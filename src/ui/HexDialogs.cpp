@@ -47,7 +47,12 @@ QString binPair() {
 }
 
 void startIn(QFileDialog& dialog, const QString& folder) {
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialog.setDirectory(folder);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        dialog.setDirectory(folder);
+        return;
+    }
+    // Installed, the current folder is the program's own system folder, where a user cannot save.
+    if (!QFileInfo(QDir::currentPath()).isWritable()) dialog.setDirectory(QDir::homePath());
 }
 
 // The HEX filters with the binary one after the HEX entry; the default suffix follows the
