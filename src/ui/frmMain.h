@@ -17,6 +17,7 @@ class QComboBox;
 class QFrame;
 class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -213,6 +214,8 @@ private:
     // The data-modify panel with the memo under it, in one widget.
     QWidget* buildModifyPanel();
     void buildStatusBar();
+    // Puts `widget` into the status bar's row right after panel `afterPanel` (1..4).
+    void insertStatusWidget(int afterPanel, QWidget* widget);
     void connectDeviceArea();
     void connectCommandButtons();
     void buildMenus();
@@ -282,6 +285,7 @@ private:
     QLabel* m_labelEepini = nullptr;
     QLabel* m_lblMemo = nullptr;
     std::array<QLabel*, 4> m_panels{};
+    QHBoxLayout* m_statusRow = nullptr;  // the panels' row in the status bar
     QFrame* m_line1 = nullptr;
     QFrame* m_line2 = nullptr;
     QPushButton* m_cmdReadAll = nullptr;

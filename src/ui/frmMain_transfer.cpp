@@ -139,7 +139,7 @@ void frmMain::buildTransferStatus() {
                            16);
     t.bar->hide();
     // Beside panel 3, the percentage the core keeps writing.
-    statusBar()->insertWidget(3, t.bar, 3);
+    insertStatusWidget(3, t.bar);
 }
 
 void frmMain::buildTransferMenu() {
