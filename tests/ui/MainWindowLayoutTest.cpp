@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <cstdlib>
 
 #include "UiTestSupport.h"
 
@@ -159,6 +160,9 @@ TEST(MainWindowLayout, TransferBarStandsBetweenTheAddressAndTheDeviceNote) {
     for (int p : {1, 4}) {
         EXPECT_GE(panel(p)->width(), panel(p)->fontMetrics().horizontalAdvance(panel(p)->text()))
             << "panel " << p;
+    }
+    if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
+        w.statusBar()->grab().save(QString::fromLocal8Bit(dir) + "/status-bar-in-transfer.png");
     }
 }
 
