@@ -213,6 +213,8 @@ bool Server::setUpBoard() {
     m_board.setToken(m_opt.token);
     m_board.setWriteProtect(m_opt.writeProtect);
     m_board.setWriteTimeScale(m_opt.writeTimeScale);
+    if (m_opt.dropWritesAt >= 0 && m_board.chip() != nullptr)
+        m_board.chip()->dropWritesAt(static_cast<std::uint32_t>(m_opt.dropWritesAt), 1);
     Faults& f = m_board.faults();
     f.silent = m_opt.silent;
     f.holdSdaLow = m_opt.sdaLow;
@@ -531,6 +533,8 @@ std::string serverUsage() {
            "  --silent             never reply\n"
            "  --sda-low            the chip holds SDA low while powered\n"
            "  --write-protect      the chip refuses writes\n"
+           "  --drop-write ADDR    the first write cycle that covers ADDR (its page or byte)\n"
+           "                       leaves the chip's old data, though acknowledged\n"
            "  --double-reply       one-byte replies come as two bytes\n"
            "  --reply-delay MS     send every reply MS milliseconds late\n"
            "  --write-time-scale F multiply the chips' write cycle times by F\n"
@@ -638,6 +642,13 @@ ParseOutcome parseServerOptions(const std::vector<std::string>& args, ServerOpti
                 return ParseOutcome::Error;
             }
             o.rxBuffer = static_cast<std::size_t>(n);
+        } else if (a == "--drop-write") {
+            if (!need(v)) return ParseOutcome::Error;
+            if (!parseInt(v, 0, (1L << 17) - 1, n)) {
+                message = "--drop-write takes an address 0..131071";
+                return ParseOutcome::Error;
+            }
+            o.dropWritesAt = n;
         } else if (a == "--write-time-scale") {
             if (!need(v)) return ParseOutcome::Error;
             char* end = nullptr;

@@ -28,6 +28,7 @@ struct ServerOptions {
     int latencyMs = 0;
     std::size_t rxBuffer = std::size_t{1} << 20;
     double writeTimeScale = 1.0;
+    long dropWritesAt = -1;  // the first write cycle covering this address keeps the old data
 };
 
 enum class ParseOutcome { Run, Help, Error };

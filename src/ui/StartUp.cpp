@@ -130,8 +130,9 @@ bool Application::start() {
         // A pipe or a device in its place is said to be one, not missing.
         const bool special = KindOfPath(iniPath) == PathKind::Special;
         m_options.showStop(MissingDeviceFileTitle(),
-                           special ? QString::fromStdString(DeviceFileRefusal(iniPath))
-                                   : MissingDeviceFileText(appPath));
+                           special
+                               ? i18n::CoreText(QString::fromStdString(DeviceFileRefusal(iniPath)))
+                               : MissingDeviceFileText(appPath));
         return false;
     }
 

@@ -145,8 +145,8 @@ void frmMain::Form_Unload() {
         settings.setMainLeft(left);
         settings.setMainTop(top);
     }
-    // Nothing else is saved or asked. The end is immediate even inside a running chip
-    // operation, whose loop would otherwise carry on in a hidden window.
+    // Nothing else is saved. A running transfer has been stopped before (closeEvent), or is
+    // given up after its grace time.
     emit unloaded();
     if (m_exitAction) m_exitAction();
 }

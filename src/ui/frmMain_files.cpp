@@ -12,6 +12,7 @@
 #include "buffer/DeviceState.h"
 #include "frmMainCommands.h"
 #include "hexfile/IntelHex.h"
+#include "i18n/Language.h"
 #include "ui/HexDialogs.h"
 
 namespace zanto {
@@ -79,7 +80,8 @@ void frmMain::mnuFileOpen_Click() {
         // Data was left out or read from broken lines: that must not pass unseen in the panel.
         pointer.restore();
         QMessageBox box(QMessageBox::Warning, AppInfo::title(),
-                        QString::fromStdString(result.message), QMessageBox::Ok, this);
+                        i18n::CoreText(QString::fromStdString(result.message)), QMessageBox::Ok,
+                        this);
         box.setObjectName(QStringLiteral("HexLoadWarning"));
         box.exec();
     }
@@ -94,9 +96,10 @@ void frmMain::mnuFileSaveAs_Click() {
         return;
     }
     if (QFileInfo::exists(path)) {
-        QMessageBox ask(QMessageBox::Question, QString::fromUtf8(kHexOverwriteTitle),
-                        QString::fromUtf8(kHexOverwriteText), QMessageBox::Ok | QMessageBox::Cancel,
-                        this);
+        QMessageBox ask(QMessageBox::Question,
+                        i18n::CoreText(QString::fromUtf8(kHexOverwriteTitle)),
+                        i18n::CoreText(QString::fromUtf8(kHexOverwriteText)),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
         ask.setDefaultButton(QMessageBox::Ok);
         if (ask.exec() != QMessageBox::Ok) {
             setPanel(1, kHexSaveCancelled);

@@ -49,7 +49,7 @@ void frmMain::buildStatusBar() {
     bar->addWidget(row, 1);
     const QFontMetrics metrics(m_panels[1]->font());
     m_panels[1]->setMinimumWidth(
-        metrics.horizontalAdvance(QStringLiteral("COM20 : ライター未接続")) + 12);
+        metrics.horizontalAdvance(i18n::CoreText(QStringLiteral("COM20 : ライター未接続"))) + 12);
     m_panels[2]->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("アドレス:131071")) + 12);
     setStatusBar(bar);
 }

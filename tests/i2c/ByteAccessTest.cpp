@@ -1,6 +1,8 @@
 // Byte Read and Byte Write at the grid's current cell, against the simulated 24Cxx chips.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <tuple>
 
@@ -16,6 +18,10 @@ struct Cell {
     std::string chip;
     int address;
 };
+// Test names and failure messages show the case, not its bytes.
+void PrintTo(const Cell& c, std::ostream* os) {
+    *os << c.chip << "@0x" << std::hex << c.address;
+}
 
 class ByteAccessTest : public ::testing::TestWithParam<std::tuple<Cell, std::string>> {};
 

@@ -2,6 +2,8 @@
 // models, with both firmware generations.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <tuple>
 
@@ -16,6 +18,10 @@ struct RoundTrip {
     std::string chip;
     int rangeBytes;  // 0 = the whole chip
 };
+void PrintTo(const RoundTrip& r, std::ostream* os) {
+    *os << r.chip;
+    if (r.rangeBytes != 0) *os << " range " << r.rangeBytes;
+}
 
 class RoundTripTest : public ::testing::TestWithParam<std::tuple<RoundTrip, std::string>> {};
 

@@ -97,9 +97,12 @@ wait "$sim_pid" 2>/dev/null
 # The installed window finds zanto.ini: its main window opens (the missing-file box would be
 # titled シリアルＥＥＰＲＯＭプログラマー メッセージ).
 if command -v Xvfb >/dev/null && command -v xwininfo >/dev/null; then
-  display=:$((90 + RANDOM % 500))
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # A display the server itself finds free (never one another test's server holds).
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
   xvfb_pid=$!
+  for _ in $(seq 200); do [ -s "$tmp/display" ] && break; sleep 0.05; done
+  display=:$(head -1 "$tmp/display")
+  [ "$display" != : ] || fail "Xvfb named no display"
   for _ in $(seq 100); do DISPLAY=$display xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
   (cd / && DISPLAY=$display QT_QPA_PLATFORM=xcb exec "$prefix/bin/zanto") >"$tmp/gui.log" 2>&1 &
   gui_pid=$!

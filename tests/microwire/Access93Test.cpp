@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -72,6 +74,9 @@ struct ByteCase {
     const char* chip;
     int address;
 };
+void PrintTo(const ByteCase& c, std::ostream* os) {
+    *os << c.chip << "@0x" << std::hex << c.address;
+}
 
 class ByteAccess93 : public ::testing::TestWithParam<std::tuple<ByteCase, std::string>> {};
 
@@ -167,6 +172,24 @@ TEST(ByteAccess93, ByteWriteToAnEmptySocketFailsWithoutReady) {
     EXPECT_TRUE(anyStartsWith({rig.host.panelText(1)}, Bus93::kNotReady));
     EXPECT_FALSE(rig.host.showed("Finsh"));
     EXPECT_FALSE(rig.board.chipPowered());
+}
+
+// A chip slower than the line: the byte write waits for its ready status before power off.
+TEST(ByteAccess93, ByteWriteWaitsForASlowChip) {
+    Rig rig("93C46", kBusFirmware);
+    rig.board.setWriteTimeScale(8.0);  // 40 ms
+    rig.host.selectAddress(0x21);
+    rig.state.DataBuf[0x21] = 0x3C;
+    rig.connect();
+    rig.access.Write_93Cxx_single();
+    EXPECT_EQ(rig.link.ErrFlag, 0) << rig.host.panelText(1);
+    EXPECT_EQ(rig.host.panelText(1), "Finsh");
+    EXPECT_EQ(rig.board.peek(0x21), 0x3C);
+    // EWEN, WRITE, then the ready poll: DO read again while the chip is still busy.
+    const auto frames = commandFrames(rig.tap.writes);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_GE(countCommands(frames[2]).portReads, 3);
+    EXPECT_FALSE(rig.board.chip()->busy());
 }
 
 TEST(ByteAccess93, FailedConnectionCheckLeavesTheChipUnpowered) {
@@ -333,6 +356,9 @@ struct TrafficCase {
     bool write;
     int portWrites, portReads, sendBits93, getByte93;
 };
+void PrintTo(const TrafficCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Traffic93 : public ::testing::TestWithParam<TrafficCase> {};
 

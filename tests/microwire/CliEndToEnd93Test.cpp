@@ -47,6 +47,37 @@ TEST_F(CliEndToEnd93, WriteThenReadRoundTripsA93C66AtBothFirmwareGenerations) {
     }
 }
 
+// A board whose chip drops the writes of one byte once: the write's verify finds and rewrites
+// it, and the command still succeeds.
+TEST_F(CliEndToEnd93, WriteRewritesAByteTheChipDropped) {
+    BoardSimProcess board(
+        {"--chip", "93C46", "--com", "1", "--fw", kBusFirmware, "--drop-write", "37"}, dir);
+    ASSERT_TRUE(board.ok());
+    const auto image = randomImage(128, 46);
+    { std::ofstream(dir / "img.hex", std::ios::binary) << FormatHexText(image); }
+    Run w = cli("--port 1 --device 93C46 write " + path("img.hex"));
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_NE(w.err.find("再書き込み 1 バイト"), std::string::npos) << w.err;
+    Run r = cli("--port 1 --device 93C46 read " + path("back.hex"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "back.hex"), FormatHexText(image));
+}
+
+// A chip whose write cycle is slower than the next command takes to arrive: the write waits
+// for each byte's ready status and every byte lands.
+TEST_F(CliEndToEnd93, SlowChipGetsEveryByte) {
+    BoardSimProcess board(
+        {"--chip", "93C46", "--com", "1", "--fw", kBusFirmware, "--write-time-scale", "1.7"}, dir);
+    ASSERT_TRUE(board.ok());
+    const auto image = randomImage(128, 47);
+    { std::ofstream(dir / "slow.hex", std::ios::binary) << FormatHexText(image); }
+    Run w = cli("--port 1 --device 93C46 --no-verify write " + path("slow.hex"));
+    ASSERT_EQ(w.status, 0) << w.err;
+    Run r = cli("--port 1 --device 93C46 read " + path("slow-back.hex"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "slow-back.hex"), FormatHexText(image));
+}
+
 // The chip differs from the file at two addresses: verify names exactly those (address, file,
 // chip) at both firmware generations, and nothing once the file is written.
 TEST_F(CliEndToEnd93, VerifyFindsExactlyTheBytesThatDiffer) {

@@ -3,6 +3,8 @@
 // the simulated board's chip models, each case for both families and both firmware generations.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -22,6 +24,9 @@ struct Case {
     const char* chip;
     const char* firmware;
 };
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // One rig of either family behind the same handles.
 struct AnyRig {
@@ -166,10 +171,15 @@ TEST_P(BothFamilies, WriteProtectedChipFailsTheVerify) {
     r.commands->setVerifyAfterWrite(true);
     r.commands->blockWrite();
     EXPECT_EQ(r->link.ErrFlag, 1);
-    // A 24Cxx refuses the data bytes with a missing acknowledge; a 93Cxx takes the instruction
-    // and shows ready, so only the read-back finds it.
-    const std::string want = r.pages() ? "24Cxx Power on PortA error" : "ベリファイエラー。";
-    EXPECT_EQ(r->host.panelText(1).rfind(want, 0), 0u) << r->host.panelText(1);
+    // A 24Cxx refuses the data bytes with a missing acknowledge, a 93Cxx takes the instruction
+    // and shows ready; either way the read-back says what did not take.
+    if (r.pages()) {
+        EXPECT_TRUE(r->host.showed("24Cxx ACK error"));
+    }
+    EXPECT_EQ(r->host.panelText(1).rfind("ベリファイエラー。", 0), 0u) << r->host.panelText(1);
+    EXPECT_EQ(r->state.VerifyMismatches.size(),
+              std::size_t(std::count_if(r->state.DataBuf.begin(), r->state.DataBuf.end(),
+                                        [](std::uint8_t b) { return b != 0xFF; })));
     EXPECT_FALSE(r->host.showed(texts::kVerifyOk));
 }
 
@@ -249,6 +259,20 @@ TEST_P(BothFamilies, CancelledWriteLeavesOnlyWholeOldOrNewUnits) {
     }
 }
 
+TEST_P(BothFamilies, CancelledVerifyKeepsBufferAndShowsNoMismatches) {
+    const auto image = randomBytes(r->size(), 35);
+    r->state.DataBuf = image;
+    r->board.load(randomBytes(r->size(), 36));
+    r->host.cancelWhen = [&] { return r->host.cancelPolls >= 20; };
+    r.commands->verify();
+    EXPECT_TRUE(r.commands->cancelled());
+    EXPECT_EQ(r->link.ErrFlag, 1);
+    EXPECT_TRUE(r->state.VerifyMismatches.empty());
+    EXPECT_EQ(r->state.DataBuf, image);
+    EXPECT_EQ(r->host.panelText(1), CancelledText(19, false));
+    EXPECT_FALSE(r->board.chipPowered());
+}
+
 TEST_P(BothFamilies, SlowWriteCycleIsWaitedFor) {
     r->board.setWriteTimeScale(8.0);  // 40 ms instead of 5 ms
     const auto image = randomBytes(r->size(), 23);
@@ -295,6 +319,50 @@ TEST_P(BothFamilies, WriteGivesUpSoonAfterTheBoardFallsSilent) {
     }
 }
 
+// A whole 93Cxx is erased with its one erase-all instruction; a part of it byte by byte.
+TEST(Erase93, WholeChipTakesTheEraseAllInstruction) {
+    for (int bytes : {128, 64}) {
+        SCOPED_TRACE(bytes);
+        BoardRig93 rig("93C46", "5.00");
+        rig.board.load(randomBytes(128, 39));
+        rig.setAccessBytes(bytes);
+        rig.board.resetStats();
+        rig.commands.erase();
+        ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panelText(1);
+        // The verify reads the range with two fields per byte; byte writes would add three each.
+        const std::uint64_t verifyFields = 2u * std::uint64_t(bytes);
+        EXPECT_EQ(rig.count(sim::CommandKind::SendBits93),
+                  bytes == 128 ? verifyFields : verifyFields + 3u * 64u);
+        EXPECT_EQ(rig.board.image()[0], 0xFF);
+    }
+}
+
+// The largest part: a cut anywhere in its long write still ends within seconds.
+TEST(SilentBoard, LargestPartWriteGivesUpSoonAtAnyCut) {
+    for (const Case& c :
+         {Case{"24C1024_fw4", "24C1024", "4.10"}, Case{"24C1024_fw5", "24C1024", "5.00"}}) {
+        SCOPED_TRACE(c.name);
+        const auto cuts = cutPoints(c, [](AnyRig& x) { x.commands->blockWrite(); });
+        for (std::size_t k = 0; k < cuts.size(); k += 2) {
+            SCOPED_TRACE(cuts[k]);
+            AnyRig fresh(c);
+            fresh->state.DataBuf = randomBytes(fresh->size(), 37);
+            int events = 0;
+            double silentAt = 0;
+            fresh->host.onEvents = [&] {
+                if (++events == cuts[k]) {
+                    fresh->board.faults().silent = true;
+                    silentAt = fresh->clock.now();
+                }
+            };
+            fresh.commands->blockWrite();
+            ASSERT_GT(silentAt, 0);
+            EXPECT_EQ(fresh->link.ErrFlag, 1);
+            EXPECT_LT(fresh->clock.now() - silentAt, 3.0);
+        }
+    }
+}
+
 const Case kCases[] = {
     {"24C02_fw4", "24C02", "4.10"}, {"24C02_fw5", "24C02", "5.00"}, {"24C64_fw5", "24C64", "5.00"},
     {"93C46_fw4", "93C46", "4.10"}, {"93C46_fw5", "93C46", "5.00"}, {"93C66_fw5", "93C66", "5.00"},
@@ -316,6 +384,19 @@ TEST(SizeCheck, SmallerPartInTheSocketIsNamed) {
         // The buffer holds what was read, twice over.
         EXPECT_TRUE(std::equal(rig.state.DataBuf.begin(), rig.state.DataBuf.begin() + 4096,
                                rig.state.DataBuf.begin() + 4096));
+    }
+    // A one-byte-address part smaller than the definition answers only to its own select bits.
+    for (const char* fw : {"4.10", "5.00"}) {
+        SCOPED_TRACE(fw);
+        BoardRig24 rig("24C02", fw);
+        selectDevice24(rig.state, chip24("24C04"));
+        rig.board.load(randomBytes(256, 33));
+        rig.commands.blockRead();
+        EXPECT_EQ(rig.link.ErrFlag, 0) << rig.host.panelText(1);
+        EXPECT_EQ(rig.host.panelText(1), SmallerPartText(kFamily24Cxx, 8));
+        EXPECT_EQ(
+            std::vector<std::uint8_t>(rig.state.DataBuf.begin(), rig.state.DataBuf.begin() + 256),
+            rig.board.image());
     }
     BoardRig24 right("24C64", "5.00");
     right.board.load(randomBytes(8192, 31));

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -141,8 +142,16 @@ TEST_F(WriteOnXDisplay, CloseBoxAnsweredYesStopsTheWriteBetweenPagesAndEnds) {
     startBoard();
     launch();
     // Moved by the user: the place it ends at is saved.
-    ASSERT_TRUE(m_x.tool("xdotool", {"windowmove", "--sync", m_window, "300", "200"}));
-    QThread::msleep(300);
+    // Once the window manager has placed it; a busy machine may take a while to.
+    ASSERT_TRUE(XSession::waitFor(
+        [&] {
+            m_x.tool("xdotool", {"windowmove", "--sync", m_window, "300", "200"});
+            QThread::msleep(200);
+            const auto g = m_x.geometry(m_window);
+            return g && std::abs(g->x - 300) < 40 && std::abs(g->y - 200) < 60;
+        },
+        5000))
+        << "the window would not move";
     startErase();
     QThread::msleep(2500);
     ASSERT_EQ(m_program.state(), QProcess::Running);

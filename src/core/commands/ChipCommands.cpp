@@ -93,7 +93,12 @@ void ChipCommands::blockWrite() {
         if (access != nullptr) access->writeAll();
         noteCancel(access);
         BlockTransfer* transfer = access != nullptr ? access->transfer() : nullptr;
-        if (m_verifyAfterWrite && m_link.ErrFlag == 0 && transfer != nullptr) {
+        // Also after a write the chip refused (a missing acknowledge, a chip that never shows
+        // ready): the read-back says what did not take. Not after a cancel, a refusal before
+        // the chip was reached, or a board that fell silent.
+        const bool chipAnswered = m_link.ErrFlag == 0 || m_link.LostReplies == 0;
+        if (m_verifyAfterWrite && transfer != nullptr && transfer->reachedChip() && !m_cancelled &&
+            chipAnswered) {
             transfer->verify(kWriteRetries);
             m_cancelled = transfer->cancelled();
         }

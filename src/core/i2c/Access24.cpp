@@ -21,23 +21,7 @@ std::uint8_t ControlByte24(std::int32_t addrMode24, std::int32_t address, bool r
 }
 
 Access24::Access24(Link& link, DeviceState& state, Host& host, SettingsStore& settings)
-    : m_link(link),
-      m_state(state),
-      m_host(host),
-      m_settings(settings),
-      m_bus(link, host),
-      m_transfer(link, state, host, settings, *this, OpStart) {}
-
-bool Access24::currentAddress(std::int32_t& address) {
-    const auto a = CellAddress(m_host.gridRow(), m_host.gridCol(), m_state.DataBuf.size());
-    if (!a) {
-        m_host.setPanel(1, texts::kAddressOutside);
-        m_link.ErrFlag = 1;
-        return false;
-    }
-    address = *a;
-    return true;
-}
+    : ChipFamily(link, state, host, settings), m_bus(link, host) {}
 
 std::int32_t Access24::writeUnit() const {
     return m_state.PageSize;
@@ -85,10 +69,7 @@ void Access24::addressBits(std::int32_t address) {
 
 void Access24::Read_24Cxx_single() {
     std::int32_t address = 0;
-    if (!currentAddress(address)) return;
-    Read_Version(m_link, m_settings);
-    if (m_link.ErrFlag == 1) return;
-    m_link.LostReplies = 0;
+    if (!beginByte(address)) return;
 
     m_bus.PowerOn_24Cxx();
     m_bus.StartBit_24Cxx();
@@ -101,20 +82,12 @@ void Access24::Read_24Cxx_single() {
     m_bus.PowerOff_24Cxx();
 
     if (m_link.ErrFlag != 0) return;
-    // The cell is asked again: the window may have moved it while the board was answering.
-    if (!currentAddress(address)) return;
-    m_state.DataBuf[static_cast<std::size_t>(address)] = byte;
-    m_host.setCurrentCellText(HexByteText(byte));
-    m_host.refreshModifyPanel();
-    m_host.setPanel(1, texts::kFinished);
+    storeReadByte(byte);
 }
 
 void Access24::Write_24Cxx_single() {
     std::int32_t address = 0;
-    if (!currentAddress(address)) return;
-    Read_Version(m_link, m_settings);
-    if (m_link.ErrFlag == 1) return;
-    m_link.LostReplies = 0;
+    if (!beginByte(address)) return;
 
     std::uint8_t byte = m_state.DataBuf[static_cast<std::size_t>(address)];
     m_bus.PowerOn_24Cxx();
@@ -128,7 +101,7 @@ void Access24::Write_24Cxx_single() {
     if (m_link.ErrFlag == 0) m_host.setPanel(1, texts::kFinished);
 }
 
-void Access24::readRange(std::int32_t first, std::int32_t last, TransferSession& s) {
+void Access24::selectForRead(std::int32_t first, std::int32_t last) {
     const std::int32_t mode = m_state.AddrMode24;
     m_bus.StartBit_24Cxx();
     // Dummy write of the first address sets the chip's address pointer.
@@ -139,8 +112,23 @@ void Access24::readRange(std::int32_t first, std::int32_t last, TransferSession&
     // The read control byte carries bits 10..8 of the range's last address for one-byte parts
     // (the chip reads on from its pointer either way); it is clocked bit by bit with either
     // firmware.
-    sendBitsAck(ControlByte24(mode, mode == 1 ? last : first, true));
+    const std::uint8_t control = ControlByte24(mode, mode == 1 ? last : first, true);
+    const std::uint8_t own = ControlByte24(mode, first, true);
+    m_bus.sendBits(control);
+    if (m_bus.ackLevel() != 0) {
+        // A smaller part in the socket answers only to its own select bits; asked with those,
+        // it reads on from the pointer just set, so the size check can tell what it is.
+        if (control != own && m_link.LostReplies == 0) {
+            m_bus.StartBit_24Cxx();
+            sendBitsAck(own);
+        } else {
+            missingAck();
+        }
+    }
+}
 
+void Access24::readRange(std::int32_t first, std::int32_t last, TransferSession& s) {
+    selectForRead(first, last);
     for (std::int32_t a = first;; ++a) {
         m_host.processEvents();
         s.progress(a);
@@ -184,11 +172,14 @@ void Access24::selectForWrite(std::int32_t address) {
         sendByte(control);
         acked = m_bus.ackLevel() == 0;
     }
-    if (!acked && m_link.LostReplies == 0) {
-        if (!m_link.busCommands()) m_host.setPanel(1, kAckError);
-        m_link.ErrFlag = 1;
-        m_host.setPanel(1, kAckError);
-    }
+    if (!acked && m_link.LostReplies == 0) missingAck();
+}
+
+void Access24::missingAck() {
+    // What ACK_24Cxx and its caller show for a missing acknowledge.
+    if (!m_link.busCommands()) m_host.setPanel(1, kAckError);
+    m_link.ErrFlag = 1;
+    m_host.setPanel(1, kAckError);
 }
 
 void Access24::sendByteAckAhead(std::uint8_t byte, const std::shared_ptr<bool>& refused) {

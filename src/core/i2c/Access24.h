@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "commands/ChipAccess.h"
 #include "i2c/Bus24.h"
-#include "transfer/BlockTransfer.h"
+#include "transfer/ChipFamily.h"
 #include "transfer/TransferRules.h"
 
 namespace zanto {
@@ -23,23 +22,17 @@ std::uint8_t ControlByte24(std::int32_t addrMode24, std::int32_t address, bool r
 // and blank check of 2^min(MemSize, AccessSize) bytes from address 0 through the shared block
 // transfers, for which this class reads ranges and writes pages. Each runs the connection check
 // first and reports through ErrFlag and the Host panels.
-class Access24 : public ChipAccess, private BlockAccess {
+class Access24 : public ChipFamily {
 public:
     Access24(Link& link, DeviceState& state, Host& host, SettingsStore& settings);
 
     void Read_24Cxx_single();
     void Write_24Cxx_single();
-    void Read_24Cxx_all() { m_transfer.read(); }
-    void Write_24Cxx_all() { m_transfer.write(); }
+    void Read_24Cxx_all() { readAll(); }
+    void Write_24Cxx_all() { writeAll(); }
 
     void readSingle() override { Read_24Cxx_single(); }
     void writeSingle() override { Write_24Cxx_single(); }
-    void readAll() override { Read_24Cxx_all(); }
-    void writeAll() override { Write_24Cxx_all(); }
-    BlockTransfer* transfer() override { return &m_transfer; }
-
-    // Seconds of the last block transfer once it ended (its start time while it runs).
-    double OpStart = 0;
 
     Bus24& bus() { return m_bus; }
 
@@ -57,11 +50,10 @@ private:
     void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
 
-    // The grid's current cell as a buffer address. False (with a message and ErrFlag 1) when
-    // it lies outside DataBuf.
-    bool currentAddress(std::int32_t& address);
     // Write control byte and word address of `address`, all bit by bit, each with its acknowledge.
     void addressBits(std::int32_t address);
+    // Dummy write of `first`, repeated start and the read control byte of a range.
+    void selectForRead(std::int32_t first, std::int32_t last);
     // A page's control byte; while the chip still programs the previous page, asked again.
     void selectForWrite(std::int32_t address);
     void sendBitsAck(std::uint8_t byte);
@@ -74,13 +66,9 @@ private:
     // Fast link: the whole page without waiting; false when the chip refused its control byte.
     bool writeUnitAhead(std::int32_t first, std::int32_t count, TransferSession& s);
     void ackOrShow();
+    void missingAck();
 
-    Link& m_link;
-    DeviceState& m_state;
-    Host& m_host;
-    SettingsStore& m_settings;
     Bus24 m_bus;
-    BlockTransfer m_transfer;
 };
 
 }  // namespace zanto

@@ -17,23 +17,7 @@ constexpr std::uint8_t kEralMark = 0x02;
 }  // namespace
 
 Access93::Access93(Link& link, DeviceState& state, Host& host, SettingsStore& settings)
-    : m_link(link),
-      m_state(state),
-      m_host(host),
-      m_settings(settings),
-      m_bus(link, host),
-      m_transfer(link, state, host, settings, *this, OpStart) {}
-
-bool Access93::currentAddress(std::int32_t& address) {
-    const auto a = CellAddress(m_host.gridRow(), m_host.gridCol(), m_state.DataBuf.size());
-    if (!a) {
-        m_host.setPanel(1, kAddressOutside);
-        m_link.ErrFlag = 1;
-        return false;
-    }
-    address = *a;
-    return true;
-}
+    : ChipFamily(link, state, host, settings), m_bus(link, host) {}
 
 void Access93::sendAddress(std::int32_t a) {
     m_bus.sendBits(static_cast<std::uint32_t>(a), m_state.AddrBits93);
@@ -69,10 +53,7 @@ void Access93::sendInstruction(std::uint8_t op, std::int32_t a) {
 
 void Access93::Read_93Cxx_single() {
     std::int32_t target = 0;
-    if (!currentAddress(target)) return;
-    Read_Version(m_link, m_settings);
-    if (m_link.ErrFlag == 1) return;
-    m_link.LostReplies = 0;
+    if (!beginByte(target)) return;
 
     m_bus.PowerOn_93Cxx();
     m_bus.CS_On_93Cxx();
@@ -83,22 +64,14 @@ void Access93::Read_93Cxx_single() {
     m_bus.PowerOff_93Cxx();
     if (m_link.ErrFlag == 1) return;
 
-    std::int32_t address = 0;
-    if (!currentAddress(address)) return;
-    m_state.DataBuf[static_cast<std::size_t>(address)] = value;
-    // Only the byte's cell: the row's text column follows at the next rebuild or edit.
-    m_host.setCurrentCellText(HexByteText(value));
-    m_host.refreshModifyPanel();
-    m_host.setPanel(1, texts::kFinished);
+    storeReadByte(value);
 }
 
 void Access93::Write_93Cxx_single() {
     std::int32_t address = 0;
     if (!currentAddress(address)) return;
     const std::uint8_t value = m_state.DataBuf[static_cast<std::size_t>(address)];
-    Read_Version(m_link, m_settings);
-    if (m_link.ErrFlag == 1) return;
-    m_link.LostReplies = 0;
+    if (!connect()) return;
 
     m_bus.PowerOn_93Cxx();
     sendEwen();
@@ -118,10 +91,14 @@ void Access93::readRange(std::int32_t first, std::int32_t last, TransferSession&
         m_bus.CS_On_93Cxx();
         sendInstruction(kReadOp, a);
         s.progress(a);
-        const std::uint8_t value = !m_link.busCommands()     ? m_bus.receiveByte()
-                                   : m_link.LostReplies == 0 ? m_link.Get_Byte93()
-                                                             : 0;
-        s.store(a, value);
+        // With bus commands the byte is taken when its reply is matched (at once in strict
+        // mode; the fast link sends ahead meanwhile).
+        if (!m_link.busCommands())
+            s.store(a, m_bus.receiveByte());
+        else if (m_link.LostReplies == 0)
+            m_link.Get_Byte93([&s, a](std::uint8_t value) { s.store(a, value); });
+        else
+            s.store(a, 0);
         m_bus.CS_Off_93Cxx();
         // The byte being read stays, composed from the bits that arrived.
         if (m_link.ErrFlag == 1) break;

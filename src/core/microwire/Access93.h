@@ -5,10 +5,9 @@
 #include "app/Host.h"
 #include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
-#include "commands/ChipAccess.h"
 #include "link/Link.h"
 #include "microwire/Bus93.h"
-#include "transfer/BlockTransfer.h"
+#include "transfer/ChipFamily.h"
 #include "transfer/TransferRules.h"
 
 namespace zanto {
@@ -20,25 +19,19 @@ namespace zanto {
 // block transfers send the instruction fields as "0" commands and read data with "8";
 // everything else is port level. After every programmed byte the chip's ready status is
 // awaited.
-class Access93 final : public ChipAccess, private BlockAccess {
+class Access93 final : public ChipFamily {
 public:
     Access93(Link& link, DeviceState& state, Host& host, SettingsStore& settings);
 
     void readSingle() override { Read_93Cxx_single(); }
     void writeSingle() override { Write_93Cxx_single(); }
-    void readAll() override { Read_93Cxx_all(); }
-    void writeAll() override { Write_93Cxx_all(); }
-    BlockTransfer* transfer() override { return &m_transfer; }
 
     void Read_93Cxx_single();
     void Write_93Cxx_single();
-    void Read_93Cxx_all() { m_transfer.read(); }
-    void Write_93Cxx_all() { m_transfer.write(); }
+    void Read_93Cxx_all() { readAll(); }
+    void Write_93Cxx_all() { writeAll(); }
 
     Bus93& bus() { return m_bus; }
-
-    // Start time of the last block transfer, replaced by its elapsed seconds at the end.
-    double OpStart = 0;
 
     static constexpr const char* kAddressOutside = texts::kAddressOutside;
     static constexpr const char* kBufferChanged = texts::kBufferChanged;
@@ -57,8 +50,6 @@ private:
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
     bool eraseAll(TransferSession& s) override;
 
-    // Address of the grid's current cell; refused (panel 1, ErrFlag) when outside DataBuf.
-    bool currentAddress(std::int32_t& address);
     // EWEN: 1 00 11 and AddrBits93 - 2 zero bits, always bit by bit.
     void sendEwen();
     void sendAddress(std::int32_t a);
@@ -67,12 +58,7 @@ private:
     // Start bit, opcode and address of an instruction in the firmware's block form.
     void sendInstruction(std::uint8_t op, std::int32_t a);
 
-    Link& m_link;
-    DeviceState& m_state;
-    Host& m_host;
-    SettingsStore& m_settings;
     Bus93 m_bus;
-    BlockTransfer m_transfer;
 };
 
 }  // namespace zanto

@@ -12,6 +12,11 @@ namespace zanto {
 
 // ---------------------------------------------------------------- session
 
+TransferSession::TransferSession(Host& host, Link& link, std::int32_t last, std::int64_t total)
+    : m_host(host), m_link(link), m_last(last), m_total(total) {
+    assert(last >= 0 && total > 0);
+}
+
 void TransferSession::progress(std::int32_t a) {
     const int p = ProgressPercent(a, m_last);
     if (p != m_shownPercent) {
@@ -62,6 +67,7 @@ bool TransferSession::store(std::int32_t a, std::uint8_t byte) {
 
 BlockTransfer::Range BlockTransfer::begin(bool write) {
     m_cancelled = false;
+    m_reachedChip = false;
     m_opStart = m_link.clock().now();
     // Refused before anything reaches the port.
     const BlockRange range = ChooseBlockRange(m_state.MemSize, m_state.AccessSize);
@@ -82,13 +88,20 @@ BlockTransfer::Range BlockTransfer::begin(bool write) {
     };
     selectIf(BlockAccess::SelectStep::BeforeCheck);
     Read_Version(m_link, m_settings);
-    if (m_link.ErrFlag == 1) return {};
+    if (m_link.ErrFlag == 1) return {false, -1, true};
     m_link.LostReplies = 0;
     selectIf(BlockAccess::SelectStep::AfterCheck);
+    m_reachedChip = true;
     m_chip.powerOn();
     if (write) m_chip.enableWrites();
     selectIf(BlockAccess::SelectStep::AfterWriteEnable);
-    return {true, range.last};
+    return {true, range.last, true};
+}
+
+BlockTransfer::Range BlockTransfer::beginReadBack(const char* failedText) {
+    const Range r = begin(false);
+    if (!r.ok && r.checked) m_host.setPanel(1, failedText);
+    return r;
 }
 
 bool BlockTransfer::end(TransferSession& s, bool write) {
@@ -185,7 +198,7 @@ void BlockTransfer::verify(int retries) {
 void BlockTransfer::verifyAgainst(const std::vector<std::uint8_t>& wanted, int retries) {
     m_rewrites = 0;
     m_state.clearVerify();
-    const Range r = begin(false);
+    const Range r = beginReadBack(texts::kVerifyReadFailed);
     if (!r.ok) return;
     std::vector<std::uint8_t> chip(std::max(wanted.size(), std::size_t(r.last) + 1), 0xFF);
     const Spans whole{{0, r.last}};
@@ -194,8 +207,10 @@ void BlockTransfer::verifyAgainst(const std::vector<std::uint8_t>& wanted, int r
     collectMismatches(wanted, chip, whole, found);
     m_state.VerifyMismatches = std::move(found);
     for (int i = 0; i < retries && !m_state.VerifyMismatches.empty(); ++i) {
-        if (!rewrite(wanted)) return;
+        // A rewrite that fails still leaves the differences found so far to report.
+        if (!rewrite(wanted)) break;
     }
+    if (m_cancelled) return;
     const auto& list = m_state.VerifyMismatches;
     std::string text =
         list.empty() ? texts::kVerifyOk : VerifyErrorText(list.size(), list.front().address);
@@ -221,14 +236,14 @@ bool BlockTransfer::rewrite(const std::vector<std::uint8_t>& wanted) {
             total += std::int64_t{last} - first + 1;
         TransferSession s(m_host, m_link, w.last, total);
         s.setSource(&wanted);
-        for (const auto& [first, last] : units) {
-            writeUnits(s, first, last);
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            writeUnits(s, units[i].first, units[i].second);
             ++m_rewrites;
-            if (m_link.ErrFlag == 1 || s.stopRequested()) break;
+            if (m_link.ErrFlag == 1 || (i + 1 < units.size() && s.stopRequested())) break;
         }
         if (!end(s, true)) return false;
     }
-    const Range r = begin(false);
+    const Range r = beginReadBack(texts::kVerifyReadFailed);
     if (!r.ok) return false;
     std::vector<std::uint8_t> chip(std::max(wanted.size(), std::size_t(r.last) + 1), 0xFF);
     if (!readSpans(units, r.last, chip)) return false;
@@ -253,7 +268,7 @@ void BlockTransfer::erase() {
 }
 
 void BlockTransfer::blankCheck() {
-    const Range r = begin(false);
+    const Range r = beginReadBack(texts::kBlankReadFailed);
     if (!r.ok) return;
     std::vector<std::uint8_t> chip(std::size_t(r.last) + 1, 0xFF);
     TransferSession s(m_host, m_link, r.last, std::int64_t{r.last} + 1);

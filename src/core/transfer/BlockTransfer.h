@@ -16,8 +16,7 @@ struct DeviceState;
 // user's cancel request. A chip family's BlockAccess drives the bus and reports through it.
 class TransferSession {
 public:
-    TransferSession(Host& host, Link& link, std::int32_t last, std::int64_t total)
-        : m_host(host), m_link(link), m_last(last), m_total(total) {}
+    TransferSession(Host& host, Link& link, std::int32_t last, std::int64_t total);
 
     std::int32_t last() const { return m_last; }
 
@@ -112,6 +111,8 @@ public:
 
     // The last transfer ended at the user's request.
     bool cancelled() const { return m_cancelled; }
+    // The last transfer got past its connection check and powered the chip.
+    bool reachedChip() const { return m_reachedChip; }
     // Units rewritten by the last verify's retries.
     int rewrites() const { return m_rewrites; }
 
@@ -120,6 +121,7 @@ private:
     struct Range {
         bool ok = false;
         std::int32_t last = -1;
+        bool checked = false;  // the connection check ran (and failed, when not ok)
     };
     // OpStart, range rule, connection check, power on (and write enable). Not ok when the
     // transfer cannot start (reported, nothing left powered).
@@ -129,6 +131,8 @@ private:
     void writeUnits(TransferSession& s, std::int32_t first, std::int32_t last);
     // Compares the chip with `wanted` over the range, then rewrites what differs.
     void verifyAgainst(const std::vector<std::uint8_t>& wanted, int retries);
+    // begin(false) for a read-back; a failed connection check says the read failed.
+    Range beginReadBack(const char* failedText);
     // Reads each of `spans` (first, last) into `chip`; false when the read failed or stopped.
     bool readSpans(const Spans& spans, std::int32_t last, std::vector<std::uint8_t>& chip);
     // Rewrites the units holding a mismatch and reads them back into the mismatch list.
@@ -141,6 +145,7 @@ private:
     BlockAccess& m_chip;
     double& m_opStart;
     bool m_cancelled = false;
+    bool m_reachedChip = false;
     int m_rewrites = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "transfer/TransferRules.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 
@@ -50,6 +51,7 @@ std::string HexByteText(std::uint8_t b) {
 }
 
 std::string HexAddressText(std::int32_t address, int digits) {
+    assert(address >= 0 && digits >= 1 && digits <= 8);
     char text[16];
     std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(address));
     return text;
