@@ -21,6 +21,7 @@ class QDropEvent;
 class QFrame;
 class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -263,6 +264,8 @@ private:
     // The data-modify panel with the memo under it, in one widget.
     QWidget* buildModifyPanel();
     void buildStatusBar();
+    // Puts `widget` into the status bar's row right after panel `afterPanel` (1..4).
+    void insertStatusWidget(int afterPanel, QWidget* widget);
     void connectDeviceArea();
     void connectCommandButtons();
     void buildMenus();
@@ -336,6 +339,7 @@ private:
     QLabel* m_labelEepini = nullptr;
     QLabel* m_lblMemo = nullptr;
     std::array<QLabel*, 4> m_panels{};
+    QHBoxLayout* m_statusRow = nullptr;  // the panels' row in the status bar
     QFrame* m_line1 = nullptr;
     QFrame* m_line2 = nullptr;
     QPushButton* m_cmdReadAll = nullptr;

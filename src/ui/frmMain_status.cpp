@@ -2,6 +2,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "frmMain.h"
 #include "frmMainShared.h"
@@ -34,7 +35,7 @@ void frmMain::buildStatusBar() {
     // hand part of the spare width to a gap after the last panel.
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("sbPanels"));
-    auto* panels = new QHBoxLayout(row);
+    auto* panels = m_statusRow = new QHBoxLayout(row);
     panels->setContentsMargins(0, 0, 0, 0);
     panels->setSpacing(2);
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
@@ -51,6 +52,11 @@ void frmMain::buildStatusBar() {
         metrics.horizontalAdvance(i18n::CoreText(QStringLiteral("COM20 : ライター未接続"))) + 12);
     m_panels[2]->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("アドレス:131071")) + 12);
     setStatusBar(bar);
+}
+
+void frmMain::insertStatusWidget(int afterPanel, QWidget* widget) {
+    const QLabel* panel = m_panels[static_cast<std::size_t>(std::clamp(afterPanel, 1, 4) - 1)];
+    m_statusRow->insertWidget(m_statusRow->indexOf(panel) + 1, widget);
 }
 
 void frmMain::setPanel(int panel, const std::string& text) {

@@ -141,15 +141,8 @@ void frmMain::buildTransferStatus() {
     t.bar->setMinimumWidth(fontMetrics().horizontalAdvance(tr("経過 00分00秒  残り 00分00秒")) +
                            16);
     t.bar->hide();
-    // Beside panel 3, the percentage the core keeps writing: in the panels' own row where they
-    // have one.
-    QWidget* row = m_panels[2]->parentWidget();
-    auto* box = row && row != statusBar() ? qobject_cast<QBoxLayout*>(row->layout()) : nullptr;
-    if (box) {
-        box->insertWidget(box->indexOf(m_panels[2]) + 1, t.bar);
-    } else {
-        statusBar()->insertWidget(3, t.bar, 3);
-    }
+    // Beside panel 3, the percentage the core keeps writing.
+    insertStatusWidget(3, t.bar);
 }
 
 void frmMain::buildTransferMenu() {

@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <cstdlib>
 
 #include "UiTestSupport.h"
 
@@ -141,6 +143,32 @@ TEST(MainWindowLayout, MessageAndDeviceNotePanelsTakeTheRoomTheirTextsNeed) {
             EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
                 << "panel " << p;
         }
+    }
+}
+
+// The transfer's bar, shown while a transfer runs, stands beside panel 3 and leaves the
+// message and the device note their room.
+TEST(MainWindowLayout, TransferBarStandsBetweenTheAddressAndTheDeviceNote) {
+    MainWindowRig rig;
+    frmMain& w = *rig.window;
+    w.resize(1900, w.height());
+    w.setPanel(1, "読み出し中.....");
+    w.setPanel(4, "I2C・131072バイト・256バイトページ");
+    w.TransferBar()->show();
+    QApplication::processEvents();
+    auto panel = [&](int p) {
+        return w.statusBar()->findChild<QLabel*>(QStringLiteral("Panel%1").arg(p));
+    };
+    auto left = [&](QWidget* x) { return x->mapTo(w.statusBar(), QPoint()).x(); };
+    QProgressBar* bar = w.TransferBar();
+    EXPECT_GE(left(bar), left(panel(3)) + panel(3)->width());
+    EXPECT_LE(left(bar) + bar->width(), left(panel(4)));
+    for (int p : {1, 4}) {
+        EXPECT_GE(panel(p)->width(), panel(p)->fontMetrics().horizontalAdvance(panel(p)->text()))
+            << "panel " << p;
+    }
+    if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
+        w.statusBar()->grab().save(QString::fromLocal8Bit(dir) + "/status-bar-in-transfer.png");
     }
 }
 
