@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -24,12 +25,17 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "UiTestSupport.h"
 #include "support/Images.h"
+#include "ui/QtSettingsStore.h"
+#include "ui/StartUp.h"
+#include "ui/frmMain.h"
 
 namespace zanto::testing {
 
@@ -271,5 +277,33 @@ inline void expectGridShows(const frmMain& w, const Bytes& data) {
     std::snprintf(expected, sizeof expected, "CheckSum:%04X", sum & 0xFFFF);
     EXPECT_EQ(w.LblCheckSUM()->text().toStdString(), expected);
 }
+
+// The program started as main starts it, on the shipped zanto.ini, with its settings and runtime
+// folder in a temporary folder: for the tests that drive the window's file commands.
+class StartedAppTest : public ::testing::Test {
+protected:
+    // Starts the program after making `folders` below the temporary folder.
+    void startApp(std::initializer_list<const char*> folders) {
+        cmdTestApp();
+        clearPendingQuit();
+        ASSERT_TRUE(m_tmp.isValid());
+        qputenv("XDG_RUNTIME_DIR", m_tmp.filePath("run").toLocal8Bit());
+        QDir().mkpath(m_tmp.filePath("run"));
+        for (const char* folder : folders)
+            QDir().mkpath(m_tmp.filePath(QString::fromUtf8(folder)));
+        m_settings = std::make_unique<QtSettingsStore>(m_tmp.filePath("config/zanto.conf"));
+        m_app = std::make_unique<Application>(
+            *m_settings,
+            Application::Options{QStringLiteral(ZANTO_BIN_DIR), m_tmp.filePath("run/zanto"),
+                                 [](const QString&, const QString&) {}, [] {}});
+        ASSERT_TRUE(m_app->start());
+        w = m_app->mainWindow();
+    }
+
+    QTemporaryDir m_tmp;
+    std::unique_ptr<QtSettingsStore> m_settings;
+    std::unique_ptr<Application> m_app;
+    frmMain* w = nullptr;
+};
 
 }  // namespace zanto::testing

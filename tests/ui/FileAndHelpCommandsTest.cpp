@@ -68,22 +68,11 @@ void writeText(const QString& path, const std::string& text) {
     f.write(text.data(), static_cast<qint64>(text.size()));
 }
 
-class FileCommands : public ::testing::Test {
+class FileCommands : public testing::StartedAppTest {
 protected:
     void SetUp() override {
-        testing::cmdTestApp();
-        testing::clearPendingQuit();
-        ASSERT_TRUE(m_tmp.isValid());
-        qputenv("XDG_RUNTIME_DIR", m_tmp.filePath("run").toLocal8Bit());
-        QDir().mkpath(m_tmp.filePath("run"));
-        QDir().mkpath(m_tmp.filePath("files/sub"));
-        m_settings = std::make_unique<QtSettingsStore>(m_tmp.filePath("config/zanto.conf"));
-        m_app = std::make_unique<Application>(
-            *m_settings,
-            Application::Options{QStringLiteral(ZANTO_BIN_DIR), m_tmp.filePath("run/zanto"),
-                                 [](const QString&, const QString&) {}, [] {}});
-        ASSERT_TRUE(m_app->start());
-        w = m_app->mainWindow();
+        startApp({"files/sub"});
+        if (HasFatalFailure()) return;
         const auto& rows = w->deviceTable().DevTable;
         for (std::size_t i = 0; i < rows.size(); ++i)
             if (rows[i][0] == "24C02") w->selectDevice(static_cast<int>(i));
@@ -110,11 +99,6 @@ protected:
 
     void save() { QTest::mouseClick(w->Cmd_SaveAs(), Qt::LeftButton); }
     void open() { QTest::mouseClick(w->Cmd_Open(), Qt::LeftButton); }
-
-    QTemporaryDir m_tmp;
-    std::unique_ptr<QtSettingsStore> m_settings;
-    std::unique_ptr<Application> m_app;
-    frmMain* w = nullptr;
 };
 
 TEST_F(FileCommands, FilterPairsBecomeQtFilters) {

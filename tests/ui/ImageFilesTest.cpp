@@ -48,22 +48,11 @@ void writeBytes(const QString& path, const Bytes& data) {
     f.write(reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size()));
 }
 
-class ImageFiles : public ::testing::Test {
+class ImageFiles : public testing::StartedAppTest {
 protected:
     void SetUp() override {
-        testing::cmdTestApp();
-        testing::clearPendingQuit();
-        ASSERT_TRUE(m_tmp.isValid());
-        qputenv("XDG_RUNTIME_DIR", m_tmp.filePath("run").toLocal8Bit());
-        QDir().mkpath(m_tmp.filePath("run"));
-        QDir().mkpath(m_tmp.filePath("files"));
-        m_settings = std::make_unique<QtSettingsStore>(m_tmp.filePath("config/zanto.conf"));
-        m_app = std::make_unique<Application>(
-            *m_settings,
-            Application::Options{QStringLiteral(ZANTO_BIN_DIR), m_tmp.filePath("run/zanto"),
-                                 [](const QString&, const QString&) {}, [] {}});
-        ASSERT_TRUE(m_app->start());
-        w = m_app->mainWindow();
+        startApp({"files"});
+        if (HasFatalFailure()) return;
         selectDevice("24C02");
     }
 
@@ -134,11 +123,6 @@ protected:
         EXPECT_EQ(driver.pending(), 0u);
         EXPECT_EQ(driver.unexpected(), 0);
     }
-
-    QTemporaryDir m_tmp;
-    std::unique_ptr<QtSettingsStore> m_settings;
-    std::unique_ptr<Application> m_app;
-    frmMain* w = nullptr;
 };
 
 const QString kBinary = QStringLiteral("バイナリ");
