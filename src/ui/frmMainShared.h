@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/TextHelpers.h"
 #include "buffer/CharRules.h"
 
 namespace zanto::mainwindow {
@@ -24,11 +25,12 @@ inline QString charQString(CharRule rule, std::uint8_t b) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The device file's digit rule (0-9, A-F; anything else 0) for one character of a box.
 inline int hexDigitValue(QChar c) {
     const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-    return 0;
+    if (u >= 0x80) return 0;
+    const char digit = static_cast<char>(u);
+    return HexDigitValue(std::string_view(&digit, 1));
 }
 
 inline QString hexByte(int b) {
