@@ -35,7 +35,7 @@ struct Prepared {
     explicit Prepared(const CliOptions& opts) {
         const DeviceTable table = loadDeviceTable(opts);
         const int index = setupDevice(opts, table, state);
-        device = table.DevTable[static_cast<std::size_t>(index)][0];
+        device = table.DevTable[static_cast<std::size_t>(index)].Name;
         if (state.DevFamily != kFamily24Cxx && state.DevFamily != kFamily93Cxx)
             throw UsageError{"--device " + opts.device + ": no chip access for its family (" +
                              std::to_string(state.DevFamily) + ")"};
