@@ -68,9 +68,6 @@ private:
     // After a whole-chip read whose image repeats: panel 1 names the smaller part it may be.
     void noteSmallerPart();
 
-    // Rewrites of the differing pages or bytes after a Block Write's verify.
-    static constexpr int kWriteRetries = 2;
-
     Link& m_link;
     DeviceState& m_state;
     Host& m_host;

@@ -199,6 +199,23 @@ void BlockTransfer::verify(int retries, const std::string& lead) {
     m_lead.clear();
 }
 
+bool BlockTransfer::readBackFollowsWrite() const {
+    const bool boardAnswers = m_link.ErrFlag == 0 || m_link.LostReplies == 0;
+    return m_reachedChip && !m_cancelled && boardAnswers;
+}
+
+bool BlockTransfer::writeTextSaysMore(bool writeFailed) const {
+    return writeFailed && !m_cancelled && m_link.ErrFlag != 0 && m_state.VerifyMismatches.empty();
+}
+
+void BlockTransfer::verifyWrite() {
+    if (!readBackFollowsWrite()) return;
+    const bool writeFailed = m_link.ErrFlag != 0;
+    const std::string writeText = m_host.panelText(1);
+    verify(kRewrites, writeFailed ? std::string() : m_writeDone + " ");
+    if (writeTextSaysMore(writeFailed)) m_host.setPanel(1, writeText);
+}
+
 void BlockTransfer::verifyAgainst(const std::vector<std::uint8_t>& wanted, int retries) {
     m_rewrites = 0;
     m_state.clearVerify();
@@ -268,7 +285,7 @@ void BlockTransfer::erase() {
     if (!(wholeChip && m_chip.eraseAll(s))) writeUnits(s, 0, r.last);
     if (!end(s, true)) return;
     m_host.setPanel(1, ElapsedText(texts::kEraseDone, m_opStart));
-    verifyAgainst(blank, 2);
+    verifyAgainst(blank, kRewrites);
 }
 
 void BlockTransfer::blankCheck() {

@@ -106,6 +106,9 @@ public:
     // With `retries`, rewrites the units that differ and checks them again up to that often.
     // `lead` goes ahead of its closing text (the write's own after a Block Write).
     void verify(int retries = 0, const std::string& lead = {});
+    // The read-back after a Block Write, when readBackFollowsWrite(): the verify with kRewrites
+    // of what differs, the write's own text ahead of the verify's.
+    void verifyWrite();
     // Writes 0xFF over the range (the whole chip at once where the family can), then verifies.
     void erase();
     void blankCheck();
@@ -120,6 +123,9 @@ public:
     const std::string& writeDoneText() const { return m_writeDone; }
 
 private:
+    // Rewrites of the differing units by the verify after a Block Write or an erase.
+    static constexpr int kRewrites = 2;
+
     using Spans = std::vector<std::pair<std::int32_t, std::int32_t>>;
     struct Range {
         bool ok = false;
@@ -140,6 +146,13 @@ private:
     bool readSpans(const Spans& spans, std::int32_t last, std::vector<std::uint8_t>& chip);
     // Rewrites the units holding a mismatch and reads them back into the mismatch list.
     bool rewrite(const std::vector<std::uint8_t>& wanted);
+    // The last write reached the chip, was not cancelled and the board still answers. Also after
+    // a write the chip refused (a missing acknowledge, a chip that never shows ready): the
+    // read-back says what did not take.
+    bool readBackFollowsWrite() const;
+    // A failed write whose read-back found no difference to show because it could not read the
+    // chip either (an empty socket): the write's own text says more than the verify's.
+    bool writeTextSaysMore(bool writeFailed) const;
 
     Link& m_link;
     DeviceState& m_state;
