@@ -40,15 +40,4 @@ struct UsageError {
 // The ini path to use: --ini, else zanto.ini beside the program.
 std::string iniPathFor(const CliOptions& opts);
 
-int cmdDevices(const CliOptions& opts);
-int cmdIdentify(const CliOptions& opts);
-int cmdChecksum(const CliOptions& opts);
-int cmdRead(const CliOptions& opts);
-int cmdWrite(const CliOptions& opts);
-int cmdVerify(const CliOptions& opts);
-int cmdErase(const CliOptions& opts);
-int cmdBlankCheck(const CliOptions& opts);
-int cmdReadByte(const CliOptions& opts);
-int cmdWriteByte(const CliOptions& opts);
-
 }  // namespace zanto::cli
