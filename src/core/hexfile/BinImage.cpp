@@ -29,6 +29,7 @@ ImageLoadResult finishLoad(std::vector<std::uint8_t>& fresh, std::size_t stored,
     }
     r.loaded = true;
     r.bytesStored = stored;
+    r.extent = stored;
     r.bytesBeyond = static_cast<std::size_t>(total - stored);
     state.DataBuf = std::move(fresh);
     r.checkSumText = state.CheckSumText();

@@ -34,6 +34,7 @@ public:
     std::size_t badLines = 0;
     std::size_t firstBadLine = 0;
     std::size_t goodDataRecords = 0;
+    std::size_t extent = 0;
 
 private:
     // The field of `len` characters at 1-based position `pos`. Characters past the end of the
@@ -91,6 +92,7 @@ private:
                     }
                     if (flags & kNotHex) m_bad = true;
                     bytesStored += n;
+                    if (n > 0) extent = std::max(extent, static_cast<std::size_t>(start + n));
                 } else {
                     for (std::uint32_t i = 0; i < n; ++i) {
                         const std::uint32_t b = field(line, 10 + 2 * i, 2);
@@ -140,6 +142,7 @@ private:
         if (at < m_buf.size()) {
             m_buf[static_cast<std::size_t>(at)] = value;
             ++bytesStored;
+            extent = std::max(extent, static_cast<std::size_t>(at) + 1);
         } else {
             ++bytesBeyond;
         }
@@ -159,6 +162,7 @@ HexLoadResult finishLoad(HexReader& reader, std::vector<std::uint8_t>& fresh, De
     r.bytesBeyond = reader.bytesBeyond;
     r.badLines = reader.badLines;
     r.firstBadLine = reader.firstBadLine;
+    r.extent = reader.extent;
     // A text file or a binary image would otherwise replace the user's buffer with 0xFF and
     // report success.
     if (reader.goodDataRecords == 0) {

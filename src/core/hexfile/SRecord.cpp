@@ -31,6 +31,7 @@ public:
     std::size_t badLines = 0;
     std::size_t firstBadLine = 0;
     std::size_t goodDataRecords = 0;
+    std::size_t extent = 0;
 
 private:
     // Byte k of the record after "Sn" (k = 0 is the count): two digits, a missing or non-hex
@@ -116,6 +117,7 @@ private:
         if (at < m_buf.size()) {
             m_buf[static_cast<std::size_t>(at)] = value;
             ++bytesStored;
+            extent = std::max(extent, static_cast<std::size_t>(at) + 1);
         } else {
             ++bytesBeyond;
         }
@@ -133,6 +135,7 @@ HexLoadResult finishLoad(const SrecReader& reader, std::vector<std::uint8_t>& fr
     r.bytesBeyond = reader.bytesBeyond;
     r.badLines = reader.badLines;
     r.firstBadLine = reader.firstBadLine;
+    r.extent = reader.extent;
     if (reader.goodDataRecords == 0) {
         r.message = NoSrecRecordsText(name);
         return r;
