@@ -21,7 +21,7 @@ struct CliOptions {
     bool quiet = false;                    // --quiet: no progress, status texts only on failure
     bool verify = true;                    // write verifies; --no-verify
     bool fast = false;                     // --fast: the fast link mode
-    std::string format;                    // --format hex|bin; empty = by the file's extension
+    std::string format;                    // --format hex|bin|srec; empty = by the file's extension
     std::string lang;                      // --lang: status texts' language; empty = ZANTO_LANG
     std::map<int, std::string> portPaths;  // COM number -> device path from [Ports] of the
                                            // window's settings file

@@ -138,8 +138,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     app.add_flag("--no-verify", noVerify, "write without reading the chip back");
     app.add_flag("--fast", o.fast, "fast link mode: commands sent ahead of their replies");
     app.add_option("--format", o.format,
-                   "image file format (default: .bin files raw, every other Intel HEX)")
-        ->type_name("hex|bin")
+                   "image file format (default: .bin files raw, .s19 .s28 .s37 .srec .mot "
+                   "S-records, every other Intel HEX)")
+        ->type_name("hex|bin|srec")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--lang", o.lang,
                    "language of the status texts: ja (default) or en; else ZANTO_LANG says")
@@ -194,8 +195,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     try {
         if (!ports.empty()) o.ports = checkPorts(ports);
         if (!size.empty()) o.sizeBytes = parseSize(size);
-        if (!o.format.empty() && o.format != "hex" && o.format != "bin")
-            throw UsageError{"--format takes hex or bin: " + o.format};
+        if (!o.format.empty() && o.format != "hex" && o.format != "bin" && o.format != "srec")
+            throw UsageError{"--format takes hex, bin or srec: " + o.format};
         if (!o.lang.empty() && !i18n::ParseLanguage(QString::fromStdString(o.lang)))
             throw UsageError{"--lang takes ja or en: " + o.lang};
     } catch (UsageError& e) {
