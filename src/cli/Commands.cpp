@@ -8,6 +8,7 @@ const Positional kOutFile{"OUT.hex", "image file to save (written only when the 
 const Positional kInFile{"IN.hex", "image file to load (Intel HEX, or raw for .bin)"};
 const Positional kAddress{"ADDR", "address, decimal or 0x-hex"};
 const Positional kByteValue{"VAL", "byte value 0..255, decimal or 0x-hex"};
+const Positional kImage{"IMAGE", "image file for every chip (Intel HEX, or raw for .bin)"};
 
 const std::vector<const char*> kPortOptions = {"--port", "--dtr",   "--rts",
                                                "--json", "--quiet", "--lang"};
@@ -75,6 +76,12 @@ const std::vector<Command>& commands() {
          "load IN.hex into a buffer of the device's size, print its checksum",
          {"--ini", "--device", "--format", "--json", "--quiet", "--lang"},
          cmdChecksum},
+        {"program",
+         {kImage},
+         "production run: write, verify and number chip after chip, a log line each",
+         chipOptions({"--size", "--format", "--blank-check", "--serial", "--serial-start",
+                      "--serial-step", "--log", "--count"}),
+         cmdProgram},
     };
     return list;
 }
