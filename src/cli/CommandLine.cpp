@@ -148,6 +148,25 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--json", o.json, "print the result as one JSON object");
     app.add_flag("-q,--quiet", o.quiet, "no progress; status texts only when the command fails");
+    app.add_flag("--blank-check", o.blankCheck, "program: each chip must be blank first");
+    app.add_option("--serial", o.serial,
+                   "program: stamp a serial number, BYTES bytes at ADDR (default bin, be)")
+        ->type_name("ADDR:BYTES[:bin|bcd|ascii][:be|le]")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--serial-start", o.serialStart,
+                   "program: the first serial number (default: after the highest in the log)")
+        ->type_name("N")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--serial-step", o.serialStep, "program: from one serial number to the next")
+        ->type_name("K")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--log", o.logPath, "program: the production log (JSON lines, appended)")
+        ->type_name("FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--count", o.count,
+                   "program: chips per port, asking for each next one on the terminal")
+        ->type_name("N")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     for (const Command& c : commands()) {
         CLI::App* sub = app.add_subcommand(c.name, c.description);
