@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "commands/ChipAccess.h"
+#include "transfer/ChipAccess.h"
 
 namespace zanto {
 

@@ -34,10 +34,6 @@ public:
 
     Bus93& bus() { return m_bus; }
 
-    static constexpr const char* kAddressOutside = texts::kAddressOutside;
-    static constexpr const char* kBufferChanged = texts::kBufferChanged;
-    static constexpr const char* kBadMemSize = texts::kBadMemSize;
-
 private:
     // BlockAccess
     std::int32_t writeUnit() const override { return 1; }
