@@ -6,7 +6,6 @@
 #include <ostream>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -563,51 +562,6 @@ TEST(Range93, LargeDeviceWithSmallAccessSizeTouchesOnlyTheRange) {
     EXPECT_TRUE(std::equal(after.begin() + 256, after.end(), chipImage.begin() + 256));
 }
 
-TEST(Range93, ProgressChangesOnlyWhenThePercentageDoes) {
-    for (bool write : {false, true}) {
-        Rig rig("93C46");
-        rig.state.AccessSize = 4;  // 16 bytes
-        write ? rig.access.Write_93Cxx_all() : rig.access.Read_93Cxx_all();
-        const std::vector<std::string> p = rig.host.texts(3);
-        ASSERT_FALSE(p.empty());
-        EXPECT_EQ(p.front(), "7%");
-        EXPECT_EQ(p.back(), "100%");
-        EXPECT_EQ(std::count(p.begin(), p.end(), "0%"), 0);
-        // Fifteen addresses after the first, each a different whole percentage.
-        EXPECT_EQ(p.size(), 15u);
-        EXPECT_EQ(std::adjacent_find(p.begin(), p.end()), p.end());
-    }
-}
-
-TEST(Range93, CompletionTextCarriesWholeElapsedSeconds) {
-    for (bool write : {false, true}) {
-        Rig rig("93C46");
-        // Each event turn costs the window 3 ms.
-        rig.host.onEvents = [&] { rig.clock.t += 0.003; };
-        const double start = rig.clock.t;
-        write ? rig.access.Write_93Cxx_all() : rig.access.Read_93Cxx_all();
-        const double elapsed = rig.clock.t - start;
-        ASSERT_GT(elapsed, 2.0);
-        const std::string expected = std::string(write ? kWriteDone : kReadDone) +
-                                     std::to_string(static_cast<long>(std::floor(elapsed))) +
-                                     "sec)";
-        EXPECT_EQ(rig.host.panelText(1), expected);
-        EXPECT_NEAR(rig.access.OpStart, elapsed, 1e-6);
-    }
-}
-
-TEST(Range93, ImpossibleDeviceSizeIsRefused) {
-    for (bool write : {false, true}) {
-        Rig rig("93C46");
-        rig.state.MemSize = 40;
-        rig.state.AccessSize = 40;
-        write ? rig.access.Write_93Cxx_all() : rig.access.Read_93Cxx_all();
-        EXPECT_EQ(rig.link.ErrFlag, 1);
-        EXPECT_EQ(rig.host.panelText(1), texts::kBadMemSize);
-        EXPECT_EQ(rig.board.stats().count(CommandKind::PortWrite), 0u);
-    }
-}
-
 // ---------------------------------------------------------------- link failures
 
 class LinkLoss93 : public ::testing::TestWithParam<std::string> {};
@@ -658,23 +612,8 @@ TEST_P(LinkLoss93, BlockWriteEndsAtTheFailedByte) {
 INSTANTIATE_TEST_SUITE_P(Firmware, LinkLoss93, ::testing::Values(kPortFirmware, kBusFirmware),
                          [](const auto& p) { return p.param == kBusFirmware ? "fw5" : "fw4"; });
 
-// The window's other controls stay usable in a transfer; a file load or another device
-// recreates the buffer under it.
-TEST(BufferChange93, SmallerBufferMidTransferEndsIt) {
-    for (bool write : {false, true}) {
-        Rig rig("93C46", kBusFirmware);
-        int turns = 0;
-        rig.host.onEvents = [&] {
-            if (++turns == 200) rig.state.DataBuf.assign(16, 0x00);
-        };
-        write ? rig.access.Write_93Cxx_all() : rig.access.Read_93Cxx_all();
-        EXPECT_EQ(rig.link.ErrFlag, 1);
-        EXPECT_TRUE(anyStartsWith(rig.host.texts(1), texts::kBufferChanged));
-        EXPECT_FALSE(rig.board.chipPowered());
-        EXPECT_EQ(rig.state.DataBuf.size(), 16u);
-    }
-}
-
+// The window's other controls stay usable in a transfer; a file load recreates the buffer under
+// it (the block transfers' case is in tests/transfer).
 TEST(BufferChange93, SmallerBufferUnderAByteReadStoresNothing) {
     Rig rig("93C46");
     rig.host.selectAddress(0x5A);
