@@ -12,6 +12,7 @@
 
 #include "Rig.h"
 #include "support/BoardRig.h"
+#include "support/Images.h"
 
 namespace zanto::test {
 namespace {
@@ -43,7 +44,7 @@ class RoundTrip93 : public ::testing::TestWithParam<ChipAndFirmware> {};
 TEST_P(RoundTrip93, BlockWriteThenBlockReadGivesTheImageBack) {
     const auto& [chip, firmware] = GetParam();
     Rig rig(chip, firmware);
-    const auto image = randomImage(rig.size(), static_cast<std::uint32_t>(rig.size()));
+    const auto image = randomBytes(rig.size(), static_cast<std::uint32_t>(rig.size()));
     rig.state.DataBuf = image;
 
     rig.access.Write_93Cxx_all();
@@ -389,7 +390,7 @@ struct StepLog {
 
 TEST(Instructions93, BusCommandFirmwareSendsFieldsAsSendBits93) {
     Rig rig("93C66", kBusFirmware);
-    rig.state.DataBuf = randomImage(rig.size(), 7);
+    rig.state.DataBuf = randomBytes(rig.size(), 7);
     StepLog log(rig.board);
     rig.access.Write_93Cxx_all();
     ASSERT_EQ(rig.link.ErrFlag, 0);
@@ -433,7 +434,7 @@ class Traffic93 : public ::testing::TestWithParam<TrafficCase> {};
 TEST_P(Traffic93, CommandsPerChipByte) {
     const TrafficCase& c = GetParam();
     Rig rig("93C46", c.firmware);
-    rig.state.DataBuf = randomImage(rig.size(), 3);
+    rig.state.DataBuf = randomBytes(rig.size(), 3);
     c.write ? rig.access.Write_93Cxx_all() : rig.access.Read_93Cxx_all();
     ASSERT_EQ(rig.link.ErrFlag, 0);
     const auto frames = commandFrames(rig.tap.writes);
@@ -537,7 +538,7 @@ TEST(Range93, EqualSizesSelectTheLastLineAgain) {
 }
 
 TEST(Range93, LargeDeviceWithSmallAccessSizeTouchesOnlyTheRange) {
-    const auto chipImage = randomImage(2048, 11);
+    const auto chipImage = randomBytes(2048, 11);
     {
         Rig rig("93C86");
         rig.board.load(chipImage);
@@ -554,7 +555,7 @@ TEST(Range93, LargeDeviceWithSmallAccessSizeTouchesOnlyTheRange) {
     Rig rig("93C86", kBusFirmware);
     rig.board.load(chipImage);
     rig.state.AccessSize = 8;
-    rig.state.DataBuf = randomImage(2048, 12);
+    rig.state.DataBuf = randomBytes(2048, 12);
     rig.access.Write_93Cxx_all();
     EXPECT_EQ(rig.link.ErrFlag, 0);
     const auto after = rig.board.image();
@@ -568,7 +569,7 @@ class LinkLoss93 : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LinkLoss93, BlockReadEndsAtTheFailedByte) {
     Rig rig("93C66", GetParam());
-    const auto chipImage = randomImage(512, 5);
+    const auto chipImage = randomBytes(512, 5);
     rig.board.load(chipImage);
     // Cut the line as the 41st byte's instruction starts.
     int csOn = 0;
@@ -589,7 +590,7 @@ TEST_P(LinkLoss93, BlockReadEndsAtTheFailedByte) {
 TEST_P(LinkLoss93, BlockWriteEndsAtTheFailedByte) {
     const bool busCommands = GetParam() == kBusFirmware;
     Rig rig("93C86", GetParam());
-    rig.state.DataBuf = randomImage(2048, 9);
+    rig.state.DataBuf = randomBytes(2048, 9);
     int csOn = 0;
     // EWEN, then a WRITE frame and a ready-poll frame per byte: cut as the 41st byte starts.
     rig.tap.cutWhen = [&](const Command& c) {
