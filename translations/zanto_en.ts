@@ -239,6 +239,18 @@
         <translation>93Cxx ready error: the write does not complete</translation>
     </message>
     <message>
+        <source>93Cxx ready error: 書き込みが完了しません (%1)</source>
+        <translation>93Cxx ready error: the write does not complete (%1)</translation>
+    </message>
+    <message>
+        <source>通信が乱れました: 余分な応答を受信しました</source>
+        <translation>Communication disturbed: a byte came that answered no command</translation>
+    </message>
+    <message>
+        <source>通信が乱れました: 高速通信の応答が合いません (オプション → 高速通信 を切ってください)</source>
+        <translation>Communication disturbed: the fast link&apos;s replies do not fit (turn off Options → Fast link)</translation>
+    </message>
+    <message>
         <source>デバイス定義ファイルの %1 件を超える %2 行を無視しました。</source>
         <translation>%2 lines beyond the %1 entries of the device definition file were ignored.</translation>
     </message>

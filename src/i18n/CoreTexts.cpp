@@ -47,6 +47,11 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("CoreText", "ソケットのチップは %1 かもしれません。"),
     QT_TRANSLATE_NOOP("CoreText", "%1 バイトの品種"),
     QT_TRANSLATE_NOOP("CoreText", "93Cxx ready error: 書き込みが完了しません"),
+    QT_TRANSLATE_NOOP("CoreText", "93Cxx ready error: 書き込みが完了しません (%1)"),
+    QT_TRANSLATE_NOOP("CoreText", "通信が乱れました: 余分な応答を受信しました"),
+    QT_TRANSLATE_NOOP("CoreText",
+                      "通信が乱れました: 高速通信の応答が合いません (オプション → 高速通信 "
+                      "を切ってください)"),
     QT_TRANSLATE_NOOP("CoreText", "ブランクチェック完了。すべて 0xFF です。"),
     QT_TRANSLATE_NOOP("CoreText", "アドレス:%1"),
     QT_TRANSLATE_NOOP("CoreText", "しばらくお待ちください。"),
