@@ -212,7 +212,8 @@ bool Server::setUpBoard() {
     m_board.setFirmware(m_opt.firmware);
     m_board.setToken(m_opt.token);
     m_board.setWriteProtect(m_opt.writeProtect);
-    m_board.setWriteTimeScale(m_opt.writeTimeScale);
+    if (m_opt.writeProtectAck) m_board.setProtect(Chip::Protect::AckIgnore);
+    m_board.setWriteTimeScale(m_opt.noBusy ? 0.0 : m_opt.writeTimeScale);
     if (m_opt.dropWritesAt >= 0 && m_board.chip() != nullptr)
         m_board.chip()->dropWritesAt(static_cast<std::uint32_t>(m_opt.dropWritesAt), 1);
     Faults& f = m_board.faults();
@@ -532,7 +533,11 @@ std::string serverUsage() {
            "Faults:\n"
            "  --silent             never reply\n"
            "  --sda-low            the chip holds SDA low while powered\n"
-           "  --write-protect      the chip refuses writes\n"
+           "  --write-protect      the chip refuses writes (a 24Cxx does not acknowledge the\n"
+           "                       data bytes)\n"
+           "  --write-protect-ack  the chip refuses writes; a 24Cxx acknowledges every byte and\n"
+           "                       ignores the page without a write cycle\n"
+           "  --no-busy            writes take at once, without busy time (as FRAM parts do)\n"
            "  --drop-write ADDR    the first write cycle that covers ADDR (its page or byte)\n"
            "                       leaves the chip's old data, though acknowledged\n"
            "  --double-reply       one-byte replies come as two bytes\n"
@@ -666,6 +671,10 @@ ParseOutcome parseServerOptions(const std::vector<std::string>& args, ServerOpti
             if (!flag(o.sdaLow)) return ParseOutcome::Error;
         } else if (a == "--write-protect") {
             if (!flag(o.writeProtect)) return ParseOutcome::Error;
+        } else if (a == "--write-protect-ack") {
+            if (!flag(o.writeProtectAck)) return ParseOutcome::Error;
+        } else if (a == "--no-busy") {
+            if (!flag(o.noBusy)) return ParseOutcome::Error;
         } else if (a == "--double-reply") {
             if (!flag(o.doubleReply)) return ParseOutcome::Error;
         } else {

@@ -37,6 +37,19 @@ void ChipCommands::noteSmallerPart() {
     m_host.setPanel(1, SmallerPartText(m_state.DevFamily, period));
 }
 
+void ChipCommands::setCheckChip(bool on) {
+    m_checkChip = on;
+    for (ChipAccess* access : {m_i2c, m_microwire})
+        if (access != nullptr) access->setCheckChip(on);
+}
+
+bool ChipCommands::writeProtected() {
+    ChipAccess* access = family();
+    BlockTransfer* transfer = access != nullptr ? access->transfer() : nullptr;
+    return transfer != nullptr &&
+           (transfer->writeStop() == WriteStop::Protected || transfer->rewriteRefused());
+}
+
 void ChipCommands::BusyBegin() {
     m_busy = true;
     m_cancelled = false;
@@ -96,8 +109,10 @@ void ChipCommands::blockWrite() {
         // ready): the read-back says what did not take. Not after a cancel, a refusal before
         // the chip was reached, or a board that fell silent.
         const bool chipAnswered = m_link.ErrFlag == 0 || m_link.LostReplies == 0;
+        // A chip found missing, smaller or write-protected has said why already.
+        const bool chipRefused = transfer != nullptr && transfer->writeStop() != WriteStop::None;
         if (m_verifyAfterWrite && transfer != nullptr && transfer->reachedChip() && !m_cancelled &&
-            chipAnswered) {
+            chipAnswered && !chipRefused) {
             const bool writeFailed = m_link.ErrFlag != 0;
             const std::string writeText = m_host.panelText(1);
             // The write's own text stays in view, ahead of the verify's.
