@@ -138,8 +138,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     app.add_flag("--no-verify", noVerify, "write without reading the chip back");
     app.add_flag("--fast", o.fast, "fast link mode: commands sent ahead of their replies");
     app.add_option("--format", o.format,
-                   "image file format (default: .bin files raw, every other Intel HEX)")
-        ->type_name("hex|bin")
+                   "image file format (default: .bin files raw, .s19 .s28 .s37 .srec .mot "
+                   "S-records, every other Intel HEX)")
+        ->type_name("hex|bin|srec")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--lang", o.lang,
                    "language of the status texts: ja (default) or en; else ZANTO_LANG says")
@@ -147,6 +148,25 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--json", o.json, "print the result as one JSON object");
     app.add_flag("-q,--quiet", o.quiet, "no progress; status texts only when the command fails");
+    app.add_flag("--blank-check", o.blankCheck, "program: each chip must be blank first");
+    app.add_option("--serial", o.serial,
+                   "program: stamp a serial number, BYTES bytes at ADDR (default bin, be)")
+        ->type_name("ADDR:BYTES[:bin|bcd|ascii][:be|le]")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--serial-start", o.serialStart,
+                   "program: the first serial number (default: after the highest in the log)")
+        ->type_name("N")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--serial-step", o.serialStep, "program: from one serial number to the next")
+        ->type_name("K")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--log", o.logPath, "program: the production log (JSON lines, appended)")
+        ->type_name("FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--count", o.count,
+                   "program: chips per port, asking for each next one on the terminal")
+        ->type_name("N")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     for (const Command& c : commands()) {
         CLI::App* sub = app.add_subcommand(c.name, c.description);
@@ -194,8 +214,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     try {
         if (!ports.empty()) o.ports = checkPorts(ports);
         if (!size.empty()) o.sizeBytes = parseSize(size);
-        if (!o.format.empty() && o.format != "hex" && o.format != "bin")
-            throw UsageError{"--format takes hex or bin: " + o.format};
+        if (!o.format.empty() && o.format != "hex" && o.format != "bin" && o.format != "srec")
+            throw UsageError{"--format takes hex, bin or srec: " + o.format};
         if (!o.lang.empty() && !i18n::ParseLanguage(QString::fromStdString(o.lang)))
             throw UsageError{"--lang takes ja or en: " + o.lang};
     } catch (UsageError& e) {
