@@ -36,6 +36,19 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("CoreText", "ブランクチェックできません。読み出しに失敗しました。"),
     QT_TRANSLATE_NOOP("CoreText", "消去中....."),
     QT_TRANSLATE_NOOP("CoreText", "消去終了。 (%1sec)"),
+    // Put ahead of the erase's verify result.
+    QT_TRANSLATE_NOOP("CoreText", "消去終了。 (%1sec) "),
+    QT_TRANSLATE_NOOP("CoreText", "すべて 0xFF です。"),
+    QT_TRANSLATE_NOOP("CoreText", "グリッドはバッファを表示したままです。"),
+    // The chip checks before a write: presence, write protection.
+    QT_TRANSLATE_NOOP("CoreText", "チップが応答しません (%1)。"),
+    QT_TRANSLATE_NOOP("CoreText", "何も書き込んでいません。"),
+    QT_TRANSLATE_NOOP("CoreText", "ソケットのチップは選択したデバイスより小さい品種です。"),
+    QT_TRANSLATE_NOOP("CoreText",
+                      "チップが書き込み禁止です (WP ピン、または保護された領域)。%1 "
+                      "から先は書き込んでいません。"),
+    QT_TRANSLATE_NOOP("CoreText", " (再書き込み %1 ページ、%2 で書き込み禁止のため中止)"),
+    QT_TRANSLATE_NOOP("CoreText", " (再書き込み %1 バイト、%2 で書き込み禁止のため中止)"),
     QT_TRANSLATE_NOOP("CoreText", "ブランクチェック中....."),
     QT_TRANSLATE_NOOP("CoreText", "ベリファイ中....."),
     QT_TRANSLATE_NOOP("CoreText", " (再書き込み %1 ページ)"),

@@ -226,7 +226,8 @@ bool Server::setUpBoard() {
     m_board.setFirmware(m_opt.firmware);
     m_board.setToken(m_opt.token);
     m_board.setWriteProtect(m_opt.writeProtect);
-    m_board.setWriteTimeScale(m_opt.writeTimeScale);
+    if (m_opt.writeProtectAck) m_board.setProtect(Chip::Protect::AckIgnore);
+    m_board.setWriteTimeScale(m_opt.noBusy ? 0.0 : m_opt.writeTimeScale);
     if (m_opt.dropWritesAt >= 0 && m_board.chip() != nullptr)
         m_board.chip()->dropWritesAt(static_cast<std::uint32_t>(m_opt.dropWritesAt), 1);
     Faults& f = m_board.faults();
@@ -552,7 +553,11 @@ std::string serverUsage() {
            "Faults:\n"
            "  --silent             never reply\n"
            "  --sda-low            the chip holds SDA low while powered\n"
-           "  --write-protect      the chip refuses writes\n"
+           "  --write-protect      the chip refuses writes (a 24Cxx does not acknowledge the\n"
+           "                       data bytes)\n"
+           "  --write-protect-ack  the chip refuses writes; a 24Cxx acknowledges every byte and\n"
+           "                       ignores the page without a write cycle\n"
+           "  --no-busy            writes take at once, without busy time (as FRAM parts do)\n"
            "  --drop-write ADDR    the first write cycle that covers ADDR (its page or byte)\n"
            "                       leaves the chip's old data, though acknowledged\n"
            "                       (ADDR decimal or 0x-hex, as zanto-cli takes it)\n"
@@ -694,6 +699,7 @@ ParseOutcome parseServerOptions(const std::vector<std::string>& args, ServerOpti
             if (!flag(o.sdaLow)) return ParseOutcome::Error;
         } else if (a == "--write-protect") {
             if (!flag(o.writeProtect)) return ParseOutcome::Error;
+<<<<<<< HEAD
         } else if (a == "--send-reply") {
             if (!need(v)) return ParseOutcome::Error;
             SendReply style{};
@@ -718,6 +724,12 @@ ParseOutcome parseServerOptions(const std::vector<std::string>& args, ServerOpti
             (a == "--copy-after" ? o.copyAfterMs : o.holdTailMs) = static_cast<int>(n);
         } else if (a == "--ident-tail") {
             if (!need(o.identTail)) return ParseOutcome::Error;
+=======
+        } else if (a == "--write-protect-ack") {
+            if (!flag(o.writeProtectAck)) return ParseOutcome::Error;
+        } else if (a == "--no-busy") {
+            if (!flag(o.noBusy)) return ParseOutcome::Error;
+>>>>>>> identity
         } else if (a == "--double-reply") {
             if (!flag(o.doubleReply)) return ParseOutcome::Error;
         } else {
