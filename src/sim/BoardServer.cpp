@@ -699,7 +699,6 @@ ParseOutcome parseServerOptions(const std::vector<std::string>& args, ServerOpti
             if (!flag(o.sdaLow)) return ParseOutcome::Error;
         } else if (a == "--write-protect") {
             if (!flag(o.writeProtect)) return ParseOutcome::Error;
-<<<<<<< HEAD
         } else if (a == "--send-reply") {
             if (!need(v)) return ParseOutcome::Error;
             SendReply style{};
@@ -724,12 +723,10 @@ ParseOutcome parseServerOptions(const std::vector<std::string>& args, ServerOpti
             (a == "--copy-after" ? o.copyAfterMs : o.holdTailMs) = static_cast<int>(n);
         } else if (a == "--ident-tail") {
             if (!need(o.identTail)) return ParseOutcome::Error;
-=======
         } else if (a == "--write-protect-ack") {
             if (!flag(o.writeProtectAck)) return ParseOutcome::Error;
         } else if (a == "--no-busy") {
             if (!flag(o.noBusy)) return ParseOutcome::Error;
->>>>>>> identity
         } else if (a == "--double-reply") {
             if (!flag(o.doubleReply)) return ParseOutcome::Error;
         } else {

@@ -104,31 +104,8 @@ void ChipCommands::blockWrite() {
         m_host.setPanel(1, texts::kWriting);
         if (access != nullptr) access->writeAll();
         BlockTransfer* transfer = access != nullptr ? access->transfer() : nullptr;
-<<<<<<< HEAD
         if (m_verifyAfterWrite && transfer != nullptr) transfer->verifyWrite();
         noteCancel(access);
-=======
-        // Also after a write the chip refused (a missing acknowledge, a chip that never shows
-        // ready): the read-back says what did not take. Not after a cancel, a refusal before
-        // the chip was reached, or a board that fell silent.
-        const bool chipAnswered = m_link.ErrFlag == 0 || m_link.LostReplies == 0;
-        // A chip found missing, smaller or write-protected has said why already.
-        const bool chipRefused = transfer != nullptr && transfer->writeStop() != WriteStop::None;
-        if (m_verifyAfterWrite && transfer != nullptr && transfer->reachedChip() && !m_cancelled &&
-            chipAnswered && !chipRefused) {
-            const bool writeFailed = m_link.ErrFlag != 0;
-            const std::string writeText = m_host.panelText(1);
-            // The write's own text stays in view, ahead of the verify's.
-            transfer->verify(kWriteRetries,
-                             writeFailed ? std::string() : transfer->writeDoneText() + " ");
-            m_cancelled = transfer->cancelled();
-            // A chip that could not be read back either (an empty socket) says more through the
-            // write's own failure.
-            if (writeFailed && !m_cancelled && m_link.ErrFlag != 0 &&
-                m_state.VerifyMismatches.empty())
-                m_host.setPanel(1, writeText);
-        }
->>>>>>> identity
         m_host.refreshModifyPanel();
     });
 }

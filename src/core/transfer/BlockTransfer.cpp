@@ -301,10 +301,9 @@ void BlockTransfer::verify(int retries, const std::string& lead) {
     m_lead.clear();
 }
 
-<<<<<<< HEAD
 bool BlockTransfer::readBackFollowsWrite() const {
     const bool boardAnswers = m_link.ErrFlag == 0 || m_link.LostReplies == 0;
-    return m_reachedChip && !m_cancelled && boardAnswers;
+    return m_reachedChip && !m_cancelled && boardAnswers && m_writeStop == WriteStop::None;
 }
 
 bool BlockTransfer::writeTextSaysMore(bool writeFailed) const {
@@ -319,11 +318,8 @@ void BlockTransfer::verifyWrite() {
     if (writeTextSaysMore(writeFailed)) m_host.setPanel(1, writeText);
 }
 
-void BlockTransfer::verifyAgainst(const std::vector<std::uint8_t>& wanted, int retries) {
-=======
 void BlockTransfer::verifyAgainst(const std::vector<std::uint8_t>& wanted, int retries,
                                   const std::string& okText) {
->>>>>>> identity
     m_rewrites = 0;
     m_rewriteRefused = false;
     m_refusedAt = -1;
@@ -419,17 +415,12 @@ void BlockTransfer::erase() {
     const bool wholeChip = std::int64_t{r.last} + 1 == std::int64_t{1} << m_state.MemSize;
     if (!(wholeChip && m_chip.eraseAll(s))) writeUnits(s, 0, r.last, m_checkChip);
     if (!end(s, true)) return;
-<<<<<<< HEAD
-    m_host.setPanel(1, ElapsedText(texts::kEraseDone, m_opStart));
-    verifyAgainst(blank, kRewrites);
-=======
     m_lead = ElapsedText(texts::kEraseDone, m_opStart) + " ";
     m_host.setPanel(1, m_lead);
-    verifyAgainst(blank, 2, texts::kErasedBlank);
+    verifyAgainst(blank, kRewrites, texts::kErasedBlank);
     // The verify's own text ends with the chip's state; the grid still shows the buffer.
     if (!m_cancelled) m_host.setPanel(1, m_host.panelText(1) + texts::kGridKeepsBuffer);
     m_lead.clear();
->>>>>>> identity
 }
 
 void BlockTransfer::blankCheck() {

@@ -211,21 +211,17 @@ private:
     Range beginReadBack(const char* failedText);
     // Reads each of `spans` (first, last) into `chip`; false when the read failed or stopped.
     bool readSpans(const Spans& spans, std::int32_t last, std::vector<std::uint8_t>& chip);
-<<<<<<< HEAD
-    // Rewrites the units holding a mismatch and reads them back into the mismatch list.
-    bool rewrite(const std::vector<std::uint8_t>& wanted);
-    // The last write reached the chip, was not cancelled and the board still answers. Also after
+    // Rewrites the units holding a mismatch and reads them back into the mismatch list;
+    // `known` is the chip as last read, kept up to date.
+    bool rewrite(const std::vector<std::uint8_t>& wanted, std::vector<std::uint8_t>& known);
+    // The last write reached the chip, was not cancelled, was not stopped on the chip's account
+    // (missing, smaller, write-protected: said already) and the board still answers. Also after
     // a write the chip refused (a missing acknowledge, a chip that never shows ready): the
     // read-back says what did not take.
     bool readBackFollowsWrite() const;
     // A failed write whose read-back found no difference to show because it could not read the
     // chip either (an empty socket): the write's own text says more than the verify's.
     bool writeTextSaysMore(bool writeFailed) const;
-=======
-    // Rewrites the units holding a mismatch and reads them back into the mismatch list;
-    // `known` is the chip as last read, kept up to date.
-    bool rewrite(const std::vector<std::uint8_t>& wanted, std::vector<std::uint8_t>& known);
->>>>>>> identity
 
     Link& m_link;
     DeviceState& m_state;
