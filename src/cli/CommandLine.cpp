@@ -27,6 +27,7 @@ std::vector<const char*> chipOptions(std::initializer_list<const char*> extra) {
     std::vector<const char*> v = {"--ini", "--device"};
     v.insert(v.end(), kPortOptions.begin(), kPortOptions.end());
     v.push_back("--fast");
+    v.push_back("--i2c-khz");
     v.insert(v.end(), extra.begin(), extra.end());
     return v;
 }
@@ -172,7 +173,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->type_name("NAME")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--port", ports,
-                   "COM port 1..20 or device path (default 1); a list runs on each at once")
+                   "COM port 1..20, device path, or USB adapter ch341a / ch341a:BUS:DEV "
+                   "(default 1); a list runs on each at once")
         ->type_name("N|PATH")
         ->delimiter(',')
         ->allow_extra_args(false);
@@ -184,6 +186,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--no-verify", noVerify, "write without reading the chip back");
     app.add_flag("--fast", o.fast, "fast link mode: commands sent ahead of their replies");
+    app.add_option("--i2c-khz", o.i2cKHz, "I2C clock of a USB adapter: 400 (default) or 100")
+        ->type_name("400|100")
+        ->check(CLI::IsMember({100, 400}))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--format", o.format,
                    "image file format (default: .bin files raw, every other Intel HEX)")
         ->type_name("hex|bin")

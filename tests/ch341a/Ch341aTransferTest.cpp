@@ -169,7 +169,7 @@ TEST(Adapter24, TheSlowBusSettingTakesLonger) {
     double seconds[2] = {};
     for (int i = 0; i < 2; ++i) {
         AdapterRig rig("24C16");
-        rig.usb.setI2cKHz(i == 0 ? 400 : 100);
+        rig.settings.save("CH341A", "I2cKHz", i == 0 ? "400" : "100");
         rig.memory() = randomBytes(rig.size(), 8);
         const double start = rig.clock.now();
         rig.commands.blockRead();

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "app/Host.h"
+#include "app/SettingsStore.h"
 #include "link/Link.h"
 
 namespace zanto {
@@ -103,6 +104,12 @@ void Ch341aPort::close() {
 void Ch341aPort::fail(const std::string& text) {
     m_link.host().setPanel(1, text);
     m_link.ErrFlag = 1;
+}
+
+bool Ch341aPort::connect(const SettingsStore& settings) {
+    setI2cKHz(settings.read(ch341a::kSettingsSection, ch341a::kI2cKHzKey, "400") == "100" ? 100
+                                                                                          : 400);
+    return connect();
 }
 
 bool Ch341aPort::connect() {

@@ -59,6 +59,12 @@ inline constexpr std::uint8_t kPinDo = 0x80;  // D7, data from the chip
 // Port names: "ch341a" is the first adapter found, "ch341a:BUS:DEV" one by its USB place.
 inline constexpr std::string_view kPortPrefix = "ch341a";
 
+// The per-user settings of the adapter: in section "CH341A", "Port" is the adapter chosen as
+// the programmer (empty: the COM port of "ComNo") and "I2cKHz" the I2C clock (400 or 100).
+inline constexpr const char* kSettingsSection = "CH341A";
+inline constexpr const char* kPortKey = "Port";
+inline constexpr const char* kI2cKHzKey = "I2cKHz";
+
 }  // namespace ch341a
 
 // A parsed adapter port name; bus and address 0 for "the first one".
@@ -142,6 +148,8 @@ public:
     // The connection check: (re)opens the adapter and sets the I2C speed. False (panels 1 and
     // 2, ErrFlag 1) when there is no usable adapter.
     bool connect();
+    // The same after taking the I2C speed from the settings ("CH341A", "I2cKHz").
+    bool connect(const SettingsStore& settings);
     void close();
     bool isOpen() const { return m_device != nullptr; }
 

@@ -16,7 +16,7 @@ protected:
     Ch341aFamily(Ch341aPort& port, DeviceState& state, Host& host, SettingsStore& settings)
         : ChipFamily(port.link(), state, host, settings), m_port(port) {}
 
-    void checkConnection(Link&, SettingsStore&) override { m_port.connect(); }
+    void checkConnection(Link&, SettingsStore& settings) override { m_port.connect(settings); }
     void powerOff() override { m_port.close(); }
     // Exchanges the stream; false (reported) when the adapter failed.
     bool exchange(const Ch341aStream& stream, std::vector<std::uint8_t>& replies) {
