@@ -210,6 +210,16 @@ std::uint8_t Ch341a93::byteFrom(const std::vector<std::uint8_t>& replies, std::s
     return b;
 }
 
+void Ch341a93::powerOff() {
+    if (m_port.isOpen()) {
+        Ch341aStream st(kUioStream, kUioEnd);
+        st.add({out(0)});
+        std::vector<std::uint8_t> replies;
+        exchange(st, replies);
+    }
+    m_port.close();
+}
+
 void Ch341a93::powerOn() {
     Ch341aStream st(kUioStream, kUioEnd);
     st.add({static_cast<std::uint8_t>(kUioDirection | kOutputs), out(0)});
@@ -218,7 +228,7 @@ void Ch341a93::powerOn() {
 }
 
 void Ch341a93::addModeInstruction(Ch341aStream& st, std::uint8_t mark) {
-    st.add({out(kPinCs)});
+    st.add({out(0), out(kPinCs)});
     addBits(st, kModeOp, 3);
     addBits(st, mark, 2);
     // A device file may give fewer than two address bits: then no zeros follow.
@@ -226,7 +236,8 @@ void Ch341a93::addModeInstruction(Ch341aStream& st, std::uint8_t mark) {
 }
 
 void Ch341a93::addInstruction(Ch341aStream& st, std::uint8_t op, std::int32_t a) {
-    st.add({out(kPinCs)});
+    // CS may still be high from the last ready poll: low first, so a new instruction begins.
+    st.add({out(0), out(kPinCs)});
     addBits(st, op, 3);
     addBits(st, static_cast<std::uint32_t>(a), m_state.AddrBits93);
 }
@@ -261,9 +272,7 @@ bool Ch341a93::programAndWait(Ch341aStream& st, std::int32_t address, double lim
         }
         if (!exchange(look, replies)) return false;
     }
-    Ch341aStream deselect(kUioStream, kUioEnd);
-    deselect.add({out(0)});
-    exchange(deselect, replies);
+    // CS stays high: the next instruction, or powering off, takes it low.
     return m_link.ErrFlag == 0;
 }
 
@@ -292,7 +301,7 @@ void Ch341a93::writeSingle() {
     addInstruction(st, kWriteOp, address);
     addBits(st, value, 8);
     const bool ok = m_link.ErrFlag == 0 && programAndWait(st, address, kReadyPollSeconds);
-    m_port.close();
+    powerOff();
     m_host.refreshModifyPanel();
     if (ok) m_host.setPanel(1, texts::kFinished);
 }

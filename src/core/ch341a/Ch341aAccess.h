@@ -91,6 +91,8 @@ private:
         return write ? SelectStep::AfterWriteEnable : SelectStep::BeforeCheck;
     }
     void powerOn() override;
+    // CS low, then the adapter let go.
+    void powerOff() override;
     void enableWrites() override;
     void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
