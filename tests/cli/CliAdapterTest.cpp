@@ -119,6 +119,19 @@ TEST_F(CliAdapterTest, FailuresAreToldInTheirOwnWords) {
     }
 }
 
+TEST_F(CliAdapterTest, FailureTextsComeInEnglishToo) {
+    CliRun r = cli({"--lang", "en", "--port", "ch341a", "--device", "24C16", "blank-check"},
+                   {"ZANTO_USBSIM_CHIP=24C16", "ZANTO_USBSIM_FAULT=denied"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("No permission to open the CH341A (ch341a:1:5). Put the udev rule "
+                         "70-zanto-ch341a.rules in /etc/udev/rules.d"),
+              std::string::npos)
+        << r.err;
+    r = cli({"--lang", "en", "--port", "ch341a", "--device", "24C16", "blank-check"},
+            {"ZANTO_USBSIM_ADAPTERS=0"});
+    EXPECT_NE(r.err.find("No CH341A found"), std::string::npos) << r.err;
+}
+
 TEST_F(CliAdapterTest, AMalformedAdapterNameIsAUsageError) {
     CliRun r = cli({"--port", "ch341a:1", "--device", "24C16", "read", path("x.bin")}, {});
     EXPECT_EQ(r.status, 2);
