@@ -310,6 +310,42 @@
         <source>書き込み終了。 (%1sec) </source>
         <translation>Write finished. (%1sec) </translation>
     </message>
+    <message>
+        <source>CH341A が見つかりません</source>
+        <translation>No CH341A found</translation>
+    </message>
+    <message>
+        <source>ジャンパーを I2C/SPI 側にしてください</source>
+        <translation>Set the jumper to the I2C/SPI side</translation>
+    </message>
+    <message>
+        <source>CH341A は他のプログラムが使用中です。</source>
+        <translation>Another program is using the CH341A.</translation>
+    </message>
+    <message>
+        <source>CH341A との通信が切れました。</source>
+        <translation>The connection to the CH341A was lost.</translation>
+    </message>
+    <message>
+        <source>CH341A が応答しません。</source>
+        <translation>The CH341A does not answer.</translation>
+    </message>
+    <message>
+        <source>CH341A の USB 通信でエラーが起きました。</source>
+        <translation>USB error while talking to the CH341A.</translation>
+    </message>
+    <message>
+        <source>CH341A の USB 通信でエラーが起きました。 (%1)</source>
+        <translation>USB error while talking to the CH341A. (%1)</translation>
+    </message>
+    <message>
+        <source>%1 : 未接続</source>
+        <translation>%1 : not connected</translation>
+    </message>
+    <message>
+        <source>CH341A (%1) を開く権限がありません。udev 規則 70-zanto-ch341a.rules を /etc/udev/rules.d に置き（パッケージでは /usr/lib/udev/rules.d に入ります）、sudo udevadm control --reload-rules の後でアダプターを差し直してください。</source>
+        <translation>No permission to open the CH341A (%1). Put the udev rule 70-zanto-ch341a.rules in /etc/udev/rules.d (the package installs it in /usr/lib/udev/rules.d), run sudo udevadm control --reload-rules, then plug the adapter in again.</translation>
+    </message>
 </context>
 <context>
     <name>HexDialogs</name>

@@ -65,6 +65,20 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("CoreText",
                       "通信が乱れました: 高速通信の応答が合いません (オプション → 高速通信 "
                       "を切ってください)"),
+    // The CH341A USB adapter.
+    QT_TRANSLATE_NOOP("CoreText", "CH341A が見つかりません"),
+    QT_TRANSLATE_NOOP("CoreText", "ジャンパーを I2C/SPI 側にしてください"),
+    QT_TRANSLATE_NOOP("CoreText", "CH341A は他のプログラムが使用中です。"),
+    QT_TRANSLATE_NOOP("CoreText", "CH341A との通信が切れました。"),
+    QT_TRANSLATE_NOOP("CoreText", "CH341A が応答しません。"),
+    QT_TRANSLATE_NOOP("CoreText", "CH341A の USB 通信でエラーが起きました。"),
+    QT_TRANSLATE_NOOP("CoreText", "CH341A の USB 通信でエラーが起きました。 (%1)"),
+    QT_TRANSLATE_NOOP("CoreText", "%1 : 未接続"),
+    QT_TRANSLATE_NOOP(
+        "CoreText",
+        "CH341A (%1) を開く権限がありません。udev 規則 70-zanto-ch341a.rules を "
+        "/etc/udev/rules.d に置き（パッケージでは /usr/lib/udev/rules.d に入ります）、"
+        "sudo udevadm control --reload-rules の後でアダプターを差し直してください。"),
     QT_TRANSLATE_NOOP("CoreText", "ブランクチェック完了。すべて 0xFF です。"),
     QT_TRANSLATE_NOOP("CoreText", "アドレス:%1"),
     QT_TRANSLATE_NOOP("CoreText", "しばらくお待ちください。"),

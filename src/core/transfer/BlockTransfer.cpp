@@ -66,6 +66,10 @@ bool TransferSession::store(std::int32_t a, std::uint8_t byte) {
 
 // ---------------------------------------------------------------- transfers
 
+void BlockAccess::checkConnection(Link& link, SettingsStore& settings) {
+    Read_Version(link, settings);
+}
+
 BlockTransfer::Range BlockTransfer::begin(bool write) {
     m_cancelled = false;
     m_reachedChip = false;
@@ -89,7 +93,7 @@ BlockTransfer::Range BlockTransfer::begin(bool write) {
             m_host.selectSizeIndex(range.exponent - kFirstSizeExponent);
     };
     selectIf(BlockAccess::SelectStep::BeforeCheck);
-    Read_Version(m_link, m_settings);
+    m_chip.checkConnection(m_link, m_settings);
     if (m_link.ErrFlag == 1) return {false, -1, true};
     m_link.LostReplies = 0;
     selectIf(BlockAccess::SelectStep::AfterCheck);

@@ -89,6 +89,9 @@ public:
     // Bytes of one write: the page size (24Cxx) or 1 (93Cxx).
     virtual std::int32_t writeUnit() const = 0;
     virtual SelectStep selectStep(bool write) const = 0;
+    // The connection check ahead of every transfer: the board's identification unless the
+    // programmer is another. ErrFlag is 1 afterwards when it failed.
+    virtual void checkConnection(Link& link, SettingsStore& settings);
     virtual void powerOn() = 0;
     virtual void powerOff() = 0;
     // Once per write session, after power on (the 93Cxx write enable).
