@@ -89,9 +89,11 @@ void ChipCommands::byteRead() {
 void ChipCommands::blockWrite() {
     run([this](ChipAccess* access) {
         m_host.setPanel(1, texts::kWriting);
+        BlockTransfer* transfer = access != nullptr ? access->transfer() : nullptr;
+        // One time left for the write and the read-back after it.
+        if (transfer != nullptr) transfer->setVerifyFollows(m_verifyAfterWrite);
         if (access != nullptr) access->writeAll();
         noteCancel(access);
-        BlockTransfer* transfer = access != nullptr ? access->transfer() : nullptr;
         // Also after a write the chip refused (a missing acknowledge, a chip that never shows
         // ready): the read-back says what did not take. Not after a cancel, a refusal before
         // the chip was reached, or a board that fell silent.
@@ -100,6 +102,8 @@ void ChipCommands::blockWrite() {
             chipAnswered) {
             const bool writeFailed = m_link.ErrFlag != 0;
             const std::string writeText = m_host.panelText(1);
+            // The write's result is told with the verify's, at the end.
+            if (!writeFailed) m_host.setPanel(1, texts::kVerifying);
             // The write's own text stays in view, ahead of the verify's.
             transfer->verify(kWriteRetries,
                              writeFailed ? std::string() : transfer->writeDoneText() + " ");

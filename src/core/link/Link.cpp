@@ -97,6 +97,7 @@ bool Link::matchOne() {
         if (m_port.bytesWaiting() > 0) {
             const auto got = m_port.readAll();
             if (got.empty()) break;
+            m_received += got.size();
             m_rx.insert(m_rx.end(), got.begin(), got.end());
             continue;
         }
@@ -114,6 +115,7 @@ bool Link::matchOne() {
     // Everything already here counts: more bytes than replies outstanding is a doubled reply.
     if (m_port.bytesWaiting() > 0) {
         const auto got = m_port.readAll();
+        m_received += got.size();
         m_rx.insert(m_rx.end(), got.begin(), got.end());
     }
     if (m_rx.size() > m_pending.size()) {
@@ -219,6 +221,7 @@ bool Link::waitReply() {
 
 std::uint8_t Link::takeReply() {
     RxBuf = m_port.readAll();
+    m_received += RxBuf.size();
     if (RxBuf.empty()) {
         RxBuf.assign(1, 0);
         ErrFlag = 1;

@@ -92,6 +92,10 @@ public:
     int ErrFlag = 0;
     // Reply waits that ended with nothing (the board silent). The transfers clear it after the
     // connection check and stop waiting on a link that has gone quiet.
+    // Bytes the line has carried both ways since the link was made: what a transfer's time left
+    // is measured in.
+    std::uint64_t lineBytes() const { return m_sent + m_received; }
+
     int LostReplies = 0;
     float FwVersion = 0;
     std::string FwIdent;
@@ -172,6 +176,7 @@ private:
     std::uint64_t m_matchedThrough = 0;
     std::uint64_t m_deliveredThrough = 0;
     std::uint64_t m_sent = 0;
+    std::uint64_t m_received = 0;
     double m_wireEnd = 0;          // when the PC's last byte has left, at the line's rate
     std::uint64_t m_answered = 0;  // bytes sent whose commands the board has surely taken
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "app/Host.h"
 #include "buffer/DeviceState.h"
@@ -143,9 +144,12 @@ void BlockTransfer::read() {
 
 void BlockTransfer::write() {
     m_writeDone.clear();
+    const bool verifyFollows = std::exchange(m_verifyFollows, false);
     const Range r = begin(true);
     if (!r.ok) return;
-    TransferSession s(m_host, m_link, r.last, std::int64_t{r.last} + 1);
+    const std::int64_t bytes = std::int64_t{r.last} + 1;
+    if (verifyFollows) m_host.transferPlan(bytes, bytes, m_chip.readLineBytesPerByte());
+    TransferSession s(m_host, m_link, r.last, bytes);
     s.setSource(&m_state.DataBuf);
     writeUnits(s, 0, r.last);
     if (!end(s, true)) return;
