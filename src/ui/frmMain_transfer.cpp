@@ -159,6 +159,23 @@ void frmMain::buildTransferMenu() {
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
+    // The byte commands as their buttons run them, for the keyboard.
+    auto addByte = [&](const char* name, const QString& caption, Qt::Key key, QPushButton* button,
+                       void (frmMain::*slot)()) {
+        QAction* action = chip->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(QKeySequence(Qt::SHIFT | key));
+        connect(action, &QAction::triggered, this, [this, button, slot] {
+            if (button->isEnabled()) (this->*slot)();
+        });
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(
+            button->text(), action->shortcut().toString(QKeySequence::NativeText)));
+    };
+    addByte("mnuByteRead", tr("Byte Read(&Y)"), Qt::Key_F5, m_cmdReadSingle,
+            &frmMain::Cmd_READ_single_Click);
+    addByte("mnuByteWrite", tr("Byte Write(&T)"), Qt::Key_F6, m_cmdWriteSingle,
+            &frmMain::Cmd_WRITE_single_Click);
+    chip->addSeparator();
     t.actVerify = add("actVerify", tr("ベリファイ(&V)"), &frmMain::Cmd_Verify_Click);
     t.mnuErase = add("mnuChipErase", tr("消去(&E)"), &frmMain::mnuChipErase_Click);
     t.mnuBlankCheck =
