@@ -157,7 +157,8 @@ TEST_P(BothFamilies, WriteWhoseVerifyCannotReadBackSaysBoth) {
     r.commands->setVerifyAfterWrite(true);
     bool silent = false;
     r->host.onEvents = [&] {
-        if (silent || r->host.panelText(1).rfind(texts::kWriteDone, 0) != 0) return;
+        // The verify is under way (the write's result waits for the verify's).
+        if (silent || r->host.panelText(1) != texts::kVerifying) return;
         r->board.faults().silent = true;
         silent = true;
     };
@@ -456,6 +457,39 @@ TEST(SilentBoard, LargestPartWriteGivesUpSoonAtAnyCut) {
             EXPECT_LT(fresh->clock.now() - silentAt, 3.0);
         }
     }
+}
+
+// A Block Write with its verify announces both transfers once the connection check has said
+// how the bus is driven, and the read's line bytes a byte are what the read then takes on the
+// line; without the verify nothing is announced.
+TEST_P(BothFamilies, WriteWithVerifyAnnouncesTheReadBackAtItsLineCost) {
+    r->state.DataBuf = randomBytes(r->size(), 7);
+    r.commands->setVerifyAfterWrite(false);
+    r.commands->blockWrite();
+    EXPECT_TRUE(r->host.plans.empty());
+    r->board.advance(0.01);
+
+    r.commands->setVerifyAfterWrite(true);
+    r.commands->blockWrite();
+    ASSERT_EQ(r->link.ErrFlag, 0) << r->host.panelText(1);
+    ASSERT_EQ(r->host.plans.size(), 1u);
+    const auto range = static_cast<std::int64_t>(std::size_t{1} << r->state.AccessSize);
+    EXPECT_EQ(r->host.plans[0].writeBytes, range);
+    EXPECT_EQ(r->host.plans[0].readBytes, range);
+
+    // The line bytes of a read of the range less those of a 16-byte read: the bus set-up
+    // around the bytes (power, start, address) drops out.
+    auto readLineBytes = [&] {
+        r->board.advance(0.01);
+        r->board.resetStats();
+        r.commands->blockRead();
+        EXPECT_EQ(r->link.ErrFlag, 0) << r->host.panelText(1);
+        return static_cast<double>(r->board.stats().bytesIn + r->board.stats().bytesOut);
+    };
+    const double whole = readLineBytes();
+    r->state.AccessSize = kFirstSizeExponent;
+    const double perByte = (whole - readLineBytes()) / static_cast<double>(range - 16);
+    EXPECT_NEAR(r->host.plans[0].readLineBytesPerByte, perByte, 0.05 * perByte);
 }
 
 const Case kCases[] = {

@@ -102,8 +102,10 @@ void ChipCommands::byteRead() {
 void ChipCommands::blockWrite() {
     run([this](ChipAccess* access) {
         m_host.setPanel(1, texts::kWriting);
-        if (access != nullptr) access->writeAll();
         BlockTransfer* transfer = access != nullptr ? access->transfer() : nullptr;
+        // One time left for the write and the read-back after it.
+        if (transfer != nullptr) transfer->setVerifyFollows(m_verifyAfterWrite);
+        if (access != nullptr) access->writeAll();
         if (m_verifyAfterWrite && transfer != nullptr) transfer->verifyWrite();
         noteCancel(access);
         m_host.refreshModifyPanel();

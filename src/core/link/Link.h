@@ -111,6 +111,9 @@ public:
     // Reply waits that ended with nothing (the board silent). The transfers clear it after the
     // connection check and stop waiting on a link that has gone quiet.
     int LostReplies = 0;
+    // Bytes the line has carried both ways since the link was made: what a transfer's time left
+    // is measured in.
+    std::uint64_t lineBytes() const { return m_q.sent + m_received; }
     // Bytes that answered no command, seen since the last connection check.
     int StrayBytes = 0;
     float FwVersion = 0;
@@ -180,6 +183,7 @@ private:
     bool m_broken = false;  // a fast window failed; strict until resetWindow()
     int m_window = 32;      // bytes the board may hold that it has not surely taken
     ReplyQueue m_q;
+    std::uint64_t m_received = 0;  // reply bytes taken from the port since the link was made
     bool m_quietExpected = false;       // a byte arriving now would answer no command
     double m_lastWriteAt = 0;           // when the last command was written, seconds
     double m_roundTrip = 0;             // last command's write to its reply's arrival, seconds

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "app/Host.h"
 #include "buffer/DeviceState.h"
@@ -247,10 +248,13 @@ void BlockTransfer::read() {
 void BlockTransfer::write() {
     m_writeDone.clear();
     m_writeStop = WriteStop::None;
+    const bool verifyFollows = std::exchange(m_verifyFollows, false);
     const Range r = begin(true);
     if (!r.ok) return;
     if (m_checkChip && !presentForTransfer(true)) return;
-    TransferSession s(m_host, m_link, r.last, std::int64_t{r.last} + 1);
+    const std::int64_t bytes = std::int64_t{r.last} + 1;
+    if (verifyFollows) m_host.transferPlan(bytes, bytes, m_chip.readLineBytesPerByte());
+    TransferSession s(m_host, m_link, r.last, bytes);
     s.setSource(&m_state.DataBuf);
     // The first unit read back: a chip that takes it without writing is write-protected.
     writeUnits(s, 0, r.last, m_checkChip);
@@ -318,6 +322,8 @@ void BlockTransfer::verifyWrite() {
     if (!readBackFollowsWrite()) return;
     const bool writeFailed = m_link.ErrFlag != 0;
     const std::string writeText = m_host.panelText(1);
+    // The write's result is told with the verify's, at the end.
+    if (!writeFailed) m_host.setPanel(1, texts::kVerifying);
     verify(kRewrites, writeFailed ? std::string() : m_writeDone + " ");
     if (writeTextSaysMore(writeFailed)) m_host.setPanel(1, writeText);
 }

@@ -102,6 +102,9 @@ public:
     // Writes `count` bytes from `first` (within one unit) and ends the bus cycle of that unit,
     // waiting for the chip to take it where the family can tell.
     virtual void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) = 0;
+    // Line bytes (both ways) one byte of a block read takes at the link's firmware: what the
+    // time left of a verify still to come is reckoned from.
+    virtual double readLineBytesPerByte() const { return 0; }
     // Fills the whole chip with 0xFF in one instruction; false when the family has none.
     virtual bool eraseAll(TransferSession& s) {
         (void)s;
@@ -170,6 +173,9 @@ public:
     bool cancelled() const { return m_cancelled; }
     // The last transfer got past its connection check and powered the chip.
     bool reachedChip() const { return m_reachedChip; }
+    // The next write is followed by a read-back of its range: the write tells the Host so
+    // (Host::transferPlan) once the connection check has said how the bus is driven.
+    void setVerifyFollows(bool on) { m_verifyFollows = on; }
     // Units rewritten by the last verify's retries.
     int rewrites() const { return m_rewrites; }
     // Panel 1's text at the end of the last write that went through ("書き込み終了。 (3sec)").
@@ -234,6 +240,7 @@ private:
     double& m_opStart;
     bool m_cancelled = false;
     bool m_reachedChip = false;
+    bool m_verifyFollows = false;
     int m_rewrites = 0;
     bool m_checkChip = false;
     WriteStop m_writeStop = WriteStop::None;
