@@ -110,7 +110,7 @@ public:
         for (std::size_t at; (at = name.find("{false}")) != std::string::npos;)
             name.erase(at, 7);
         for (std::size_t at = 0; (at = name.find(",--", at)) != std::string::npos; at += 2)
-            name.insert(at + 1, " ");
+            name.insert(at + 1, 1, ' ');
         return name;
     }
 };

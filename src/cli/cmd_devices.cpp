@@ -39,8 +39,10 @@ std::string tableText(const DeviceTable& table) {
     for (int i = 0; i < table.entryCount(); ++i) {
         const DevRow& row = table.DevTable[static_cast<std::size_t>(i)];
         out += std::to_string(i) + "\t" + printable(lines[static_cast<std::size_t>(i)]);
-        for (std::size_t f = 2; f <= 12; ++f)
-            out += "\t" + printable(row[f]);
+        for (std::size_t f = 2; f <= 12; ++f) {
+            out += '\t';
+            out += printable(row[f]);
+        }
         out += "\n";
     }
     return out;
