@@ -9,6 +9,7 @@
 #include "app/DeviceFile.h"
 #include "buffer/DeviceState.h"
 #include "cli/CliOptions.h"
+#include "cli/Commands.h"
 #include "cli/DeviceLookup.h"
 #include "cli/FileFormat.h"
 #include "cli/Interrupt.h"
@@ -77,7 +78,7 @@ struct ChipSession {
     // The block commands' figures: the access range and the buffer's checksum.
     void blockFigures(bool checksum = true) {
         r.bytes = std::int64_t{1} << std::min(state.AccessSize, state.MemSize);
-        if (checksum) r.checksum = state.CheckSumText().substr(9);  // after "CheckSum:"
+        if (checksum) r.checksum = state.CheckSumDigits();
     }
 
     // The differences the last verify found, a line each: "0x00012 5A FF" (address, buffer,
