@@ -40,9 +40,8 @@ PortSetup::PortSetup(const CliOptions& opts)
       m_port(m_settings) {
     for (const auto& [number, device] : opts.portPaths)
         m_settings.save("Ports", "COM" + std::to_string(number), device);
-    std::string path;
-    int n = parsePortOption(opts.port, path);
-    if (!path.empty()) m_settings.save("Ports", "COM" + std::to_string(n), path);
+    const int n = parsePortOption(opts.port, m_path);
+    if (!m_path.empty()) m_settings.save("Ports", "COM" + std::to_string(n), m_path);
     m_settings.save("Settings", "ComNo", std::to_string(n - 1));
     m_settings.save("Settings", "RTS", opts.rts ? "1" : "0");
     m_settings.save("Settings", "DTR", opts.dtr ? "1" : "0");

@@ -26,6 +26,8 @@ public:
 
     SettingsStore& settings() { return m_settings; }
     RealSerialPort& port() { return m_port; }
+    // The device path --port gave, empty for a COM number.
+    const std::string& path() const { return m_path; }
 
 private:
     // QSerialPort needs an application object; made here unless the caller has one. Its
@@ -36,6 +38,7 @@ private:
     std::unique_ptr<QCoreApplication> m_app;
     MemorySettings m_settings;
     RealSerialPort m_port;
+    std::string m_path;
 };
 
 // "N" (1..20) gives the port number; text with a "/" is a device path (port number 1).

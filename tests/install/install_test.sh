@@ -72,6 +72,8 @@ if [ -f "$tmp/zanto-cli.txt" ]; then
   for opt in $(cli_options); do
     grep -q -- "$opt" "$tmp/zanto-cli.txt" || fail "man zanto-cli lacks $opt"
   done
+  # Each option's text whole, as --help gives it.
+  grep -qF "that command's options)" "$tmp/zanto-cli.txt" || fail "man zanto-cli: the --help line is cut"
 fi
 
 # Every option and command of zanto-cli --help is completed.
