@@ -26,6 +26,7 @@
 #include "cli/Commands.h"
 #include "cli/DeviceLookup.h"
 #include "cli/FileFormat.h"
+#include "cli/ImageInput.h"
 #include "cli/Interrupt.h"
 #include "cli/PortSetup.h"
 #include "cli/RunLog.h"
@@ -151,6 +152,7 @@ struct PortSession {
         : state(run.image), setup(opts) {
         if (opts.fast) link.setFastMode(true);
         host.setPrefix(ctx.prefix);
+        host.setPortPath(setup.path());
         host.setQuiet(opts.quiet);
         if (ctx.several) host.setTerminal(false);
         commands.setVerifyAfterWrite(true);
@@ -431,20 +433,7 @@ int cmdProgram(const CliOptions& opts) {
 
     // The image, once for every port.
     const std::string& file = opts.args[0];
-    ImageLoadResult loaded = LoadImageFile(file, run.image, formatFor(opts, file));
-    if (!opts.quiet || !loaded.loaded)
-        std::fprintf(stderr, "%s\n", i18n::CoreText(loaded.message).c_str());
-    if (!loaded.loaded) {
-        if (!loaded.osError.empty())
-            std::fprintf(stderr, "zanto-cli: %s\n", loaded.osError.c_str());
-        return 1;
-    }
-    if (loaded.bytesBeyond != 0)
-        std::fprintf(stderr, "zanto-cli: %zu bytes lie beyond the device and were skipped\n",
-                     loaded.bytesBeyond);
-    if (loaded.badLines != 0)
-        std::fprintf(stderr, "zanto-cli: %zu malformed records, the first in line %zu\n",
-                     loaded.badLines, loaded.firstBadLine);
+    if (!LoadInputImage(opts, file, run.image, true)) return 1;
     run.imageSha256 = fileSha256(file);
     run.host = hostName();
     run.askBetweenChips = run.count > 1 && ::isatty(STDIN_FILENO) != 0;
