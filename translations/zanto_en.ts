@@ -307,6 +307,13 @@
     </message>
 </context>
 <context>
+    <name>ProgramCommand</name>
+    <message>
+        <source>次のチップを入れて Enter</source>
+        <translation>Insert the next chip and press Enter</translation>
+    </message>
+</context>
+<context>
     <name>RecentFiles</name>
     <message>
         <source>(履歴はありません)</source>

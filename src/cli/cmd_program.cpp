@@ -347,6 +347,11 @@ void programOnPort(Run& run, const CliOptions& o, const PortContext& ctx, PortRe
         ++done;
         if (c.result == "ok") ++ok;
         r.lines.push_back(chipLine(index, c));
+        // At once too, for whoever changes the chips; the results follow at the end.
+        if (c.result == "ok")
+            s.host.status(r.lines.back());
+        else
+            s.host.error(r.lines.back());
         chips += (chips.empty() ? "" : ", ") + chipJson(index, c);
         stopped = c.result == "stopped" || c.logFailed || interruptRequested();
         if (c.result == "stopped") r.status = 130;
