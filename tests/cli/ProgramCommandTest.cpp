@@ -96,18 +96,9 @@ TEST_F(ProgramCommand, EachChipGetsTheImageAndItsOwnNumberAndEveryFailureItsReas
         << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("\n2 failed - [0-9.]+s\n"))) << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("\n3 failed - [0-9.]+s\n"))) << r.out;
-    EXPECT_NE(r.out.find("1: chip 1 ok serial 1000 "), std::string::npos) << r.out;
-
-    ok.reset();  // saves the chip
-    auto want = image;
-    want[0xF0] = 0x00;
-    want[0xF1] = 0x00;
-    want[0xF2] = 0x03;
-    want[0xF3] = 0xE8;
-    EXPECT_EQ(chip(1), want);
-
+    // Each chip: its number reserved before it was written, then its result.
     const auto lines = logLines(logText());
-    ASSERT_EQ(lines.size(), 4u) << logText();  // a reservation and a result for the good chip
+    ASSERT_EQ(lines.size(), 6u) << logText();
     const std::string sha =
         QCryptographicHash::hash(QByteArray(reinterpret_cast<const char*>(image.data()),
                                             static_cast<qsizetype>(image.size())),
@@ -124,24 +115,45 @@ TEST_F(ProgramCommand, EachChipGetsTheImageAndItsOwnNumberAndEveryFailureItsReas
         EXPECT_EQ(o.value("version").toString(), "zanto-cli " ZANTO_PROJECT_VERSION);
         byPort[o.value("port").toString().toStdString()].push_back(o);
     }
-    ASSERT_EQ(byPort["1"].size(), 2u);
-    EXPECT_EQ(byPort["1"][0].value("result").toString(), "reserved");
-    EXPECT_EQ(serialOf(byPort["1"][0]), 1000u);
+    std::set<std::uint64_t> numbers;
+    for (const char* port : {"1", "2", "3"}) {
+        SCOPED_TRACE(port);
+        ASSERT_EQ(byPort[port].size(), 2u);
+        const QJsonObject& reserved = byPort[port][0];
+        const QJsonObject& result = byPort[port][1];
+        EXPECT_EQ(reserved.value("result").toString(), "reserved");
+        EXPECT_EQ(serialOf(result), serialOf(reserved));
+        EXPECT_EQ(result.value("serial_bytes"), reserved.value("serial_bytes"));
+        EXPECT_GE(serialOf(reserved), 1000u);
+        EXPECT_LE(serialOf(reserved), 1002u);
+        numbers.insert(serialOf(reserved));
+        EXPECT_GT(result.value("seconds").toDouble(), 0.0);
+    }
+    EXPECT_EQ(numbers.size(), 3u) << "three chips, three numbers";
     EXPECT_EQ(byPort["1"][1].value("result").toString(), "ok");
-    EXPECT_EQ(serialOf(byPort["1"][1]), 1000u);
-    EXPECT_EQ(byPort["1"][1].value("serial_bytes").toString(), "00 00 03 E8");
+    const std::uint64_t n = serialOf(byPort["1"][1]);
+    EXPECT_NE(r.out.find("1: chip 1 ok serial " + std::to_string(n) + " "), std::string::npos)
+        << r.out;
+    char bytes[16];
+    std::snprintf(bytes, sizeof bytes, "00 00 03 %02X", static_cast<unsigned>(n & 0xFF));
+    EXPECT_EQ(byPort["1"][1].value("serial_bytes").toString().toStdString(), bytes);
+    ok.reset();  // saves the chip: the image, and the number big-endian at 0xF0
+    auto want = image;
+    want[0xF0] = 0x00;
+    want[0xF1] = 0x00;
+    want[0xF2] = 0x03;
+    want[0xF3] = static_cast<std::uint8_t>(n & 0xFF);
+    EXPECT_EQ(chip(1), want);
     EXPECT_EQ(byPort["1"][1].value("mismatches").toInt(-1), 0);
-    EXPECT_GT(byPort["1"][1].value("seconds").toDouble(), 0.0);
-    // The failed chips took no number and say why.
+    EXPECT_FALSE(byPort["1"][1].contains("reason"));
+    // The failed chips keep their numbers as failed, and say why.
     for (const char* port : {"2", "3"}) {
         SCOPED_TRACE(port);
-        ASSERT_EQ(byPort[port].size(), 1u);
-        const QJsonObject& o = byPort[port][0];
+        const QJsonObject& o = byPort[port][1];
         EXPECT_EQ(o.value("result").toString(), "failed");
-        EXPECT_TRUE(o.value("serial").isNull());
         EXPECT_FALSE(o.value("reason").toString().isEmpty());
     }
-    EXPECT_GT(byPort["2"][0].value("mismatches").toInt(), 0);
+    EXPECT_GT(byPort["2"][1].value("mismatches").toInt(), 0);
 }
 
 TEST_F(ProgramCommand, ARunContinuesAfterTheHighestNumberAndNeverGoesBack) {
