@@ -25,6 +25,8 @@ if(TARGET zanto)
   configure_file(${CMAKE_SOURCE_DIR}/data/man/zanto.1 ${CMAKE_BINARY_DIR}/man/zanto.1 @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/man/zanto.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+# The seated user's access to CH341A USB adapters; udev reads lib/udev/rules.d under /usr.
+install(FILES ${CMAKE_SOURCE_DIR}/data/udev/70-zanto-ch341a.rules DESTINATION lib/udev/rules.d)
 if(TARGET zanto-cli)
   install(FILES ${CMAKE_SOURCE_DIR}/data/bash-completion/zanto-cli
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

@@ -21,7 +21,8 @@ struct CliOptions {
     bool quiet = false;                   // --quiet: no progress, status texts only on failure
     bool verify = true;                   // write verifies; --no-verify
     bool fast = false;                    // --fast: the fast link mode
-    std::string format;                   // --format hex|bin; empty = by the file's extension
+    int i2cKHz = 400;                     // --i2c-khz: the USB adapter's I2C clock
+    std::string format;                   // --format hex|bin|srec; empty = by the file's extension
     std::string lang;                     // --lang: status texts' language; empty = ZANTO_LANG
     // program: production runs (checked by the command).
     bool blankCheck = false;  // --blank-check: each chip must be blank before it is written

@@ -125,7 +125,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->type_name("NAME")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--port", ports,
-                   "COM port 1..20 or device path (default 1); a list runs on each at once")
+                   "COM port 1..20, device path, or USB adapter ch341a / ch341a:BUS:DEV "
+                   "(default 1); a list runs on each at once")
         ->type_name("N|PATH")
         ->delimiter(',')
         ->allow_extra_args(false);
@@ -137,9 +138,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--no-verify", noVerify, "write without reading the chip back");
     app.add_flag("--fast", o.fast, "fast link mode: commands sent ahead of their replies");
+    app.add_option("--i2c-khz", o.i2cKHz, "I2C clock of a USB adapter: 400 (default) or 100")
+        ->type_name("400|100")
+        ->check(CLI::IsMember({100, 400}))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--format", o.format,
-                   "image file format (default: .bin files raw, every other Intel HEX)")
-        ->type_name("hex|bin")
+                   "image file format (default: .bin files raw, .s19 .s28 .s37 .srec .mot "
+                   "S-records, every other Intel HEX)")
+        ->type_name("hex|bin|srec")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--lang", o.lang,
                    "language of the status texts: ja (default) or en; else ZANTO_LANG says")
@@ -213,8 +219,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     try {
         if (!ports.empty()) o.ports = checkPorts(ports);
         if (!size.empty()) o.sizeBytes = parseSize(size);
-        if (!o.format.empty() && o.format != "hex" && o.format != "bin")
-            throw UsageError{"--format takes hex or bin: " + o.format};
+        if (!o.format.empty() && o.format != "hex" && o.format != "bin" && o.format != "srec")
+            throw UsageError{"--format takes hex, bin or srec: " + o.format};
         if (!o.lang.empty() && !i18n::ParseLanguage(QString::fromStdString(o.lang)))
             throw UsageError{"--lang takes ja or en: " + o.lang};
     } catch (UsageError& e) {

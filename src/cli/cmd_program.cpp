@@ -396,7 +396,7 @@ int cmdProgram(const CliOptions& opts) {
     Run run;
     const DeviceTable table = loadDeviceTable(opts);
     const int index = setupDevice(opts, table, run.image);
-    run.device = table.DevTable[static_cast<std::size_t>(index)][0];
+    run.device = table.DevTable[static_cast<std::size_t>(index)].Name;
     if (run.image.DevFamily != kFamily24Cxx && run.image.DevFamily != kFamily93Cxx)
         throw UsageError{"--device " + opts.device + ": no chip access for its family (" +
                          std::to_string(run.image.DevFamily) + ")"};

@@ -8,7 +8,7 @@
 
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
-#include "buffer/DeviceState.h"
+#include "buffer/DeviceGeometry.h"
 #include "frmAbout.h"
 #include "frmMain.h"
 #include "frmMainShared.h"
@@ -121,7 +121,7 @@ void frmMain::Combo_device_Click() {
     }
     m_deviceIndex = i;
     m_hasDevice = true;
-    const DevRow& row = m_table.DevTable[static_cast<std::size_t>(i)];
+    const DeviceEntry& entry = m_table.DevTable[static_cast<std::size_t>(i)];
 
     setPanel(4, m_state.DevNote);
 
@@ -137,10 +137,10 @@ void frmMain::Combo_device_Click() {
 
     QString specLine;
     if (m_state.DevFamily == kFamily24Cxx || m_state.DevFamily == kFamily93Cxx) {
-        specLine = QStringLiteral("VDD:") + qs(row[8]) + QStringLiteral(" Endurance:") +
-                   qs(row[9]) + QStringLiteral(" Density:") + qs(row[10]) +
-                   QStringLiteral(" WriteSpeed:") + qs(row[11]) + QStringLiteral(" ClockSpeed:") +
-                   qs(row[12]) + QStringLiteral(" ");
+        specLine = QStringLiteral("VDD:") + qs(entry.Vdd) + QStringLiteral(" Endurance:") +
+                   qs(entry.Endurance) + QStringLiteral(" Density:") + qs(entry.Density) +
+                   QStringLiteral(" WriteSpeed:") + qs(entry.WriteSpeed) +
+                   QStringLiteral(" ClockSpeed:") + qs(entry.ClockSpeed) + QStringLiteral(" ");
     }
     m_lblSpec->setText(specLine);
 

@@ -29,9 +29,12 @@ programs=$(cd "$prefix/bin" && ls | sort | tr '\n' ' ')
 for f in share/zanto/zanto.ini share/zanto/zanto.html share/applications/zanto.desktop \
   share/icons/hicolor/scalable/apps/zanto.svg share/man/man1/zanto.1 \
   share/man/man1/zanto-cli.1 share/man/man1/zanto-board-sim.1 \
-  share/bash-completion/completions/zanto-cli; do
+  share/bash-completion/completions/zanto-cli lib/udev/rules.d/70-zanto-ch341a.rules; do
   [ -f "$prefix/$f" ] || fail "$f not installed"
 done
+# The rule gives the seated user the adapter in I2C/SPI mode.
+grep -q 'ATTRS{idVendor}=="1a86", ATTRS{idProduct}=="5512", TAG+="uaccess"' \
+  "$prefix/lib/udev/rules.d/70-zanto-ch341a.rules" || fail "udev rule does not grant the adapter"
 cmp -s "$src/data/zanto.ini" "$prefix/share/zanto/zanto.ini" || fail "zanto.ini changed on the way"
 
 # The desktop entry, as the desktop menu reads it.
