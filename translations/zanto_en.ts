@@ -472,6 +472,10 @@
         <source>次のチップを入れて Enter</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source></source>
+        <translation>Insert the next chip and press Enter</translation>
+    </message>
 </context>
 <context>
     <name>RecentFiles</name>
