@@ -51,8 +51,10 @@ std::string tableText(const DeviceTable& table) {
     for (int i = 0; i < table.entryCount(); ++i) {
         const DeviceEntry& entry = table.DevTable[static_cast<std::size_t>(i)];
         out += std::to_string(i) + "\t" + printable(lines[static_cast<std::size_t>(i)]);
-        for (const auto& column : kColumns)
-            out += "\t" + printable(entry.*column.text);
+        for (const auto& column : kColumns) {
+            out += '\t';
+            out += printable(entry.*column.text);
+        }
         out += "\n";
     }
     return out;

@@ -180,7 +180,9 @@ TEST(BlockFailure, WriteProtectedChipEndsAfterTheFirstPage) {
         rig.commands.blockWrite();
         EXPECT_EQ(rig.link.ErrFlag, 1);
         EXPECT_TRUE(rig.host.showed("24Cxx ACK error"));
-        EXPECT_EQ(rig.host.panels[1], "24Cxx Power on PortA error");
+        // Named as what it is, after the power off's own texts.
+        EXPECT_EQ(rig.host.panels[1], ProtectedText(0));
+        EXPECT_EQ(rig.access.transfer()->writeStop(), WriteStop::Protected);
         EXPECT_EQ(rig.board.image(), std::vector<std::uint8_t>(256, 0xFF));
         if (std::string(fw) == "5.00") {
             // control byte, word address and the whole first page, then no further page

@@ -37,6 +37,19 @@ void ChipCommands::noteSmallerPart() {
     m_host.setPanel(1, SmallerPartText(m_state.DevFamily, period));
 }
 
+void ChipCommands::setCheckChip(bool on) {
+    m_checkChip = on;
+    for (ChipAccess* access : {m_i2c, m_microwire})
+        if (access != nullptr) access->setCheckChip(on);
+}
+
+bool ChipCommands::writeProtected() {
+    ChipAccess* access = family();
+    BlockTransfer* transfer = access != nullptr ? access->transfer() : nullptr;
+    return transfer != nullptr &&
+           (transfer->writeStop() == WriteStop::Protected || transfer->rewriteRefused());
+}
+
 void ChipCommands::BusyBegin() {
     m_busy = true;
     m_cancelled = false;
@@ -89,8 +102,10 @@ void ChipCommands::byteRead() {
 void ChipCommands::blockWrite() {
     run([this](ChipAccess* access) {
         m_host.setPanel(1, texts::kWriting);
-        if (access != nullptr) access->writeAll();
         BlockTransfer* transfer = access != nullptr ? access->transfer() : nullptr;
+        // One time left for the write and the read-back after it.
+        if (transfer != nullptr) transfer->setVerifyFollows(m_verifyAfterWrite);
+        if (access != nullptr) access->writeAll();
         if (m_verifyAfterWrite && transfer != nullptr) transfer->verifyWrite();
         noteCancel(access);
         m_host.refreshModifyPanel();
