@@ -49,6 +49,7 @@ public:
 private:
     std::int32_t writeUnit() const override;
     SelectStep selectStep(bool) const override { return SelectStep::AfterCheck; }
+    const char* familyName() const override { return "24Cxx"; }
     void powerOn() override {}
     void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
@@ -90,6 +91,7 @@ private:
     SelectStep selectStep(bool write) const override {
         return write ? SelectStep::AfterWriteEnable : SelectStep::BeforeCheck;
     }
+    const char* familyName() const override { return "93Cxx"; }
     void powerOn() override;
     // CS low, then the adapter let go.
     void powerOff() override;
