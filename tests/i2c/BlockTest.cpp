@@ -2,6 +2,7 @@
 // line, against the simulated board's 24Cxx chips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -191,6 +192,23 @@ TEST(BlockFailure, WriteProtectedChipEndsAfterTheFirstPage) {
         }
         EXPECT_EQ(rig.host.panelRefreshes, 1);
     }
+}
+
+// A refused data byte on port-level firmware: the acknowledge read shows its text and the write
+// shows it again, two writes of panel 1 (as a window that counts them sees) before the next
+// byte's texts. Access24::missingAck names this test.
+TEST(BlockFailure, RefusedByteShowsTheAckTextAsTheAcknowledgeAndItsCallerDo) {
+    BoardRig24 rig("24C02", "4.10");
+    rig.board.setWriteProtect(true);
+    rig.state.DataBuf = test::randomBytes(256, 19);
+    rig.commands.blockWrite();
+    const auto shown = rig.host.texts(1);
+    const auto first = std::find(shown.begin(), shown.end(), "24Cxx ACK error");
+    ASSERT_NE(first, shown.end());
+    const auto repeats = std::find_if(first, shown.end(),
+                                      [](const std::string& t) { return t != "24Cxx ACK error"; }) -
+                         first;
+    EXPECT_EQ(repeats, 2);
 }
 
 TEST(BlockFailure, BoardFallingSilentMidReadEndsWithinTheTimeOuts) {
