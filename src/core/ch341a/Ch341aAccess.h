@@ -50,7 +50,6 @@ private:
     std::int32_t writeUnit() const override;
     const char* familyName() const override { return "24Cxx"; }
     SelectStep selectStep(bool) const override { return SelectStep::AfterCheck; }
-    const char* familyName() const override { return "24Cxx"; }
     void powerOn() override {}
     void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
@@ -93,7 +92,6 @@ private:
     SelectStep selectStep(bool write) const override {
         return write ? SelectStep::AfterWriteEnable : SelectStep::BeforeCheck;
     }
-    const char* familyName() const override { return "93Cxx"; }
     void powerOn() override;
     // CS low, then the adapter let go.
     void powerOff() override;
