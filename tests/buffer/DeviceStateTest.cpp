@@ -47,6 +47,17 @@ TEST(DeviceState, ChecksumFollowsTheBytes) {
     EXPECT_EQ(s.CheckSum, 0xFB);
 }
 
+// zanto-cli diff and checksum load images larger than any chip: their sum passes 2^31 and wraps,
+// the digits still the low 16 bits.
+TEST(DeviceState, ChecksumOfAnImagePastTwoGigaSumWraps) {
+    DeviceState s;
+    s.DataBuf.assign(std::size_t{1} << 24, 0xFF);  // 0xFF000000
+    EXPECT_EQ(s.CheckSumDigits(), "0000");
+    s.DataBuf[0] = 0xFE;
+    EXPECT_EQ(s.CheckSumText(), "CheckSum:FFFF");
+    EXPECT_EQ(s.CheckSum & 0xFFFF, 0xFFFF);
+}
+
 TEST(DeviceState, ResetDiscardsEdits) {
     DeviceState s;
     s.MemSize = 7;
