@@ -21,7 +21,10 @@ namespace {
 constexpr double kQuietBytes = 4;
 // The round trip counted in that is capped: a reply later than this after a quiet line is not
 // waited for.
-constexpr double kQuietRoundTripCap = 0.25;
+constexpr double kQuietRoundTripCap = 0.1;
+// Of the line time a command and its reply take at least, what a round trip may fall short by
+// (clock and timer granularity) before it counts as impossible.
+constexpr double kPacedMargin = 0.9;
 // Pins a bus-step command moves inside the board, so their shadow does not say their level:
 // SCL and SDA on port A (the I2C steps), SK and DI on port B (the Microwire steps).
 constexpr std::uint8_t kBoardMovesB = 0x18;
@@ -39,16 +42,14 @@ void Link::setFastMode(bool on, int windowBytes) {
 }
 
 void Link::sendStrict(std::vector<std::uint8_t> bytes) {
-    // Right after a reply was taken nothing may be waiting: a byte here answered no command
-    // (a copy, or a reply one behind that the next command would take for its own).
-    if (m_quietExpected && m_port.bytesWaiting() > 0) strayByte();
+    // During a transfer nothing may be waiting: a byte here answered no command (a copy, or a
+    // reply one behind that the next command would take for its own).
+    if (watchingStrays() && m_port.bytesWaiting() > 0) strayByte();
     m_port.discardInput();
     TxBuf = std::move(bytes);
     m_port.write(TxBuf);
     m_lastWriteAt = m_clock.now();
     m_q.noteWritten(TxBuf.size(), m_lastWriteAt);
-    // Whatever comes after a command without a reply may be its (unneeded) answer.
-    m_quietExpected = false;
 }
 
 void Link::sendCommand(std::vector<std::uint8_t> bytes) {
@@ -95,7 +96,7 @@ bool Link::makeRoom(std::uint64_t n) {
 void Link::sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
     // Nothing outstanding: anything waiting is stale, as before a strict command.
     if (m_q.pending.empty()) {
-        if (m_quietExpected && (m_port.bytesWaiting() > 0 || !m_q.rx.empty())) strayByte();
+        if (watchingStrays() && (m_port.bytesWaiting() > 0 || !m_q.rx.empty())) strayByte();
         m_port.discardInput();
         m_q.rx.clear();
     }
@@ -116,7 +117,6 @@ void Link::writeAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
     m_port.write(TxBuf);
     m_lastWriteAt = m_clock.now();
     m_q.noteWritten(TxBuf.size(), m_lastWriteAt);
-    if (!reply) m_quietExpected = false;
     // After a failure the command still goes out, as in strict mode, but its reply is no one's.
     if (reply && !m_broken) m_q.expect(*reply, TxBuf.size(), m_lastWriteAt);
 }
@@ -174,7 +174,7 @@ bool Link::matchOne() {
     m_q.pending.pop_front();
     m_q.answered = p.sentThrough;
     if (p.ticket != 0) m_q.matchedThrough = p.ticket;
-    m_roundTrip = m_clock.now() - p.sentAt;
+    noteRoundTrip(m_clock.now() - p.sentAt);
     const bool ok = p.check == Check::Any || (p.check == Check::Bit && b <= 1) ||
                     (p.check == Check::Known && (b & p.mask) == p.expect);
     if (!ok) {
@@ -199,7 +199,6 @@ void Link::linkFailure(Failure why) {
     m_q.dropAll();
     RxBuf.assign(1, 0);
     m_port.discardInput();
-    m_quietExpected = false;
 }
 
 void Link::strayByte() {
@@ -236,18 +235,30 @@ void Link::drain() {
 
 void Link::settle() {
     drain();
-    // Checked on a failed transfer too (not after a silent board): it takes the same time.
-    if (LostReplies == 0 && m_quietExpected) {
-        const double wait =
-            kQuietBytes * kByteSeconds + std::min(std::max(m_roundTrip, 0.0), kQuietRoundTripCap);
-        if (!lineStaysQuiet(m_port, m_host, wait, m_clock)) strayByte();
+    // Waited on a failed transfer too (not after a silent board), so it takes the same time.
+    // The last reply of a shifted run comes one round trip after its command: strict mode
+    // waits its longest; sent ahead, replies follow each other closely, and the shortest round
+    // trip (the adapter's latency and a command) covers a late last one.
+    if (m_watching && LostReplies == 0) {
+        const double trip = windowOpen() ? m_tripMin : m_tripMax;
+        const double wait = kQuietBytes * kByteSeconds + std::min(trip, kQuietRoundTripCap);
+        if (!lineStaysQuiet(m_port, m_host, wait, m_clock) && watchingStrays()) strayByte();
     }
     if (m_failure == Failure::Stray) m_host.setPanel(1, kStrayReplyText);
     if (m_failure == Failure::OutOfStep) m_host.setPanel(1, kOutOfStepText);
 }
 
-void Link::lineSettled() {
-    m_quietExpected = true;
+void Link::noteRoundTrip(double seconds) {
+    if (seconds < 0) return;
+    if (m_tripMin < 0 || seconds < m_tripMin) m_tripMin = seconds;
+    m_tripMax = std::max(m_tripMax, seconds);
+}
+
+void Link::lineSettled(bool paced) {
+    m_watching = true;
+    m_paced = paced;
+    m_tripMin = -1;
+    m_tripMax = 0;
     StrayBytes = 0;
     m_failure = Failure::None;
     m_latchSet = m_dirSet = 0;
@@ -260,7 +271,6 @@ void Link::windowEmptied() {
         return;
     }
     m_q.allTaken();
-    m_quietExpected = true;
     m_q.deliver();
 }
 
@@ -287,9 +297,17 @@ bool Link::waitReply() {
     WaitStart = timer.start();
     const bool replied = awaitBytes(m_port, m_host, m_clock, timer, 1) > 0;
     RxBuf.assign(1, 0);
-    if (!replied) ++LostReplies;
-    m_roundTrip = m_clock.now() - m_lastWriteAt;
-    return replied;
+    if (!replied) {
+        ++LostReplies;
+        return false;
+    }
+    const double trip = m_clock.now() - m_lastWriteAt;
+    noteRoundTrip(trip);
+    // On a line that takes its time, no board can answer before the command has crossed it
+    // and the reply byte has come back: an earlier byte answered some other command.
+    const double earliest = static_cast<double>(TxBuf.size() + 1) * kByteSeconds * kPacedMargin;
+    if (m_paced && trip < earliest && watchingStrays()) strayByte();
+    return true;
 }
 
 std::uint8_t Link::takeReply() {
@@ -304,7 +322,6 @@ std::uint8_t Link::takeReply() {
         strayByte();
         return 0;
     }
-    m_quietExpected = true;
     return RxBuf[0];
 }
 
