@@ -47,11 +47,11 @@ int main(int argc, char** argv) {
                             std::string at;
                             for (std::size_t i = 0; i < t.wrongAt.size() && i < 8; ++i)
                                 at += std::to_string(t.wrongAt[i]) + " ";
-                            std::printf("%-6s %-4s %-6s %-6s %-5s %-9s %6d %7d %7d %6d  %s\n",
-                                        chip, fw, fast ? "fast" : "strict",
+                            std::printf("%-6s %-4s %-6s %-6s %-5s %-9s %6d %7d %7d %6d  %s\n", chip,
+                                        fw, fast ? "fast" : "strict",
                                         std::string(sim::sendReplyName(style)).c_str(),
-                                        byteRead ? "byte" : "block", faultShapeName(shape),
-                                        t.runs, t.failed, 0, t.wrong, at.c_str());
+                                        byteRead ? "byte" : "block", faultShapeName(shape), t.runs,
+                                        t.failed, 0, t.wrong, at.c_str());
                             std::fflush(stdout);
                             totalRuns += t.runs;
                             totalWrong += t.wrong;

@@ -18,16 +18,16 @@ struct FaultSetup {
     std::string firmware = "5.00";
     bool fast = false;
     sim::SendReply style = sim::SendReply::Letter;
-    bool byteRead = false;   // Byte Read of one cell, else Block Read
-    int rangeBytes = 256;    // Block Read range
+    bool byteRead = false;  // Byte Read of one cell, else Block Read
+    int rangeBytes = 256;   // Block Read range
     double latencyMs = 0;
 };
 
 // A fault, in reply bytes since the identification; -1 for none.
 struct LineFault {
-    long copy = -1;       // this reply byte arrives twice
-    int copyAfterMs = 1;  // the copy this late
-    long lose = -1;       // this reply byte never arrives
+    long copy = -1;         // this reply byte arrives twice
+    int copyAfterMs = 1;    // the copy this late
+    long lose = -1;         // this reply byte never arrives
     std::string identTail;  // sent after the 17 bytes of the identification
     int holdTailMs = 0;
 };

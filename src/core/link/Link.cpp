@@ -28,9 +28,13 @@ constexpr double kPacedMargin = 0.9;
 // Pins a bus-step command moves inside the board, so their shadow does not say their level:
 // SCL and SDA on port A (the I2C steps), SK and DI on port B (the Microwire steps).
 constexpr std::uint8_t kBoardMovesB = 0x18;
+// Known-answer reads sent ahead at least once per this many replies: a run of replies shifted
+// by a copied byte and a lost one is caught when a known answer falls inside it. Counted in
+// replies, not bytes, so long runs of port writes (which prove nothing) cost no line time.
+constexpr int kKnownEveryReplies = 16;
 // A known answer shows the replies in step (their handlers may run) when it checks this many
 // pins: a byte out of step then passes it once in 16.
-constexpr int kProofPins = 4;
+constexpr int kProofPins = 2;
 }  // namespace
 
 void Link::setFastMode(bool on, int windowBytes) {
@@ -101,12 +105,13 @@ void Link::sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
         m_q.rx.clear();
     }
     // Known answers go ahead of the command, while the shadows still hold the levels the board
-    // has when it reads them: at least one per window's worth of bytes, and, with no reply
-    // due, one whenever only the line's rate would say how far the board has got (a known
-    // answer shows it as soon as the board gets there, which a board faster than the line does
-    // long before).
-    if (!m_broken && (m_q.sent - m_q.knownAt >= static_cast<std::uint64_t>(m_window) ||
-                      (m_q.pending.empty() && !fits(bytes.size() + 3))))
+    // has when it reads them: at least one per kKnownEveryReplies replies, and, off a
+    // paced line with no reply due, one whenever only the line's rate would say how far the
+    // board has got (a known answer shows it as soon as the board gets there, which a board
+    // faster than the line does long before; on a paced line the rate is right and the read
+    // would only cost line time).
+    if (!m_broken && (m_q.repliesSinceKnown >= kKnownEveryReplies ||
+                      (!m_paced && m_q.pending.empty() && !fits(bytes.size() + 3))))
         sendKnownRead();
     makeRoom(bytes.size());
     writeAhead(std::move(bytes), reply);
@@ -146,7 +151,7 @@ void Link::sendKnownRead() {
     const Pending p = knownRead(port);
     makeRoom(3);
     writeAhead({kPort, kPortRead, static_cast<std::uint8_t>(port)}, &p);
-    m_q.knownAt = m_q.sent;
+    m_q.repliesSinceKnown = 0;
 }
 
 bool Link::matchOne() {
@@ -214,10 +219,17 @@ void Link::waitFor(std::uint64_t ticket) {
             windowEmptied();
         } else {
             // A known answer behind the ticket's reply shows it in step without a drain.
-            if (!m_q.knownDueLast()) sendKnownRead();
+            if (!m_q.knownDueAfter(ticket)) sendKnownRead();
             matchOne();
         }
     }
+}
+
+void Link::proveLastReply() {
+    // With port commands only, what follows the reply fills windows by itself: by the time
+    // the reply is waited for, a known answer sent then is matched at once, and one sent now
+    // would only cost line time.
+    if (windowOpen() && busCommands() && !m_q.knownDueLast()) sendKnownRead();
 }
 
 void Link::resetWindow() {

@@ -71,6 +71,9 @@ public:
     // (or the window failed), matching only as many replies as that takes.
     std::uint64_t lastTicket() const { return m_q.tickets; }
     void waitFor(std::uint64_t ticket);
+    // Fast mode: a known answer right behind the last reply sent ahead, so that waitFor() on it
+    // returns once the board has got there, not after everything sent since.
+    void proveLastReply();
     std::size_t outstandingReplies() const { return m_q.pending.size(); }
 
     SerialPort& port() { return m_port; }
