@@ -5,6 +5,7 @@
 
 #include "buffer/DeviceState.h"
 #include "cli/CliOptions.h"
+#include "cli/Commands.h"
 #include "cli/DeviceLookup.h"
 #include "cli/FileFormat.h"
 #include "cli/Json.h"
@@ -40,10 +41,10 @@ int cmdChecksum(const CliOptions& opts) {
     if (opts.json) {
         JsonObject o;
         o.add("command", "checksum")
-            .add("device", table.DevTable[static_cast<std::size_t>(index)][0])
+            .add("device", table.DevTable[static_cast<std::size_t>(index)].Name)
             .add("file", opts.args.front())
             .add("bytes", static_cast<std::int64_t>(state.DataBuf.size()))
-            .add("checksum", r.checkSumText.substr(9));  // after "CheckSum:"
+            .add("checksum", state.CheckSumDigits());
         std::printf("%s\n", o.text().c_str());
     } else {
         std::printf("%s\n", r.checkSumText.c_str());

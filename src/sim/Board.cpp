@@ -130,7 +130,7 @@ bool Board::selectChip(std::string_view name) {
     if (m_chip && m_powered) m_chip->powerDown();
     m_chip = std::move(c);
     if (m_chip) {
-        m_chip->setWriteProtect(m_writeProtect);
+        m_chip->setProtect(m_protect);
         m_chip->setWriteTimeScale(m_writeTimeScale);
         if (m_powered) m_chip->powerUp(toLines(boardLineBits()), m_time);
     }
@@ -166,8 +166,12 @@ std::vector<std::uint8_t> Board::image() const {
 }
 
 void Board::setWriteProtect(bool on) {
-    m_writeProtect = on;
-    if (m_chip) m_chip->setWriteProtect(on);
+    setProtect(on ? Chip::Protect::NackData : Chip::Protect::Off);
+}
+
+void Board::setProtect(Chip::Protect mode) {
+    m_protect = mode;
+    if (m_chip) m_chip->setProtect(mode);
 }
 
 void Board::setWriteTimeScale(double factor) {

@@ -138,6 +138,7 @@ public:
     Faults& faults() { return m_faults; }
     const Faults& faults() const { return m_faults; }
     void setWriteProtect(bool on);
+    void setProtect(Chip::Protect mode);
     void setWriteTimeScale(double factor);
 
     // --- serial line
@@ -225,7 +226,7 @@ private:
     bool m_powered = false;
 
     std::unique_ptr<Chip> m_chip;
-    bool m_writeProtect = false;
+    Chip::Protect m_protect = Chip::Protect::Off;
     double m_writeTimeScale = 1.0;
 
     std::string m_token = "MOXTEL";

@@ -44,6 +44,20 @@ bool parseInt(const std::string& s, long lo, long hi, long& v) {
     return errno == 0 && *end == '\0' && v >= lo && v <= hi;
 }
 
+// An address as zanto-cli takes one: decimal, or hexadecimal after "0x". A leading 0 is no
+// octal mark here, so "010" is ten.
+bool parseAddress(const std::string& s, long hi, long& v) {
+    const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    const std::string digits = hex ? s.substr(2) : s;
+    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") !=
+                              std::string::npos)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtol(digits.c_str(), &end, hex ? 16 : 10);
+    return errno == 0 && *end == '\0' && v >= 0 && v <= hi;
+}
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
@@ -212,7 +226,8 @@ bool Server::setUpBoard() {
     m_board.setFirmware(m_opt.firmware);
     m_board.setToken(m_opt.token);
     m_board.setWriteProtect(m_opt.writeProtect);
-    m_board.setWriteTimeScale(m_opt.writeTimeScale);
+    if (m_opt.writeProtectAck) m_board.setProtect(Chip::Protect::AckIgnore);
+    m_board.setWriteTimeScale(m_opt.noBusy ? 0.0 : m_opt.writeTimeScale);
     if (m_opt.dropWritesAt >= 0 && m_board.chip() != nullptr)
         m_board.chip()->dropWritesAt(static_cast<std::uint32_t>(m_opt.dropWritesAt), 1);
     Faults& f = m_board.faults();
@@ -538,9 +553,14 @@ std::string serverUsage() {
            "Faults:\n"
            "  --silent             never reply\n"
            "  --sda-low            the chip holds SDA low while powered\n"
-           "  --write-protect      the chip refuses writes\n"
+           "  --write-protect      the chip refuses writes (a 24Cxx does not acknowledge the\n"
+           "                       data bytes)\n"
+           "  --write-protect-ack  the chip refuses writes; a 24Cxx acknowledges every byte and\n"
+           "                       ignores the page without a write cycle\n"
+           "  --no-busy            writes take at once, without busy time (as FRAM parts do)\n"
            "  --drop-write ADDR    the first write cycle that covers ADDR (its page or byte)\n"
            "                       leaves the chip's old data, though acknowledged\n"
+           "                       (ADDR decimal or 0x-hex, as zanto-cli takes it)\n"
            "  --double-reply       one-byte replies come as two bytes\n"
            "  --reply-delay MS     send every reply MS milliseconds late\n"
            "  --send-reply STYLE   the byte answering \"9\" and \"0\": letter (the command\n"
@@ -657,8 +677,8 @@ ParseOutcome parseServerOptions(const std::vector<std::string>& args, ServerOpti
             o.rxBuffer = static_cast<std::size_t>(n);
         } else if (a == "--drop-write") {
             if (!need(v)) return ParseOutcome::Error;
-            if (!parseInt(v, 0, (1L << 17) - 1, n)) {
-                message = "--drop-write takes an address 0..131071";
+            if (!parseAddress(v, (1L << 17) - 1, n)) {
+                message = "--drop-write takes an address 0..131071 (decimal or 0x-hex)";
                 return ParseOutcome::Error;
             }
             o.dropWritesAt = n;
@@ -703,6 +723,10 @@ ParseOutcome parseServerOptions(const std::vector<std::string>& args, ServerOpti
             (a == "--copy-after" ? o.copyAfterMs : o.holdTailMs) = static_cast<int>(n);
         } else if (a == "--ident-tail") {
             if (!need(o.identTail)) return ParseOutcome::Error;
+        } else if (a == "--write-protect-ack") {
+            if (!flag(o.writeProtectAck)) return ParseOutcome::Error;
+        } else if (a == "--no-busy") {
+            if (!flag(o.noBusy)) return ParseOutcome::Error;
         } else if (a == "--double-reply") {
             if (!flag(o.doubleReply)) return ParseOutcome::Error;
         } else {

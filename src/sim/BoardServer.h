@@ -22,7 +22,9 @@ struct ServerOptions {
     bool pace = false;
     bool silent = false;
     bool sdaLow = false;
-    bool writeProtect = false;
+    bool writeProtect = false;     // data bytes not acknowledged
+    bool writeProtectAck = false;  // every byte acknowledged, the page ignored
+    bool noBusy = false;           // write cycles of no time
     bool doubleReply = false;
     int replyDelayMs = 0;
     int latencyMs = 0;

@@ -161,6 +161,7 @@ bool Link::matchOne() {
     // Everything already here counts: more bytes than replies outstanding is a stray byte.
     if (m_port.bytesWaiting() > 0) {
         const auto got = m_port.readAll();
+        m_received += got.size();
         m_q.rx.insert(m_q.rx.end(), got.begin(), got.end());
     }
     if (m_q.rx.empty()) {
@@ -324,6 +325,7 @@ bool Link::waitReply() {
 
 std::uint8_t Link::takeReply() {
     RxBuf = m_port.readAll();
+    m_received += RxBuf.size();
     if (RxBuf.empty()) {
         RxBuf.assign(1, 0);
         ErrFlag = 1;

@@ -116,6 +116,9 @@ public:
     // Reply waits that ended with nothing (the board silent). The transfers clear it after the
     // connection check and stop waiting on a link that has gone quiet.
     int LostReplies = 0;
+    // Bytes the line has carried both ways since the link was made: what a transfer's time left
+    // is measured in.
+    std::uint64_t lineBytes() const { return m_q.sent + m_received; }
     // Bytes that answered no command, seen since the last connection check.
     int StrayBytes = 0;
     float FwVersion = 0;
@@ -187,11 +190,12 @@ private:
     bool m_broken = false;  // a fast window failed; strict until resetWindow()
     int m_window = 32;      // bytes the board may hold that it has not surely taken
     ReplyQueue m_q;
-    bool m_watching = false;   // in a transfer: any byte no command asked for is a stray byte
-    bool m_paced = false;      // the line takes real line time (the identification showed it)
-    double m_lastWriteAt = 0;  // when the last command was written, seconds
-    double m_tripMin = -1;     // shortest command-to-reply time this transfer, seconds (-1 none)
-    double m_tripMax = 0;      // longest, seconds
+    std::uint64_t m_received = 0;  // reply bytes taken from the port since the link was made
+    bool m_watching = false;       // in a transfer: any byte no command asked for is a stray byte
+    bool m_paced = false;          // the line takes real line time (the identification showed it)
+    double m_lastWriteAt = 0;      // when the last command was written, seconds
+    double m_tripMin = -1;  // shortest command-to-reply time this transfer, seconds (-1 none)
+    double m_tripMax = 0;   // longest, seconds
     Failure m_failure = Failure::None;  // the link's own reason for a failed transfer
     // Ports (bit 0 A, 1 B, 2 C) whose latch / direction this session has written.
     unsigned m_latchSet = 0;

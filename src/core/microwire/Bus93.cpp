@@ -124,6 +124,7 @@ std::uint64_t Bus93::lookReadyAhead(std::function<void(bool)> onReady) {
 }
 
 void Bus93::awaitReady(std::int32_t address) {
+    m_sawBusy = false;
     if (m_link.ErrFlag != 0) return;
     CS_On_93Cxx();
     const double since = m_link.clock().now();
@@ -136,6 +137,7 @@ void Bus93::awaitReady(std::int32_t address) {
             ready = true;
             break;
         }
+        m_sawBusy = true;
         if (m_link.clock().now() - since >= kReadyPollSeconds) break;
     }
     CS_Off_93Cxx();
