@@ -118,6 +118,7 @@ void Read_Version(Link& link, SettingsStore& settings) {
     host.processEvents();
     port.discardInput();
     port.write({protocol::kIdentify});
+    const double asked = clock.now();
 
     ReplyTimer timer(clock);
     if (awaitBytes(port, host, clock, timer, kReplyBytes, false) < kReplyBytes) {
@@ -127,6 +128,10 @@ void Read_Version(Link& link, SettingsStore& settings) {
         return;
     }
 
+    // A line that takes its time cannot bring 17 bytes sooner than their line time; a
+    // simulated board without pacing does.
+    const bool paced =
+        clock.now() - asked >= 0.9 * static_cast<double>(kReplyBytes) * 10.0 / 9600.0;
     const std::string reply = replyText(port.readAll());
 
     // The reply may be longer than 17 bytes; its tail is never the answer to a later command.
@@ -140,7 +145,7 @@ void Read_Version(Link& link, SettingsStore& settings) {
     }
 
     if (reply.size() >= 6 && reply.compare(0, 6, kToken) == 0) {
-        link.lineSettled();
+        link.lineSettled(paced);
         link.FwIdent = reply;
         host.setPanel(2, "COM" + n + " : " + link.FwIdent);
         link.FwVersion =
