@@ -298,12 +298,55 @@
         <source>書き込み終了。 (%1sec) </source>
         <translation>Write finished. (%1sec) </translation>
     </message>
+    <message>
+        <source>消去終了。 (%1sec) </source>
+        <translation>Erase finished. (%1sec) </translation>
+    </message>
+    <message>
+        <source>すべて 0xFF です。</source>
+        <translation>Every byte is 0xFF.</translation>
+    </message>
+    <message>
+        <source>グリッドはバッファを表示したままです。</source>
+        <translation>The grid still shows the buffer.</translation>
+    </message>
+    <message>
+        <source>チップが応答しません (%1)。</source>
+        <translation>No chip answers (%1).</translation>
+    </message>
+    <message>
+        <source>何も書き込んでいません。</source>
+        <translation>Nothing was written.</translation>
+    </message>
+    <message>
+        <source>ソケットのチップは選択したデバイスより小さい品種です。</source>
+        <translation>The chip in the socket is a smaller part than the device chosen.</translation>
+    </message>
+    <message>
+        <source>チップが書き込み禁止です (WP ピン、または保護された領域)。%1 から先は書き込んでいません。</source>
+        <translation>The chip is write-protected (WP pin or a protected area). Nothing was written from %1 on.</translation>
+    </message>
+    <message>
+        <source> (再書き込み %1 ページ、%2 で書き込み禁止のため中止)</source>
+        <translation> (%1 pages written again, stopped at the write-protected %2)</translation>
+    </message>
+    <message>
+        <source> (再書き込み %1 バイト、%2 で書き込み禁止のため中止)</source>
+        <translation> (%1 bytes written again, stopped at the write-protected %2)</translation>
+    </message>
 </context>
 <context>
     <name>HexDialogs</name>
     <message>
         <source>バイナリファイル</source>
         <translation>Binary files</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramCommand</name>
+    <message>
+        <source>次のチップを入れて Enter</source>
+        <translation>Insert the next chip and press Enter</translation>
     </message>
 </context>
 <context>

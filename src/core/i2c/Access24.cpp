@@ -268,7 +268,8 @@ ChipPresence Access24::presence() {
         // are its A2 A1 A0 pins (tied low), does not.
         const std::int32_t top = std::int32_t{1} << std::clamp(m_state.MemSize, 0, 17);
         const std::int32_t highest = top - 1;
-        if (ControlByte24(m_state.AddrMode24, highest, false) != ControlByte24(m_state.AddrMode24, 0, false) &&
+        if (ControlByte24(m_state.AddrMode24, highest, false) !=
+                ControlByte24(m_state.AddrMode24, 0, false) &&
             !selectAnswers(highest))
             found = ChipPresence::Smaller;
     }
