@@ -334,6 +334,34 @@
         <source> (再書き込み %1 バイト、%2 で書き込み禁止のため中止)</source>
         <translation> (%1 bytes written again, stopped at the write-protected %2)</translation>
     </message>
+    <message>
+        <source>チップを調べています.....</source>
+        <translation>Probing the chip.....</translation>
+    </message>
+    <message>
+        <source>チップが見つかりません。</source>
+        <translation>No chip found.</translation>
+    </message>
+    <message>
+        <source>ソケットのチップは %1 です。</source>
+        <translation>The chip in the socket is a %1.</translation>
+    </message>
+    <message>
+        <source>ソケットのチップは %1 のどれかです。</source>
+        <translation>The chip in the socket is one of %1.</translation>
+    </message>
+    <message>
+        <source>読み出したデータがすべて %1 のため、容量とアドレス形式を区別できません。</source>
+        <translation>Every bit read was the same (%1), so size and addressing cannot be told apart.</translation>
+    </message>
+    <message>
+        <source>小さい品種と、その内容を繰り返して持つ大きい品種とは、書き込まずには区別できません。</source>
+        <translation>Without writing, a smaller part cannot be told from a larger one holding its contents repeated.</translation>
+    </message>
+    <message>
+        <source>チップが応答しましたが、デバイス定義のどの品種とも合いません (%1)。</source>
+        <translation>A chip answered but fits no device of the device definition file (%1).</translation>
+    </message>
 </context>
 <context>
     <name>HexDialogs</name>

@@ -20,6 +20,7 @@ struct CliOptions {
     bool json = false;                    // --json: results as one JSON object
     bool quiet = false;                   // --quiet: no progress, status texts only on failure
     bool verify = true;                   // write verifies; --no-verify
+    bool checkChip = true;                // the chip checks before writes; --no-check
     bool fast = false;                    // --fast: the fast link mode
     std::string format;                   // --format hex|bin|srec; empty = by the file's extension
     std::string lang;                     // --lang: status texts' language; empty = ZANTO_LANG

@@ -52,6 +52,7 @@ struct ChipSession {
                 PortResult& result)
         : state(prepared.state), setup(opts), r(result) {
         if (opts.fast) link.setFastMode(true);
+        commands.setCheckChip(opts.checkChip);
         host.setPrefix(ctx.prefix);
         host.setQuiet(opts.quiet);
         if (ctx.several) host.setTerminal(false);  // one line per port cannot be redrawn
@@ -66,6 +67,7 @@ struct ChipSession {
         // A signal that came after the transfer's last safe point still ends the run as stopped
         // (a read then saves nothing).
         if (commands.cancelled() || interruptRequested()) status = 130;
+        else if (status != 0 && commands.writeProtected()) status = 3;
         if (status != 0) {
             host.showHeldLines();
             if (!setup.port().isOpen() && !setup.port().errorText().empty())
