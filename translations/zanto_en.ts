@@ -424,39 +424,67 @@
     </message>
     <message>
         <source>消去終了。 (%1sec) </source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Erase finished. (%1sec) </translation>
     </message>
     <message>
         <source>すべて 0xFF です。</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Every byte is 0xFF.</translation>
     </message>
     <message>
         <source>グリッドはバッファを表示したままです。</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">The grid still shows the buffer.</translation>
     </message>
     <message>
         <source>チップが応答しません (%1)。</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">No chip answers (%1).</translation>
     </message>
     <message>
         <source>何も書き込んでいません。</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Nothing was written.</translation>
     </message>
     <message>
         <source>ソケットのチップは選択したデバイスより小さい品種です。</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">The chip in the socket is a smaller part than the device chosen.</translation>
     </message>
     <message>
         <source>チップが書き込み禁止です (WP ピン、または保護された領域)。%1 から先は書き込んでいません。</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">The chip is write-protected (WP pin or a protected area). Nothing was written from %1 on.</translation>
     </message>
     <message>
         <source> (再書き込み %1 ページ、%2 で書き込み禁止のため中止)</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished"> (%1 pages written again, stopped at the write-protected %2)</translation>
     </message>
     <message>
         <source> (再書き込み %1 バイト、%2 で書き込み禁止のため中止)</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished"> (%1 bytes written again, stopped at the write-protected %2)</translation>
+    </message>
+    <message>
+        <source>チップを調べています.....</source>
+        <translation>Probing the chip.....</translation>
+    </message>
+    <message>
+        <source>チップが見つかりません。</source>
+        <translation>No chip found.</translation>
+    </message>
+    <message>
+        <source>ソケットのチップは %1 です。</source>
+        <translation>The chip in the socket is a %1.</translation>
+    </message>
+    <message>
+        <source>ソケットのチップは %1 のどれかです。</source>
+        <translation>The chip in the socket is one of %1.</translation>
+    </message>
+    <message>
+        <source>読み出したデータがすべて %1 のため、容量とアドレス形式を区別できません。</source>
+        <translation>Every bit read was the same (%1), so size and addressing cannot be told apart.</translation>
+    </message>
+    <message>
+        <source>小さい品種と、その内容を繰り返して持つ大きい品種とは、書き込まずには区別できません。</source>
+        <translation>Without writing, a smaller part cannot be told from a larger one holding its contents repeated.</translation>
+    </message>
+    <message>
+        <source>チップが応答しましたが、デバイス定義のどの品種とも合いません (%1)。</source>
+        <translation>A chip answered but fits no device of the device definition file (%1).</translation>
     </message>
 </context>
 <context>

@@ -59,6 +59,7 @@ struct ChipSession {
                 PortResult& result)
         : state(prepared.state), setup(opts), r(result) {
         if (opts.fast) link.setFastMode(true);
+        commands.setCheckChip(opts.checkChip);
         host.setPrefix(ctx.prefix);
         host.setPortPath(setup.path());
         host.setQuiet(opts.quiet);
@@ -74,6 +75,7 @@ struct ChipSession {
         // A signal that came after the transfer's last safe point still ends the run as stopped
         // (a read then saves nothing).
         if (commands.cancelled() || interruptRequested()) status = 130;
+        else if (status != 0 && commands.writeProtected()) status = 3;
         if (status != 0) {
             host.showHeldLines();
             if (!setup.port().isOpen() && !setup.port().errorText().empty())
