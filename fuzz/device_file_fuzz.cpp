@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/DeviceFile.h"
-#include "buffer/DeviceState.h"
+#include "buffer/DeviceGeometry.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "cli/Commands.h"
 #include "cli/PortSetup.h"
 #include "i18n/Language.h"
 #include "serial/ComPortPath.h"
@@ -12,55 +13,6 @@
 namespace zanto::cli {
 
 namespace {
-
-struct CommandInfo {
-    const char* name;
-    const char* positionals;  // space-separated names, empty for none
-    const char* description;
-    std::vector<const char*> options;  // the program's options that matter to it
-};
-
-const std::vector<const char*> kPortOptions = {"--port", "--dtr",   "--rts",
-                                               "--json", "--quiet", "--lang"};
-
-std::vector<const char*> chipOptions(std::initializer_list<const char*> extra) {
-    std::vector<const char*> v = {"--ini", "--device"};
-    v.insert(v.end(), kPortOptions.begin(), kPortOptions.end());
-    v.push_back("--fast");
-    v.push_back("--i2c-khz");
-    v.insert(v.end(), extra.begin(), extra.end());
-    return v;
-}
-
-const std::vector<CommandInfo>& commands() {
-    static const std::vector<CommandInfo> list = {
-        {"devices", "", "list the device table of the device definition file", {"--ini", "--json"}},
-        {"identify", "", "connection check: print the board's identification", kPortOptions},
-        {"read", "OUT.hex", "Block Read, then save the buffer (Intel HEX, or raw for .bin)",
-         chipOptions({"--size", "--format"})},
-        {"write", "IN.hex", "load the file into the buffer, then Block Write and verify",
-         chipOptions({"--size", "--format", "--no-verify"})},
-        {"verify", "IN.hex", "read the chip back and compare with IN.hex; prints each difference",
-         chipOptions({"--size", "--format"})},
-        {"erase", "", "fill the access range with 0xFF, then verify", chipOptions({"--size"})},
-        {"blank-check", "", "read the access range and tell whether every byte is 0xFF",
-         chipOptions({"--size"})},
-        {"read-byte", "ADDR", "Byte Read; prints the byte as 0xNN", chipOptions({})},
-        {"write-byte", "ADDR VAL", "Byte Write of VAL at ADDR", chipOptions({})},
-        {"checksum",
-         "IN.hex",
-         "load IN.hex into a buffer of the device's size, print its checksum",
-         {"--ini", "--device", "--format", "--json", "--quiet", "--lang"}},
-    };
-    return list;
-}
-
-const char* positionalHelp(const std::string& name) {
-    if (name == "OUT.hex") return "image file to save (written only when the read succeeded)";
-    if (name == "IN.hex") return "image file to load (Intel HEX, or raw for .bin)";
-    if (name == "ADDR") return "address, decimal or 0x-hex";
-    return "byte value 0..255, decimal or 0x-hex";
-}
 
 std::string footerText() {
     return "COM port N is the device path set for the key COMN in section [Ports] of the "
@@ -191,8 +143,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->check(CLI::IsMember({100, 400}))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--format", o.format,
-                   "image file format (default: .bin files raw, every other Intel HEX)")
-        ->type_name("hex|bin")
+                   "image file format (default: .bin files raw, .s19 .s28 .s37 .srec .mot "
+                   "S-records, every other Intel HEX)")
+        ->type_name("hex|bin|srec")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--lang", o.lang,
                    "language of the status texts: ja (default) or en; else ZANTO_LANG says")
@@ -200,22 +153,36 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--json", o.json, "print the result as one JSON object");
     app.add_flag("-q,--quiet", o.quiet, "no progress; status texts only when the command fails");
+    app.add_flag("--blank-check", o.blankCheck, "program: each chip must be blank first");
+    app.add_option("--serial", o.serial,
+                   "program: stamp a serial number, BYTES bytes at ADDR (default bin, be)")
+        ->type_name("ADDR:BYTES[:bin|bcd|ascii][:be|le]")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--serial-start", o.serialStart,
+                   "program: the first serial number (default: after the highest in the log)")
+        ->type_name("N")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--serial-step", o.serialStep, "program: from one serial number to the next")
+        ->type_name("K")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--log", o.logPath, "program: the production log (JSON lines, appended)")
+        ->type_name("FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--count", o.count,
+                   "program: chips per port, asking for each next one on the terminal")
+        ->type_name("N")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
-    for (const CommandInfo& c : commands()) {
+    for (const Command& c : commands()) {
         CLI::App* sub = app.add_subcommand(c.name, c.description);
         sub->fallthrough();
         sub->group("Commands");
         sub->set_help_flag("-h,--help", "print this help");
-        std::string rest = c.positionals;
-        while (!rest.empty()) {
-            const auto space = rest.find(' ');
-            const std::string name = rest.substr(0, space);
-            rest = space == std::string::npos ? "" : rest.substr(space + 1);
+        for (const Positional& p : c.positionals)
             sub->add_option_function<std::string>(
-                   name, [&o](const std::string& v) { o.args.push_back(v); }, positionalHelp(name))
+                   p.name, [&o](const std::string& v) { o.args.push_back(v); }, p.help)
                 ->required()
                 ->type_name("");
-        }
         // The program's options that apply, shown in the command's own help.
         std::vector<const CLI::Option*> shown;
         for (const char* name : c.options)
@@ -252,8 +219,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     try {
         if (!ports.empty()) o.ports = checkPorts(ports);
         if (!size.empty()) o.sizeBytes = parseSize(size);
-        if (!o.format.empty() && o.format != "hex" && o.format != "bin")
-            throw UsageError{"--format takes hex or bin: " + o.format};
+        if (!o.format.empty() && o.format != "hex" && o.format != "bin" && o.format != "srec")
+            throw UsageError{"--format takes hex, bin or srec: " + o.format};
         if (!o.lang.empty() && !i18n::ParseLanguage(QString::fromStdString(o.lang)))
             throw UsageError{"--lang takes ja or en: " + o.lang};
     } catch (UsageError& e) {

@@ -11,6 +11,7 @@ namespace zanto::cli {
 inline ImageFormat formatFor(const CliOptions& opts, const std::string& path) {
     if (opts.format == "bin") return ImageFormat::Bin;
     if (opts.format == "hex") return ImageFormat::Hex;
+    if (opts.format == "srec") return ImageFormat::Srec;
     return FormatForPath(path);
 }
 

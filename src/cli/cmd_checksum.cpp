@@ -5,6 +5,7 @@
 
 #include "buffer/DeviceState.h"
 #include "cli/CliOptions.h"
+#include "cli/Commands.h"
 #include "cli/DeviceLookup.h"
 #include "cli/FileFormat.h"
 #include "cli/Json.h"
@@ -43,7 +44,7 @@ int cmdChecksum(const CliOptions& opts) {
             .add("device", table.DevTable[static_cast<std::size_t>(index)][0])
             .add("file", opts.args.front())
             .add("bytes", static_cast<std::int64_t>(state.DataBuf.size()))
-            .add("checksum", r.checkSumText.substr(9));  // after "CheckSum:"
+            .add("checksum", state.CheckSumDigits());
         std::printf("%s\n", o.text().c_str());
     } else {
         std::printf("%s\n", r.checkSumText.c_str());

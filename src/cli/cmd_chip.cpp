@@ -11,6 +11,7 @@
 #include "buffer/DeviceState.h"
 #include "cli/AdapterAccess.h"
 #include "cli/CliOptions.h"
+#include "cli/Commands.h"
 #include "cli/DeviceLookup.h"
 #include "cli/FileFormat.h"
 #include "cli/Interrupt.h"
@@ -79,7 +80,7 @@ struct ChipSession {
     // The block commands' figures: the access range and the buffer's checksum.
     void blockFigures(bool checksum = true) {
         r.bytes = std::int64_t{1} << std::min(state.AccessSize, state.MemSize);
-        if (checksum) r.checksum = state.CheckSumText().substr(9);  // after "CheckSum:"
+        if (checksum) r.checksum = state.CheckSumDigits();
     }
 
     // The differences the last verify found, a line each: "0x00012 5A FF" (address, buffer,
@@ -103,12 +104,8 @@ struct ChipSession {
     Access24 i2c{link, state, host, setup.settings()};
     Access93 microwire{link, state, host, setup.settings()};
     // A USB adapter in place of the board when --port names one.
-    std::unique_ptr<AdapterAccess> usb =
-        setup.adapter().empty() ? nullptr
-                                : std::make_unique<AdapterAccess>(setup.adapter(), link, state,
-                                                                  host, setup.settings());
-    ChipCommands commands{link, state, host, usb ? &usb->i2c : static_cast<ChipAccess*>(&i2c),
-                          usb ? &usb->microwire : static_cast<ChipAccess*>(&microwire)};
+    std::unique_ptr<AdapterAccess> usb = adapterFor(setup, link, state, host);
+    ChipCommands commands{link, state, host, i2cAccess(usb, i2c), microwireAccess(usb, microwire)};
 };
 
 long parseNumber(const std::string& text, const char* what) {

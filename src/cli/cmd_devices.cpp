@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/CliOptions.h"
+#include "cli/Commands.h"
 #include "cli/DeviceLookup.h"
 #include "cli/Json.h"
 

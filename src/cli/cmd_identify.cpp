@@ -3,6 +3,7 @@
 
 #include "buffer/DeviceState.h"
 #include "cli/CliOptions.h"
+#include "cli/Commands.h"
 #include "cli/PortSetup.h"
 #include "cli/Runner.h"
 #include "cli/TerminalHost.h"

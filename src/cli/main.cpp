@@ -2,8 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -11,6 +9,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/CommandLine.h"
+#include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/PortSetup.h"
 #include "i18n/Language.h"
@@ -51,17 +50,10 @@ int run(int argc, char** argv) {
         std::fputs("zanto-cli: the English texts could not be loaded\n", stderr);
     installInterruptHandlers();
 
-    static const std::map<std::string, std::function<int(const CliOptions&)>> commands = {
-        {"devices", cmdDevices},      {"identify", cmdIdentify},
-        {"checksum", cmdChecksum},    {"read", cmdRead},
-        {"write", cmdWrite},          {"read-byte", cmdReadByte},
-        {"write-byte", cmdWriteByte}, {"verify", cmdVerify},
-        {"erase", cmdErase},          {"blank-check", cmdBlankCheck},
-    };
-    auto it = commands.find(line.command);
-    if (it == commands.end()) throw UsageError{"unknown command: " + line.command};
+    const Command* command = findCommand(line.command);
+    if (command == nullptr) throw UsageError{"unknown command: " + line.command};
     try {
-        return it->second(opts);
+        return command->run(opts);
     } catch (UsageError& e) {
         if (e.command.empty()) e.command = line.command;
         throw;

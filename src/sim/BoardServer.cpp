@@ -44,6 +44,20 @@ bool parseInt(const std::string& s, long lo, long hi, long& v) {
     return errno == 0 && *end == '\0' && v >= lo && v <= hi;
 }
 
+// An address as zanto-cli takes one: decimal, or hexadecimal after "0x". A leading 0 is no
+// octal mark here, so "010" is ten.
+bool parseAddress(const std::string& s, long hi, long& v) {
+    const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    const std::string digits = hex ? s.substr(2) : s;
+    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") !=
+                              std::string::npos)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtol(digits.c_str(), &end, hex ? 16 : 10);
+    return errno == 0 && *end == '\0' && v >= 0 && v <= hi;
+}
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
@@ -535,6 +549,7 @@ std::string serverUsage() {
            "  --write-protect      the chip refuses writes\n"
            "  --drop-write ADDR    the first write cycle that covers ADDR (its page or byte)\n"
            "                       leaves the chip's old data, though acknowledged\n"
+           "                       (ADDR decimal or 0x-hex, as zanto-cli takes it)\n"
            "  --double-reply       one-byte replies come as two bytes\n"
            "  --reply-delay MS     send every reply MS milliseconds late\n"
            "  --write-time-scale F multiply the chips' write cycle times by F\n"
@@ -644,8 +659,8 @@ ParseOutcome parseServerOptions(const std::vector<std::string>& args, ServerOpti
             o.rxBuffer = static_cast<std::size_t>(n);
         } else if (a == "--drop-write") {
             if (!need(v)) return ParseOutcome::Error;
-            if (!parseInt(v, 0, (1L << 17) - 1, n)) {
-                message = "--drop-write takes an address 0..131071";
+            if (!parseAddress(v, (1L << 17) - 1, n)) {
+                message = "--drop-write takes an address 0..131071 (decimal or 0x-hex)";
                 return ParseOutcome::Error;
             }
             o.dropWritesAt = n;

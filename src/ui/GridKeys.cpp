@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "buffer/ByteSearch.h"
+
 namespace zanto {
 
 namespace {
@@ -88,37 +90,12 @@ std::string hexBytesText(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view text) {
+    const auto pattern = ParseHexPattern(text, false);
+    if (!pattern) return std::nullopt;
     std::vector<std::uint8_t> bytes;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (isSeparator(text[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < text.size() && !isSeparator(text[end]))
-            ++end;
-        std::string_view token = text.substr(i, end - i);
-        i = end;
-        const bool prefixed = hasHexPrefix(token);
-        if (prefixed) token.remove_prefix(2);
-        if (token.empty()) return std::nullopt;
-        if (!std::all_of(token.begin(), token.end(), [](char c) { return digitValue(c) >= 0; }))
-            return std::nullopt;
-        if (token.size() <= 2) {
-            int value = 0;
-            for (char c : token)
-                value = value * 16 + digitValue(c);
-            bytes.push_back(static_cast<std::uint8_t>(value));
-        } else {
-            // "0x5A00" is one number too large for a byte, not two bytes.
-            if (prefixed || token.size() % 2 != 0) return std::nullopt;
-            for (std::size_t k = 0; k < token.size(); k += 2)
-                bytes.push_back(static_cast<std::uint8_t>(digitValue(token[k]) * 16 +
-                                                          digitValue(token[k + 1])));
-        }
-    }
-    if (bytes.empty()) return std::nullopt;
+    bytes.reserve(pattern->elements.size());
+    for (const auto& e : pattern->elements)
+        bytes.push_back(e.value);
     return bytes;
 }
 

@@ -8,7 +8,7 @@
 
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
-#include "buffer/DeviceState.h"
+#include "buffer/DeviceGeometry.h"
 #include "frmAbout.h"
 #include "frmMain.h"
 #include "frmMainShared.h"

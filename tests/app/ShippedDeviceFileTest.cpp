@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/DeviceFile.h"
-#include "buffer/DeviceState.h"
+#include "buffer/DeviceGeometry.h"
 
 namespace zanto {
 namespace {

@@ -42,6 +42,9 @@ TEST(DeviceState, ChecksumFollowsTheBytes) {
     EXPECT_EQ(s.CheckSumText(), "CheckSum:000A") << "four upper-case digits, leading zeros";
     s.DataBuf[1] = 0xF0;
     EXPECT_EQ(s.CheckSumText(), "CheckSum:00FA");
+    s.DataBuf[2] = 0x01;
+    EXPECT_EQ(s.CheckSumDigits(), "00FB") << "the digits alone, as zanto-cli prints them";
+    EXPECT_EQ(s.CheckSum, 0xFB);
 }
 
 TEST(DeviceState, ResetDiscardsEdits) {

@@ -123,7 +123,7 @@ TEST(CommandLine, UsageErrorsNameWhatWasWrong) {
         {{"--port", "COM1", "identify"}, "COM1", "identify"},
         {{"--port", "1,2,01", "identify"}, "--port names 01 twice", "identify"},
         {{"--port", "/dev/x", "--port", "/dev/x", "identify"}, "twice", "identify"},
-        {{"--format", "srec", "read", "x"}, "--format takes hex or bin: srec", "read"},
+        {{"--format", "ihex", "read", "x"}, "--format takes hex, bin or srec: ihex", "read"},
         {{"devices", "--lang", "fr"}, "--lang takes ja or en: fr", "devices"},
     };
     for (const Case& c : cases) {

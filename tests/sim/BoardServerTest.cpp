@@ -100,6 +100,33 @@ TEST(BoardServerOptions, ParsesEveryOption) {
     EXPECT_EQ(o.rxBuffer, 64u);
 }
 
+TEST(BoardServerOptions, AddressesTakeDecimalOrHexAsZantoCliDoes) {
+    struct Case {
+        const char* given;
+        long address;
+    };
+    const Case cases[] = {
+        {"82", 82}, {"0x52", 0x52}, {"0X1fFfF", 0x1FFFF}, {"010", 10}, {"0", 0}, {"0x0", 0},
+    };
+    for (const Case& c : cases) {
+        ServerOptions o;
+        std::string msg;
+        ASSERT_EQ(parseServerOptions({"--drop-write", c.given}, o, msg), ParseOutcome::Run)
+            << c.given << ": " << msg;
+        EXPECT_EQ(o.dropWritesAt, c.address) << c.given;
+        ServerOptions joined;
+        ASSERT_EQ(parseServerOptions({std::string("--drop-write=") + c.given}, joined, msg),
+                  ParseOutcome::Run);
+        EXPECT_EQ(joined.dropWritesAt, c.address) << c.given;
+    }
+    for (const char* bad : {"0x", "0x20000", "131072", "-1", "0x-1", "x52", "52h", "0x 52", ""}) {
+        ServerOptions o;
+        std::string msg;
+        EXPECT_EQ(parseServerOptions({"--drop-write", bad}, o, msg), ParseOutcome::Error) << bad;
+        EXPECT_NE(msg.find("0x-hex"), std::string::npos) << msg;
+    }
+}
+
 TEST(BoardServerOptions, RejectsBadInputWithAMessage) {
     struct Case {
         std::vector<std::string> args;

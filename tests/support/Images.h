@@ -67,4 +67,35 @@ inline std::string hexImage(std::span<const std::uint8_t> data, std::size_t perR
     return out + ":00000001FF\r\n";
 }
 
+// A well-formed S-record of `type` ('0'..'9') with an address of `addressBytes` bytes, without a
+// line end; the count and the checksum computed here.
+inline std::string srecRecord(char type, std::uint32_t addr, int addressBytes,
+                              std::span<const std::uint8_t> data) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = {'S', type};
+    unsigned sum = 0;
+    auto put = [&](unsigned b) {
+        sum += b;
+        out += hex[(b >> 4) & 0xF];
+        out += hex[b & 0xF];
+    };
+    put(static_cast<unsigned>(data.size() + static_cast<std::size_t>(addressBytes) + 1));
+    for (int k = addressBytes - 1; k >= 0; --k)
+        put((addr >> (8 * k)) & 0xFF);
+    for (std::uint8_t b : data)
+        put(b);
+    put(~sum & 0xFF);
+    return out;
+}
+
+inline std::string srec(char type, std::uint32_t addr, std::initializer_list<int> data) {
+    std::vector<std::uint8_t> bytes;
+    for (int b : data)
+        bytes.push_back(static_cast<std::uint8_t>(b));
+    const int addressBytes = (type == '2' || type == '6' || type == '8')   ? 3
+                             : (type == '3' || type == '7') ? 4
+                                                            : 2;
+    return srecRecord(type, addr, addressBytes, bytes);
+}
+
 }  // namespace zanto::test

@@ -9,8 +9,6 @@
 
 namespace zanto {
 
-struct DeviceState;
-
 // One entry line of the device definition file: fields 0..19 (empty when the line was short).
 using DevRow = std::array<std::string, 20>;
 
@@ -46,11 +44,5 @@ DeviceTable ParseDeviceFile(std::string_view cp932Bytes);
 
 std::string ExpandTabs(std::string_view text);
 std::array<std::string, DeviceTable::kTokenSlots> SplitEntryLine(std::string_view text);
-
-// Copies row `index` into the device geometry (DevFamily, MemSize, PageSize, AddrMode24,
-// AddrBits93, DevNote). Refuses a row that cannot be used (MemSize outside 4..17, a field 2..6
-// that is not a number, a 24Cxx PageSize below 1, a 93Cxx AddrBits93 outside 0..24): returns
-// false with a Japanese reason in `why` and leaves `state` as it was. Does not touch the buffer.
-bool ApplyDeviceRow(const DeviceTable& table, int index, DeviceState& state, std::string& why);
 
 }  // namespace zanto

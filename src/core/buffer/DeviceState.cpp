@@ -8,7 +8,7 @@ void DeviceState::resetBuffer() {
     DataBuf.assign(ValidExponent(MemSize) ? std::size_t{1} << MemSize : 0, 0xFF);
 }
 
-std::string DeviceState::CheckSumText() {
+std::string DeviceState::CheckSumDigits() {
     // A local sum: stores through the byte pointer could alias the member and block
     // vectorising.
     std::int32_t sum = 0;
@@ -17,7 +17,7 @@ std::string DeviceState::CheckSumText() {
     CheckSum = sum;
     char digits[8];
     std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(CheckSum) & 0xFFFFu);
-    return std::string("CheckSum:") + digits;
+    return digits;
 }
 
 }  // namespace zanto

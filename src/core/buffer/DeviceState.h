@@ -42,8 +42,10 @@ struct DeviceState {
     // The buffer reset: 2^MemSize bytes of 0xFF, an erased EEPROM (empty for a MemSize no
     // buffer can have).
     void resetBuffer();
-    // Recomputes CheckSum and returns "CheckSum:" + low 16 bits as four hex digits.
-    std::string CheckSumText();
+    // Recomputes CheckSum and returns its low 16 bits as four hex digits: "FE01".
+    std::string CheckSumDigits();
+    // "CheckSum:" + CheckSumDigits(), the text under the grid.
+    std::string CheckSumText() { return "CheckSum:" + CheckSumDigits(); }
     // `buffer` has the size of this geometry's buffer.
     bool fitsGeometry(const std::vector<std::uint8_t>& buffer) const {
         return ValidExponent(MemSize) && buffer.size() == (std::size_t{1} << MemSize);

@@ -8,6 +8,8 @@
 
 #include "app/Files.h"
 #include "buffer/DeviceState.h"
+#include "hexfile/SRecord.h"
+#include "hexfile/TextRecords.h"
 
 namespace zanto {
 
@@ -15,13 +17,6 @@ namespace {
 
 std::string osReason(int err) {
     return std::generic_category().message(err);
-}
-
-std::vector<std::uint8_t> freshBuffer(const DeviceState& state) {
-    DeviceState sizing;
-    sizing.MemSize = state.MemSize;
-    sizing.resetBuffer();
-    return std::move(sizing.DataBuf);
 }
 
 // Stores the first `stored` bytes (already in `fresh`) and reports, `total` being the file size.
@@ -34,6 +29,7 @@ ImageLoadResult finishLoad(std::vector<std::uint8_t>& fresh, std::size_t stored,
     }
     r.loaded = true;
     r.bytesStored = stored;
+    r.extent = stored;
     r.bytesBeyond = static_cast<std::size_t>(total - stored);
     state.DataBuf = std::move(fresh);
     r.checkSumText = state.CheckSumText();
@@ -47,11 +43,15 @@ ImageLoadResult finishLoad(std::vector<std::uint8_t>& fresh, std::size_t stored,
 }  // namespace
 
 ImageFormat FormatForPath(const std::string& path) {
-    if (path.size() < 4) return ImageFormat::Hex;
-    std::string ext = path.substr(path.size() - 4);
+    const std::size_t dot = path.find_last_of("./\\");
+    if (dot == std::string::npos || path[dot] != '.') return ImageFormat::Hex;
+    std::string ext = path.substr(dot + 1);
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext == ".bin" ? ImageFormat::Bin : ImageFormat::Hex;
+    if (ext == "bin") return ImageFormat::Bin;
+    for (const char* srec : {"s19", "s28", "s37", "srec", "mot"})
+        if (ext == srec) return ImageFormat::Srec;
+    return ImageFormat::Hex;
 }
 
 std::string EmptyBinText(std::string_view name) {
@@ -60,7 +60,7 @@ std::string EmptyBinText(std::string_view name) {
 
 ImageLoadResult LoadBinBytes(std::span<const std::uint8_t> bytes, DeviceState& state,
                              std::string_view name) {
-    std::vector<std::uint8_t> fresh = freshBuffer(state);
+    std::vector<std::uint8_t> fresh = records::FreshBuffer(state);
     const std::size_t stored = std::min(bytes.size(), fresh.size());
     std::copy_n(bytes.begin(), stored, fresh.begin());
     return finishLoad(fresh, stored, bytes.size(), state, name);
@@ -76,7 +76,7 @@ ImageLoadResult LoadBinFile(const std::string& path, DeviceState& state) {
         r.osError = why;
         return r;
     }
-    std::vector<std::uint8_t> fresh = freshBuffer(state);
+    std::vector<std::uint8_t> fresh = records::FreshBuffer(state);
     errno = 0;
     const std::size_t stored = std::fread(fresh.data(), 1, fresh.size(), f);
     std::uint64_t total = stored;
@@ -110,12 +110,28 @@ ImageSaveResult SaveBinFile(const std::string& path, const DeviceState& state) {
 }
 
 ImageLoadResult LoadImageFile(const std::string& path, DeviceState& state, ImageFormat format) {
-    return format == ImageFormat::Bin ? LoadBinFile(path, state) : LoadHexFile(path, state);
+    switch (format) {
+        case ImageFormat::Bin:
+            return LoadBinFile(path, state);
+        case ImageFormat::Srec:
+            return LoadSrecFile(path, state);
+        case ImageFormat::Hex:
+            break;
+    }
+    return LoadHexFile(path, state);
 }
 
 ImageSaveResult SaveImageFile(const std::string& path, const DeviceState& state,
                               ImageFormat format) {
-    return format == ImageFormat::Bin ? SaveBinFile(path, state) : SaveHexFile(path, state);
+    switch (format) {
+        case ImageFormat::Bin:
+            return SaveBinFile(path, state);
+        case ImageFormat::Srec:
+            return SaveSrecFile(path, state);
+        case ImageFormat::Hex:
+            break;
+    }
+    return SaveHexFile(path, state);
 }
 
 }  // namespace zanto

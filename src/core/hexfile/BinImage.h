@@ -11,11 +11,12 @@ namespace zanto {
 
 struct DeviceState;
 
-// The two image file formats: Intel HEX text and the raw bytes of the chip from address 0.
-enum class ImageFormat { Hex, Bin };
+// The image file formats: Intel HEX text, the raw bytes of the chip from address 0, and
+// Motorola S-record text.
+enum class ImageFormat { Hex, Bin, Srec };
 
-// The format a file name asks for: ".bin" in any letter case is a raw image, everything else
-// Intel HEX.
+// The format a file name asks for, in any letter case: ".bin" is a raw image, ".s19", ".s28",
+// ".s37", ".srec" and ".mot" S-records, everything else Intel HEX.
 ImageFormat FormatForPath(const std::string& path);
 
 // Both formats report a load and a save in the same shape.

@@ -1,79 +1,31 @@
 #include "hexfile/IntelHex.h"
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstdio>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "app/Files.h"
 #include "buffer/DeviceState.h"
+#include "hexfile/TextRecords.h"
 
 namespace zanto {
 
 namespace {
 
-// Digit values for the record fields. A character that is not a hexadecimal digit reads as 0,
-// the way HexToValue reads it, with kNotHex set so that the record can be reported.
-constexpr std::uint8_t kNotHex = 0x10;
-constexpr std::array<std::uint8_t, 256> makeNibbleTable() {
-    std::array<std::uint8_t, 256> t{};
-    for (auto& v : t)
-        v = kNotHex;
-    for (int c = '0'; c <= '9'; ++c)
-        t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c) {
-        t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
-        t[static_cast<std::size_t>(c + 'a' - 'A')] = static_cast<std::uint8_t>(c - 'A' + 10);
-    }
-    return t;
-}
-constexpr std::array<std::uint8_t, 256> kNibble = makeNibbleTable();
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// The longest record is 1 + 2 + 4 + 2 + 2 * 255 + 2 = 521 characters; of a longer line only this
-// much is kept, the rest only makes the line malformed.
-constexpr std::size_t kMaxLine = 1024;
-
-std::string osReason(int err) {
-    return std::generic_category().message(err);
-}
+using records::kHexDigits;
+using records::kMaxLine;
+using records::kNibble;
+using records::kNotHex;
 
 // Reads records line by line into `buf`, keeping the counts for the result.
 class HexReader {
 public:
     explicit HexReader(std::vector<std::uint8_t>& buf) : m_buf(buf) {}
 
-    void feed(std::string_view chunk) {
-        if (chunk.empty()) return;
-        const char* p = chunk.data();
-        const char* const end = p + chunk.size();
-        if (m_afterCr && p < end && *p == '\n') ++p;  // the LF of a CR LF split between chunks
-        m_afterCr = false;
-        while (p < end) {
-            const char* q = p;
-            while (q < end && *q != '\r' && *q != '\n')
-                ++q;
-            if (q == end) {
-                keep(std::string_view(p, static_cast<std::size_t>(end - p)));
-                return;
-            }
-            endLine(std::string_view(p, static_cast<std::size_t>(q - p)));
-            if (*q == '\r') {
-                if (q + 1 == end)
-                    m_afterCr = true;
-                else if (q[1] == '\n')
-                    ++q;
-            }
-            p = q + 1;
-        }
-    }
-
-    // The last line may lack its line end.
-    void finish() {
-        if (!m_pending.empty() || m_pendingLong) endLine({});
+    // One line of the file, cut at kMaxLine when `overlong`.
+    void line(std::string_view text, bool overlong) {
+        ++lines;
+        record(text, overlong);
     }
 
     std::size_t lines = 0;
@@ -82,30 +34,9 @@ public:
     std::size_t badLines = 0;
     std::size_t firstBadLine = 0;
     std::size_t goodDataRecords = 0;
+    std::size_t extent = 0;
 
 private:
-    void keep(std::string_view part) {
-        const std::size_t room = kMaxLine - m_pending.size();
-        if (part.size() > room) {
-            m_pendingLong = true;
-            part = part.substr(0, room);
-        }
-        m_pending.append(part);
-    }
-
-    void endLine(std::string_view tail) {
-        ++lines;
-        if (m_pending.empty() && !m_pendingLong) {
-            const bool overlong = tail.size() > kMaxLine;
-            record(overlong ? tail.substr(0, kMaxLine) : tail, overlong);
-            return;
-        }
-        keep(tail);
-        record(m_pending, m_pendingLong);
-        m_pending.clear();
-        m_pendingLong = false;
-    }
-
     // The field of `len` characters at 1-based position `pos`. Characters past the end of the
     // line are missing: the ones present are the low digits. Marks the record bad on a missing
     // character or one that is not a hexadecimal digit.
@@ -161,6 +92,7 @@ private:
                     }
                     if (flags & kNotHex) m_bad = true;
                     bytesStored += n;
+                    if (n > 0) extent = std::max(extent, static_cast<std::size_t>(start + n));
                 } else {
                     for (std::uint32_t i = 0; i < n; ++i) {
                         const std::uint32_t b = field(line, 10 + 2 * i, 2);
@@ -210,36 +142,27 @@ private:
         if (at < m_buf.size()) {
             m_buf[static_cast<std::size_t>(at)] = value;
             ++bytesStored;
+            extent = std::max(extent, static_cast<std::size_t>(at) + 1);
         } else {
             ++bytesBeyond;
         }
     }
 
     std::vector<std::uint8_t>& m_buf;
-    std::string m_pending;
-    bool m_pendingLong = false;
-    bool m_afterCr = false;
     bool m_bad = false;
     bool m_segmented = false;
     std::uint32_t m_base = 0;
 };
 
-std::vector<std::uint8_t> freshBuffer(const DeviceState& state) {
-    DeviceState sizing;
-    sizing.MemSize = state.MemSize;
-    sizing.resetBuffer();
-    return std::move(sizing.DataBuf);
-}
-
 HexLoadResult finishLoad(HexReader& reader, std::vector<std::uint8_t>& fresh, DeviceState& state,
                          std::string_view name) {
-    reader.finish();
     HexLoadResult r;
     r.lines = reader.lines;
     r.bytesStored = reader.bytesStored;
     r.bytesBeyond = reader.bytesBeyond;
     r.badLines = reader.badLines;
     r.firstBadLine = reader.firstBadLine;
+    r.extent = reader.extent;
     // A text file or a binary image would otherwise replace the user's buffer with 0xFF and
     // report success.
     if (reader.goodDataRecords == 0) {
@@ -291,41 +214,21 @@ std::string OpenRefusedText(const std::string& path) {
 }
 
 HexLoadResult LoadHexText(std::string_view text, DeviceState& state, std::string_view name) {
-    std::vector<std::uint8_t> fresh = freshBuffer(state);
+    std::vector<std::uint8_t> fresh = records::FreshBuffer(state);
     HexReader reader(fresh);
-    reader.feed(text);
+    records::LineSplitter lines(reader);
+    lines.feed(text);
+    lines.finish();
     return finishLoad(reader, fresh, state, name);
 }
 
 HexLoadResult LoadHexFile(const std::string& path, DeviceState& state) {
-    std::string why;
-    int err = 0;
-    std::FILE* f = OpenRegularFile(path, why, err);
-    if (!f) {
-        HexLoadResult r;
-        r.message = OpenRefusedText(path);
-        r.osError = why;
-        return r;
-    }
-    std::vector<std::uint8_t> fresh = freshBuffer(state);
+    std::vector<std::uint8_t> fresh = records::FreshBuffer(state);
     HexReader reader(fresh);
-    std::vector<char> chunk(1 << 16);
-    errno = 0;
-    for (;;) {
-        const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), f);
-        reader.feed(std::string_view(chunk.data(), got));
-        if (got < chunk.size()) break;
-    }
-    err = errno;
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    // A file that could not be read to its end replaces nothing: half a file is not the image.
-    if (failed) {
-        HexLoadResult r;
-        r.osError = osReason(err ? err : EIO);
-        r.message = "ファイルを読み込めませんでした: " + path + " (" + r.osError + ")";
-        return r;
-    }
+    records::LineSplitter lines(reader);
+    if (auto refused = records::ReadFileChunks(path, [&](std::string_view c) { lines.feed(c); }))
+        return *refused;
+    lines.finish();
     return finishLoad(reader, fresh, state, path);
 }
 

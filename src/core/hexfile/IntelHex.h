@@ -36,6 +36,7 @@ struct HexLoadResult {
     std::size_t bytesBeyond = 0;   // data bytes addressed beyond the buffer, skipped
     std::size_t badLines = 0;      // records with a wrong checksum, bad digits or missing fields
     std::size_t firstBadLine = 0;  // line number (from 1) of the first of them, 0 when none
+    std::size_t extent = 0;        // one past the highest address a byte was stored at
 };
 
 // Loads an Intel HEX file into a fresh buffer of 2^MemSize bytes of 0xFF, which replaces
