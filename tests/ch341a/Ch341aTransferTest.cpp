@@ -217,7 +217,7 @@ class AdapterOpen : public ::testing::TestWithParam<OpenCase> {};
 TEST_P(AdapterOpen, FailuresSayWhatToDo) {
     const OpenCase& c = GetParam();
     AdapterRig rig("24C02");
-    rig.bus.slots().clear();
+    rig.bus.plugged().clear();
     if (c.plugged) rig.bus.plug(rig.adapter, c.uart).openResult = c.openResult;
     rig.commands.blockRead();
     EXPECT_EQ(rig.link.ErrFlag, 1);
