@@ -132,6 +132,19 @@ TEST_F(CliAdapterTest, FailureTextsComeInEnglishToo) {
     EXPECT_NE(r.err.find("No CH341A found"), std::string::npos) << r.err;
 }
 
+TEST_F(CliAdapterTest, IdentifyNamesTheAdapterOrWhyNot) {
+    CliRun r = cli({"--port", "ch341a", "--json", "identify"}, {"ZANTO_USBSIM_ADAPTERS=2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"ident\": \"CH341A\", \"adapter\": \"ch341a:1:5\""),
+              std::string::npos)
+        << r.out;
+    r = cli({"--port", "ch341a:1:6", "identify"}, {"ZANTO_USBSIM_ADAPTERS=2"});
+    EXPECT_EQ(r.out, "CH341A\nch341a:1:6\n");
+    r = cli({"--port", "ch341a", "identify"}, {"ZANTO_USBSIM_FAULT=uart"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ジャンパーを I2C/SPI 側にしてください"), std::string::npos) << r.err;
+}
+
 TEST_F(CliAdapterTest, AMalformedAdapterNameIsAUsageError) {
     CliRun r = cli({"--port", "ch341a:1", "--device", "24C16", "read", path("x.bin")}, {});
     EXPECT_EQ(r.status, 2);

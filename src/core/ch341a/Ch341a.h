@@ -152,6 +152,8 @@ public:
     bool connect(const SettingsStore& settings);
     void close();
     bool isOpen() const { return m_device != nullptr; }
+    // The place of the adapter the last connection check opened, "ch341a:BUS:DEV".
+    const std::string& openedPort() const { return m_opened; }
 
     // Sends the stream's packets and collects exactly its replies. False (panel 1, ErrFlag 1)
     // on a USB failure or a short answer; the adapter is closed then.
