@@ -192,6 +192,22 @@ TEST(Adapter93, AChipStuckBusyFailsWithTheReadyErrorWithinItsBound) {
     EXPECT_LT(rig.clock.now() - start, Ch341a93::kReadyPollSeconds + 0.02);
 }
 
+TEST(AdapterSlowParts, AWriteCycleWithinThePollBoundIsWaitedOut) {
+    // 20 ms write cycles (four times the datasheet's): every byte or page still goes in once
+    // the chip shows that it has finished, and none is reported early.
+    for (const char* part : {"24C04", "93C46"}) {
+        SCOPED_TRACE(part);
+        AdapterRig rig(part);
+        rig.adapter.chip()->setWriteTimeScale(4);
+        rig.state.DataBuf = randomBytes(rig.size(), 12);
+        rig.commands.setVerifyAfterWrite(true);
+        rig.commands.blockWrite();
+        EXPECT_EQ(rig.link.ErrFlag, 0) << rig.panel(1);
+        EXPECT_EQ(rig.memory(), rig.state.DataBuf);
+        EXPECT_EQ(rig.panel(1).find("再書き込み"), std::string::npos) << rig.panel(1);
+    }
+}
+
 TEST(Adapter93, WriteProtectedChipFailsTheVerify) {
     AdapterRig rig("93C56");
     rig.adapter.chip()->setWriteProtect(true);

@@ -211,6 +211,7 @@ std::uint8_t Ch341a93::byteFrom(const std::vector<std::uint8_t>& replies, std::s
 }
 
 void Ch341a93::powerOff() {
+    settle();
     if (m_port.isOpen()) {
         Ch341aStream st(kUioStream, kUioEnd);
         st.add({out(0)});
@@ -250,30 +251,51 @@ void Ch341a93::enableWrites() {
     exchange(st, replies);
 }
 
+bool Ch341a93::awaitReady(std::int32_t address, double since, double limit) {
+    // CS is high since the instruction ended: DO shows busy (low) or ready (high).
+    Ch341aStream look(kUioStream, kUioEnd);
+    look.add({kUioIn}, 1);
+    std::vector<std::uint8_t> replies;
+    for (;;) {
+        if (!exchange(look, replies)) return false;
+        if ((replies.front() & kPinDo) != 0) return true;
+        if (now() - since >= limit) return notReady(address);
+    }
+}
+
+bool Ch341a93::notReady(std::int32_t address) {
+    std::string text = Bus93::kNotReady;
+    if (address >= 0) {
+        char where[16];
+        std::snprintf(where, sizeof where, " (0x%04X)", static_cast<unsigned>(address));
+        text += where;
+    }
+    m_host.setPanel(1, text);
+    m_link.ErrFlag = 1;
+    return false;
+}
+
 bool Ch341a93::programAndWait(Ch341aStream& st, std::int32_t address, double limit) {
-    // CS falling starts programming; with CS high again DO shows busy (low) or ready (high).
+    // CS falling starts programming; with CS high again DO shows busy or ready.
     st.add({out(0), out(kPinCs), kUioIn}, 1);
     std::vector<std::uint8_t> replies;
     if (!exchange(st, replies)) return false;
-    const double since = now();
-    Ch341aStream look(kUioStream, kUioEnd);
-    look.add({kUioIn}, 1);
-    while ((replies.back() & kPinDo) == 0) {
-        if (now() - since >= limit) {
-            std::string text = Bus93::kNotReady;
-            if (address >= 0) {
-                char where[16];
-                std::snprintf(where, sizeof where, " (0x%04X)", static_cast<unsigned>(address));
-                text += where;
-            }
-            m_host.setPanel(1, text);
-            m_link.ErrFlag = 1;
-            break;
-        }
-        if (!exchange(look, replies)) return false;
-    }
     // CS stays high: the next instruction, or powering off, takes it low.
-    return m_link.ErrFlag == 0;
+    return (replies.back() & kPinDo) != 0 || awaitReady(address, now(), limit);
+}
+
+void Ch341a93::addWrite(Ch341aStream& st, std::int32_t a, int value) {
+    addInstruction(st, kWriteOp, a);
+    addBits(st, static_cast<std::uint32_t>(value), 8);
+    // CS falling starts programming; CS high again shows its status.
+    st.add({out(0), out(kPinCs)});
+}
+
+bool Ch341a93::settle() {
+    const Pending p = m_pending;
+    m_pending = {};
+    if (!p.active || m_link.ErrFlag != 0 || !m_port.isOpen()) return m_link.ErrFlag == 0;
+    return awaitReady(p.address, p.since, kReadyPollSeconds);
 }
 
 void Ch341a93::readSingle() {
@@ -307,7 +329,7 @@ void Ch341a93::writeSingle() {
 }
 
 void Ch341a93::readRange(std::int32_t first, std::int32_t last, TransferSession& s) {
-    if (m_link.ErrFlag != 0) return;
+    if (!settle()) return;
     // One READ, then the chip reads on as long as CS stays high and SK runs.
     Ch341aStream st(kUioStream, kUioEnd);
     addInstruction(st, kReadOp, first);
@@ -337,15 +359,31 @@ void Ch341a93::writeUnitAt(std::int32_t first, std::int32_t count, TransferSessi
     for (std::int32_t a = first; a < first + count; ++a) {
         const int value = s.byteToWrite(a);
         if (value < 0) return;
+        // Each look at the last byte's end carries this byte's instruction: a chip still
+        // programming ignores it up to the next deselect, and it goes again with the next look.
+        // (Should the chip have finished between the look and the instruction, it programs the
+        // same value twice, which changes nothing.)
         Ch341aStream st(kUioStream, kUioEnd);
-        addInstruction(st, kWriteOp, a);
-        addBits(st, static_cast<std::uint32_t>(value), 8);
+        const Pending previous = m_pending;
+        m_pending = {};
+        if (previous.active) st.add({kUioIn}, 1);
+        addWrite(st, a, value);
         s.progress(a);
-        if (!programAndWait(st, a, kReadyPollSeconds)) return;
+        std::vector<std::uint8_t> replies;
+        for (;;) {
+            if (!exchange(st, replies)) return;
+            if (!previous.active || (replies.front() & kPinDo) != 0) break;
+            if (now() - previous.since >= kReadyPollSeconds) {
+                notReady(previous.address);
+                return;
+            }
+        }
+        m_pending = {a, now(), true};
     }
 }
 
 bool Ch341a93::eraseAll(TransferSession& s) {
+    if (!settle()) return true;
     Ch341aStream st(kUioStream, kUioEnd);
     addModeInstruction(st, kEralMark);
     programAndWait(st, -1, kEraseAllPollSeconds);

@@ -71,7 +71,8 @@ private:
 
 // The 93Cxx transfers (x8) on the adapter's UIO stream: CS on D0, SK on D3, DI on D5, DO on D7,
 // many clock edges packed into each packet. After every programmed byte the ready status is
-// polled for at most kReadyPollSeconds (kEraseAllPollSeconds after ERAL).
+// polled for at most kReadyPollSeconds (kEraseAllPollSeconds after ERAL); in a block write the
+// first look rides with the next byte's instruction.
 class Ch341a93 final : public Ch341aFamily {
 public:
     Ch341a93(Ch341aPort& port, DeviceState& state, Host& host, SettingsStore& settings)
@@ -106,6 +107,23 @@ private:
     // CS low (programming starts), CS high and one look at DO; then looks until ready. False
     // (reported, naming `address`; -1 for the whole chip) when the chip stays busy.
     bool programAndWait(Ch341aStream& st, std::int32_t address, double limit);
+    // Looks at DO until ready, at most until `limit` seconds after `since`; false (reported)
+    // when the chip stays busy.
+    bool awaitReady(std::int32_t address, double since, double limit);
+    // The ready error naming `address` (-1: the whole chip); false.
+    bool notReady(std::int32_t address);
+    // The WRITE of `value` at `a`, then CS low (programming starts) and high again.
+    void addWrite(Ch341aStream& st, std::int32_t a, int value);
+    // Waits out the pending write of a block; false when it failed (reported).
+    bool settle();
+
+    // A byte of a block write whose programming was started at `since` and not yet seen to end.
+    struct Pending {
+        std::int32_t address = -1;
+        double since = 0;
+        bool active = false;
+    };
+    Pending m_pending;
     // A byte from eight replies, highest bit first.
     static std::uint8_t byteFrom(const std::vector<std::uint8_t>& replies, std::size_t at);
 };
