@@ -14,7 +14,9 @@ namespace zanto::cli {
 struct AdapterAccess {
     AdapterAccess(const std::string& name, Link& link, DeviceState& state, Host& host,
                   SettingsStore& settings)
-        : port(bus, link), i2c(port, state, host, settings), microwire(port, state, host, settings) {
+        : port(bus, link),
+          i2c(port, state, host, settings),
+          microwire(port, state, host, settings) {
         port.setPortName(name);
     }
 

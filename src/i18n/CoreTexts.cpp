@@ -56,10 +56,11 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("CoreText", "CH341A の USB 通信でエラーが起きました。"),
     QT_TRANSLATE_NOOP("CoreText", "CH341A の USB 通信でエラーが起きました。 (%1)"),
     QT_TRANSLATE_NOOP("CoreText", "%1 : 未接続"),
-    QT_TRANSLATE_NOOP("CoreText",
-                      "CH341A (%1) を開く権限がありません。udev 規則 70-zanto-ch341a.rules を "
-                      "/etc/udev/rules.d に置き（パッケージでは /usr/lib/udev/rules.d に入ります）、"
-                      "sudo udevadm control --reload-rules の後でアダプターを差し直してください。"),
+    QT_TRANSLATE_NOOP(
+        "CoreText",
+        "CH341A (%1) を開く権限がありません。udev 規則 70-zanto-ch341a.rules を "
+        "/etc/udev/rules.d に置き（パッケージでは /usr/lib/udev/rules.d に入ります）、"
+        "sudo udevadm control --reload-rules の後でアダプターを差し直してください。"),
     QT_TRANSLATE_NOOP("CoreText", "ブランクチェック完了。すべて 0xFF です。"),
     QT_TRANSLATE_NOOP("CoreText", "アドレス:%1"),
     QT_TRANSLATE_NOOP("CoreText", "しばらくお待ちください。"),

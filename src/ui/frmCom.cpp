@@ -124,8 +124,7 @@ void frmCom::Form_Load() {
     for (int n = 1; n <= kPortCount; ++n)
         Cmb_com->addItem(QString::number(n));
     // The adapter chosen before stays in the list while it is unplugged, so the choice shows.
-    const std::string adapter =
-        m_settings.read(ch341a::kSettingsSection, ch341a::kPortKey, "");
+    const std::string adapter = m_settings.read(ch341a::kSettingsSection, ch341a::kPortKey, "");
     std::vector<std::string> adapters = m_adapters;
     if (!adapter.empty() && std::find(adapters.begin(), adapters.end(), adapter) == adapters.end())
         adapters.push_back(adapter);
@@ -136,7 +135,8 @@ void frmCom::Form_Load() {
     int comNo = settings.comNo();
     // A hand-edited index outside the list selects its first line, as the connection check does.
     if (comNo < 0 || comNo >= kPortCount) comNo = 0;
-    const int adapterIndex = adapter.empty() ? -1 : Cmb_com->findText(QString::fromStdString(adapter));
+    const int adapterIndex =
+        adapter.empty() ? -1 : Cmb_com->findText(QString::fromStdString(adapter));
     Cmb_com->setCurrentIndex(adapterIndex >= 0 ? adapterIndex : comNo);
     Cmb_com_Click();
 

@@ -244,11 +244,11 @@ TEST_P(AdapterOpen, FailuresSayWhatToDo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdapterOpen,
-    ::testing::Values(
-        OpenCase{"none", false, UsbResult::Ok, false, texts::kCh341aNotFound},
-        OpenCase{"uart", true, UsbResult::Ok, true, texts::kCh341aUartMode},
-        OpenCase{"access", false, UsbResult::Access, true, Ch341aPermissionText("ch341a:1:5")},
-        OpenCase{"busy", false, UsbResult::Busy, true, texts::kCh341aBusy}),
+    ::testing::Values(OpenCase{"none", false, UsbResult::Ok, false, texts::kCh341aNotFound},
+                      OpenCase{"uart", true, UsbResult::Ok, true, texts::kCh341aUartMode},
+                      OpenCase{"access", false, UsbResult::Access, true,
+                               Ch341aPermissionText("ch341a:1:5")},
+                      OpenCase{"busy", false, UsbResult::Busy, true, texts::kCh341aBusy}),
     [](const auto& param) { return std::string(param.param.what); });
 
 TEST(AdapterOpen, PermissionTextNamesTheRuleAndHowToInstallIt) {
@@ -281,8 +281,8 @@ TEST(AdapterPortNames, ParseAndList) {
     ASSERT_TRUE(named);
     EXPECT_EQ(named->bus, 3);
     EXPECT_EQ(named->address, 12);
-    for (const char* bad : {"ch341", "ch341a:", "ch341a:1", "ch341a:1:", "ch341a:x:2",
-                            "ch341a:0:2", "ch341a:1:2:3", "ch341ab", "/dev/ch341a"})
+    for (const char* bad : {"ch341", "ch341a:", "ch341a:1", "ch341a:1:", "ch341a:x:2", "ch341a:0:2",
+                            "ch341a:1:2:3", "ch341ab", "/dev/ch341a"})
         EXPECT_FALSE(ParseCh341aPort(bad)) << bad;
     EXPECT_TRUE(IsCh341aPort("ch341a:junk"));
     EXPECT_FALSE(IsCh341aPort("ch341ab"));

@@ -131,10 +131,9 @@ bool Ch341aPort::connect() {
         return at(id) && id.vendor == ch341a::kVendor && id.product == ch341a::kProduct;
     });
     if (found == devices.end()) {
-        const bool uart =
-            std::any_of(devices.begin(), devices.end(), [&](const UsbDeviceId& id) {
-                return at(id) && id.vendor == ch341a::kVendor && id.product == ch341a::kUartProduct;
-            });
+        const bool uart = std::any_of(devices.begin(), devices.end(), [&](const UsbDeviceId& id) {
+            return at(id) && id.vendor == ch341a::kVendor && id.product == ch341a::kUartProduct;
+        });
         return notConnected(uart ? texts::kCh341aUartMode : texts::kCh341aNotFound);
     }
     const std::string place = Ch341aPortText(*found);
@@ -157,9 +156,8 @@ bool Ch341aPort::connect() {
     }
     m_opened = place;
     Ch341aStream speed(ch341a::kI2cStream, ch341a::kI2cEnd);
-    speed.add({static_cast<std::uint8_t>(ch341a::kI2cSpeed |
-                                         (m_i2cKHz == 100 ? ch341a::kI2c100kHz
-                                                          : ch341a::kI2c400kHz))});
+    speed.add({static_cast<std::uint8_t>(
+        ch341a::kI2cSpeed | (m_i2cKHz == 100 ? ch341a::kI2c100kHz : ch341a::kI2c400kHz))});
     std::vector<std::uint8_t> none;
     if (!exchange(speed, none)) {
         host.setPanel(2, m_name + texts::kCh341aNotConnected);
@@ -180,7 +178,8 @@ bool Ch341aPort::transfer(const std::vector<std::uint8_t>& out, std::size_t expe
         return false;
     };
     ++m_transfers;
-    const UsbResult sent = m_device->bulkOut(ch341a::kEndpointOut, out.data(), out.size(), kTimeoutMs);
+    const UsbResult sent =
+        m_device->bulkOut(ch341a::kEndpointOut, out.data(), out.size(), kTimeoutMs);
     if (sent != UsbResult::Ok) return usbFailed(sent);
     // The answers may come in several IN packets; each read waits at most the time-out.
     std::uint8_t buffer[ch341a::kPacketBytes * kPacketsPerTransfer];

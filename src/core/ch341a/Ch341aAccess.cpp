@@ -107,8 +107,8 @@ void Ch341a24::readSingle() {
     addReads(st, 1, true);
     std::vector<std::uint8_t> replies;
     const std::size_t statuses = addressBytes() + 2;
-    const bool ok = exchangeWhenReady(st, control(address, false), replies) &&
-                    acknowledged(replies, statuses);
+    const bool ok =
+        exchangeWhenReady(st, control(address, false), replies) && acknowledged(replies, statuses);
     m_port.close();
     if (ok) storeReadByte(replies[statuses]);
 }
@@ -122,8 +122,8 @@ void Ch341a24::writeSingle() {
     st.add({kI2cOut, byte, kI2cStop}, 1);
     std::vector<std::uint8_t> replies;
     const std::uint8_t ctl = control(address, false);
-    const bool ok = exchangeWhenReady(st, ctl, replies) &&
-                    acknowledged(replies, replies.size()) && awaitAck(ctl);
+    const bool ok = exchangeWhenReady(st, ctl, replies) && acknowledged(replies, replies.size()) &&
+                    awaitAck(ctl);
     m_port.close();
     if (ok) m_host.setPanel(1, texts::kFinished);
 }
@@ -183,8 +183,7 @@ void Ch341a24::writeUnitAt(std::int32_t first, std::int32_t count, TransferSessi
     std::vector<std::uint8_t> replies;
     const std::uint8_t ctl = control(first, false);
     // The stop starts the write cycle, whose end the next acknowledge of the chip shows.
-    if (exchangeWhenReady(st, ctl, replies) && acknowledged(replies, replies.size()))
-        awaitAck(ctl);
+    if (exchangeWhenReady(st, ctl, replies) && acknowledged(replies, replies.size())) awaitAck(ctl);
 }
 
 // ---------------------------------------------------------------- 93Cxx

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ch341a/Ch341a.h"
 #include "buffer/DeviceState.h"
+#include "ch341a/Ch341a.h"
 #include "transfer/ChipFamily.h"
 
 namespace zanto {
