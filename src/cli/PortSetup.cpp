@@ -49,13 +49,13 @@ PortSetup::PortSetup(const CliOptions& opts)
       m_port(m_settings) {
     for (const auto& [number, device] : opts.portPaths)
         m_settings.save("Ports", "COM" + std::to_string(number), device);
-    std::string path;
-    int n = parsePortOption(opts.port, path);
+    int n = parsePortOption(opts.port, m_path);
     if (n == 0) {
-        m_adapter = path;
+        m_adapter = m_path;
+        m_path.clear();
         n = 1;
-    } else if (!path.empty()) {
-        m_settings.save("Ports", "COM" + std::to_string(n), path);
+    } else if (!m_path.empty()) {
+        m_settings.save("Ports", "COM" + std::to_string(n), m_path);
     }
     m_settings.save(ch341a::kSettingsSection, ch341a::kI2cKHzKey, std::to_string(opts.i2cKHz));
     m_settings.save("Settings", "ComNo", std::to_string(n - 1));

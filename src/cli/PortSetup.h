@@ -28,6 +28,8 @@ public:
     RealSerialPort& port() { return m_port; }
     // The USB adapter's port name ("ch341a", "ch341a:1:5") when --port names one, else empty.
     const std::string& adapter() const { return m_adapter; }
+    // The device path --port gave, empty for a COM number.
+    const std::string& path() const { return m_path; }
 
 private:
     // QSerialPort needs an application object; made here unless the caller has one. Its
@@ -39,6 +41,7 @@ private:
     MemorySettings m_settings;
     RealSerialPort m_port;
     std::string m_adapter;
+    std::string m_path;
 };
 
 // "N" (1..20) gives the port number; text with a "/" is a device path (port number 1);

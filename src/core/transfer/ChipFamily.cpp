@@ -25,6 +25,10 @@ bool ChipFamily::connect() {
     return true;
 }
 
+bool ChipFamily::presentForByteWrite() {
+    return m_transfer.presentForWrite();
+}
+
 void ChipFamily::storeReadByte(std::uint8_t byte) {
     std::int32_t address = 0;
     if (!currentAddress(address)) return;
