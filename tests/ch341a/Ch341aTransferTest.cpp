@@ -8,6 +8,7 @@
 
 #include "support/AdapterRig.h"
 #include "support/Images.h"
+#include "transfer/TransferRules.h"
 
 namespace zanto::test {
 namespace {
@@ -136,7 +137,8 @@ TEST(Adapter24, AMissingAcknowledgeOfADataByteFailsAtItsPage) {
     rig.adapter.refuseAckOfByte(3 * 34 + 2 + 10 + 1);
     rig.commands.blockWrite();
     EXPECT_EQ(rig.link.ErrFlag, 1);
-    EXPECT_EQ(rig.panel(1), "24Cxx ACK error");
+    // Its address taken, a refused data byte reads as write protection from that page on.
+    EXPECT_EQ(rig.panel(1), ProtectedText(96));
     const std::vector<std::uint8_t>& chip = rig.memory();
     EXPECT_TRUE(std::equal(chip.begin(), chip.begin() + 96, rig.state.DataBuf.begin()));
     // Nothing after the refused page was sent.
@@ -216,6 +218,56 @@ TEST(Adapter93, WriteProtectedChipFailsTheVerify) {
     rig.commands.blockWrite();
     EXPECT_EQ(rig.link.ErrFlag, 1);
     EXPECT_FALSE(rig.state.VerifyMismatches.empty());
+}
+
+// ---------------------------------------------------------------- chip checks
+
+struct PresenceCase {
+    const char* chip;
+    const char* device;
+    ChipPresence found;
+};
+
+class AdapterPresence : public ::testing::TestWithParam<PresenceCase> {};
+
+TEST_P(AdapterPresence, TheLookTellsAChipAnEmptySocketAndASmallerPart) {
+    const PresenceCase& c = GetParam();
+    AdapterRig rig(c.chip, c.device);
+    rig.memory().assign(rig.memory().size(), 0x5A);
+    ChipAccess& access = c.device[0] == '9' ? static_cast<ChipAccess&>(rig.microwire)
+                                            : static_cast<ChipAccess&>(rig.i2c);
+    const PresenceResult r = access.checkPresence();
+    EXPECT_EQ(r.presence, c.found) << r.text;
+    EXPECT_EQ(rig.link.ErrFlag, c.found == ChipPresence::Present ? 0 : 1);
+    // Nothing was written, and the adapter is let go.
+    EXPECT_EQ(rig.memory(), std::vector<std::uint8_t>(rig.memory().size(), 0x5A));
+    EXPECT_FALSE(rig.usb.isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdapterPresence,
+                         ::testing::Values(PresenceCase{"24C16", "24C16", ChipPresence::Present},
+                                           PresenceCase{"24C02", "24C16", ChipPresence::Smaller},
+                                           PresenceCase{"none", "24C02", ChipPresence::NoChip},
+                                           PresenceCase{"93C46", "93C46", ChipPresence::Present},
+                                           PresenceCase{"none", "93C46", ChipPresence::NoChip}));
+
+TEST(AdapterChipCheck, AWriteProtectedChipStopsTheWriteAtItsFirstUnit) {
+    for (const char* part : {"24C04", "93C46"}) {
+        SCOPED_TRACE(part);
+        AdapterRig rig(part);
+        rig.adapter.chip()->setWriteProtect(true);
+        rig.state.DataBuf = randomBytes(rig.size(), 13);
+        rig.commands.setCheckChip(true);
+        rig.commands.blockWrite();
+        EXPECT_EQ(rig.link.ErrFlag, 1);
+        EXPECT_TRUE(rig.commands.writeProtected()) << rig.panel(1);
+        EXPECT_EQ(rig.panel(1), ProtectedText(0));
+        // With the protection off the same checks pass the write.
+        rig.adapter.chip()->setWriteProtect(false);
+        rig.commands.blockWrite();
+        EXPECT_EQ(rig.link.ErrFlag, 0) << rig.panel(1);
+        EXPECT_EQ(rig.memory(), rig.state.DataBuf);
+    }
 }
 
 // ---------------------------------------------------------------- opening

@@ -75,14 +75,16 @@ bool Ch341a24::acknowledged(const std::vector<std::uint8_t>& replies, std::size_
     return true;
 }
 
-bool Ch341a24::awaitAck(std::uint8_t ctl) {
+bool Ch341a24::awaitAck(std::uint8_t ctl, bool* sawBusy) {
     Ch341aStream poll(kI2cStream, kI2cEnd);
     poll.add({kI2cStart, kI2cOut, ctl, kI2cStop}, 1);
     std::vector<std::uint8_t> replies;
     const double since = now();
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (!exchange(poll, replies)) return false;
-        if ((replies.front() & kNoAck) == 0) return true;
+        const bool acked = (replies.front() & kNoAck) == 0;
+        if (first && sawBusy != nullptr) *sawBusy = !acked;
+        if (acked) return true;
         if (now() - since >= kAckPollSeconds) break;
     }
     m_host.setPanel(1, kAckError);
@@ -183,7 +185,30 @@ void Ch341a24::writeUnitAt(std::int32_t first, std::int32_t count, TransferSessi
     std::vector<std::uint8_t> replies;
     const std::uint8_t ctl = control(first, false);
     // The stop starts the write cycle, whose end the next acknowledge of the chip shows.
-    if (exchangeWhenReady(st, ctl, replies) && acknowledged(replies, replies.size())) awaitAck(ctl);
+    m_sawBusy = false;
+    if (!exchangeWhenReady(st, ctl, replies)) return;
+    // A chip that took its address but refuses data is write-protected (as the board's path
+    // reports it).
+    const std::size_t head = 1 + addressBytes();
+    const auto refused = std::find_if(replies.begin(), replies.end(),
+                                      [](std::uint8_t r) { return (r & kNoAck) != 0; });
+    if (refused != replies.end() && static_cast<std::size_t>(refused - replies.begin()) >= head)
+        s.noteRefused();
+    if (acknowledged(replies, replies.size())) awaitAck(ctl, &m_sawBusy);
+}
+
+ChipPresence Ch341a24::presence() {
+    // Control bytes each followed by the STOP: nothing is written.
+    const std::int32_t highest = (std::int32_t{1} << std::clamp(m_state.MemSize, 0, 17)) - 1;
+    const bool otherSelect = control(highest, false) != control(0, false);
+    Ch341aStream st(kI2cStream, kI2cEnd);
+    st.add({kI2cStart, kI2cOut, control(0, false), kI2cStop}, 1);
+    if (otherSelect) st.add({kI2cStart, kI2cOut, control(highest, false), kI2cStop}, 1);
+    std::vector<std::uint8_t> replies;
+    if (!exchange(st, replies)) return ChipPresence::Failed;
+    if ((replies[0] & kNoAck) != 0) return ChipPresence::NoChip;
+    if (otherSelect && (replies[1] & kNoAck) != 0) return ChipPresence::Smaller;
+    return ChipPresence::Present;
 }
 
 // ---------------------------------------------------------------- 93Cxx
@@ -250,14 +275,16 @@ void Ch341a93::enableWrites() {
     exchange(st, replies);
 }
 
-bool Ch341a93::awaitReady(std::int32_t address, double since, double limit) {
+bool Ch341a93::awaitReady(std::int32_t address, double since, double limit, bool* sawBusy) {
     // CS is high since the instruction ended: DO shows busy (low) or ready (high).
     Ch341aStream look(kUioStream, kUioEnd);
     look.add({kUioIn}, 1);
     std::vector<std::uint8_t> replies;
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (!exchange(look, replies)) return false;
-        if ((replies.front() & kPinDo) != 0) return true;
+        const bool ready = (replies.front() & kPinDo) != 0;
+        if (first && sawBusy != nullptr) *sawBusy = !ready;
+        if (ready) return true;
         if (now() - since >= limit) return notReady(address);
     }
 }
@@ -288,6 +315,28 @@ void Ch341a93::addWrite(Ch341aStream& st, std::int32_t a, int value) {
     addBits(st, static_cast<std::uint32_t>(value), 8);
     // CS falling starts programming; CS high again shows its status.
     st.add({out(0), out(kPinCs)});
+}
+
+bool Ch341a93::awaitWritten() {
+    const Pending p = m_pending;
+    m_pending = {};
+    bool busy = false;
+    if (p.active && m_link.ErrFlag == 0 && m_port.isOpen())
+        awaitReady(p.address, p.since, kReadyPollSeconds, &busy);
+    return busy;
+}
+
+ChipPresence Ch341a93::presence() {
+    if (!settle()) return ChipPresence::Failed;
+    Ch341aStream st(kUioStream, kUioEnd);
+    st.add({out(0), out(kPinCs), kUioIn}, 1);
+    addInstruction(st, kReadOp, 0);
+    st.add({kUioIn, out(0)}, 1);
+    std::vector<std::uint8_t> replies;
+    if (!exchange(st, replies)) return ChipPresence::Failed;
+    const bool ready = (replies[0] & kPinDo) != 0;
+    const bool zero = (replies[1] & kPinDo) == 0;
+    return ready && zero ? ChipPresence::Present : ChipPresence::NoChip;
 }
 
 bool Ch341a93::settle() {

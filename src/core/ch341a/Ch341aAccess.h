@@ -52,6 +52,16 @@ private:
     void powerOn() override {}
     void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
+    // The write control byte at address 0 acknowledged, and at the highest address of the
+    // device chosen (a smaller part answers only to its own select bits).
+    ChipPresence presence() override;
+    // The last unit's poll found the chip busy (writeUnitAt has waited it out already).
+    bool awaitWritten() override {
+        const bool busy = m_sawBusy;
+        m_sawBusy = false;
+        return busy;
+    }
+    const char* familyName() const override { return "24Cxx"; }
 
     // START, the write control byte and the word address of `address`, each with its status.
     void addAddress(Ch341aStream& st, std::int32_t address);
@@ -64,9 +74,12 @@ private:
     bool exchangeWhenReady(const Ch341aStream& st, std::uint8_t control,
                            std::vector<std::uint8_t>& replies);
     // Acknowledge polling with `control` until the chip answers; false (reported) on time-out.
-    bool awaitAck(std::uint8_t control);
+    // `sawBusy` (when given) tells whether the first poll went unanswered.
+    bool awaitAck(std::uint8_t control, bool* sawBusy = nullptr);
     std::uint8_t control(std::int32_t address, bool read) const;
     std::size_t addressBytes() const { return m_state.AddrMode24 == 1 ? 1 : 2; }
+
+    bool m_sawBusy = false;
 };
 
 // The 93Cxx transfers (x8) on the adapter's UIO stream: CS on D0, SK on D3, DI on D5, DO on D7,
@@ -98,6 +111,14 @@ private:
     void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
     bool eraseAll(TransferSession& s) override;
+    // DO driven both ways by a chip: the ready status (high) when CS rises and the dummy 0 after
+    // a READ's address. An empty socket reads high both times.
+    ChipPresence presence() override;
+    // An empty socket reads as 0xFF data.
+    bool checksBeforeRead() const override { return true; }
+    // Waits out the last byte written; true when it was seen busy.
+    bool awaitWritten() override;
+    const char* familyName() const override { return "93Cxx"; }
 
     static void addBits(Ch341aStream& st, std::uint32_t value, int bits);
     static void addReadBits(Ch341aStream& st, int bits);
@@ -109,7 +130,8 @@ private:
     bool programAndWait(Ch341aStream& st, std::int32_t address, double limit);
     // Looks at DO until ready, at most until `limit` seconds after `since`; false (reported)
     // when the chip stays busy.
-    bool awaitReady(std::int32_t address, double since, double limit);
+    // `sawBusy` (when given) tells whether the first look found the chip busy.
+    bool awaitReady(std::int32_t address, double since, double limit, bool* sawBusy = nullptr);
     // The ready error naming `address` (-1: the whole chip); false.
     bool notReady(std::int32_t address);
     // The WRITE of `value` at `a`, then CS low (programming starts) and high again.
