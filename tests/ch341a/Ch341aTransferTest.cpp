@@ -233,14 +233,17 @@ class AdapterPresence : public ::testing::TestWithParam<PresenceCase> {};
 TEST_P(AdapterPresence, TheLookTellsAChipAnEmptySocketAndASmallerPart) {
     const PresenceCase& c = GetParam();
     AdapterRig rig(c.chip, c.device);
-    rig.memory().assign(rig.memory().size(), 0x5A);
+    sim::Chip* chip = rig.adapter.chip();
+    if (chip != nullptr) chip->memory().assign(chip->size(), 0x5A);
     ChipAccess& access = c.device[0] == '9' ? static_cast<ChipAccess&>(rig.microwire)
                                             : static_cast<ChipAccess&>(rig.i2c);
     const PresenceResult r = access.checkPresence();
     EXPECT_EQ(r.presence, c.found) << r.text;
     EXPECT_EQ(rig.link.ErrFlag, c.found == ChipPresence::Present ? 0 : 1);
     // Nothing was written, and the adapter is let go.
-    EXPECT_EQ(rig.memory(), std::vector<std::uint8_t>(rig.memory().size(), 0x5A));
+    if (chip != nullptr) {
+        EXPECT_EQ(chip->memory(), std::vector<std::uint8_t>(chip->size(), 0x5A));
+    }
     EXPECT_FALSE(rig.usb.isOpen());
 }
 
@@ -249,7 +252,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdapterPresence,
                                            PresenceCase{"24C02", "24C16", ChipPresence::Smaller},
                                            PresenceCase{"none", "24C02", ChipPresence::NoChip},
                                            PresenceCase{"93C46", "93C46", ChipPresence::Present},
-                                           PresenceCase{"none", "93C46", ChipPresence::NoChip}));
+                                           PresenceCase{"none", "93C46", ChipPresence::NoChip}),
+                         [](const auto& param) {
+                             return std::string(param.param.chip) + "_as_" + param.param.device;
+                         });
 
 TEST(AdapterChipCheck, AWriteProtectedChipStopsTheWriteAtItsFirstUnit) {
     for (const char* part : {"24C04", "93C46"}) {
