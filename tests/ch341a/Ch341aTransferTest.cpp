@@ -158,6 +158,17 @@ TEST(Adapter24, AChipThatNeverAcknowledgesAgainFailsWithinThePollBound) {
     EXPECT_LT(took, Ch341a24::kAckPollSeconds + 0.02);
 }
 
+TEST(Adapter24, AnswersLeftOverFromAnEarlierFailureAreNotTakenForData) {
+    AdapterRig rig("24C02");
+    rig.memory() = randomBytes(rig.size(), 14);
+    // What a transfer cut off half-way leaves in the adapter: answers nobody collected.
+    const std::uint8_t reads[] = {0xAA, 0xC0 | 20, 0x00};
+    ASSERT_EQ(rig.adapter.bulkOut(0x02, reads, sizeof reads), UsbResult::Ok);
+    rig.commands.blockRead();
+    EXPECT_EQ(rig.link.ErrFlag, 0) << rig.panel(1);
+    EXPECT_EQ(rig.state.DataBuf, rig.memory());
+}
+
 TEST(Adapter24, AnEmptySocketIsAnAcknowledgeError) {
     AdapterRig rig("none");
     rig.commands.blockRead();

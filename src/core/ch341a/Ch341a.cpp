@@ -155,6 +155,12 @@ bool Ch341aPort::connect() {
         }
     }
     m_opened = place;
+    // Answers left over from a transfer that failed half-way would be taken for the next
+    // stream's.
+    if (!discardInput()) {
+        host.setPanel(2, m_name + texts::kCh341aNotConnected);
+        return false;
+    }
     Ch341aStream speed(ch341a::kI2cStream, ch341a::kI2cEnd);
     speed.add({static_cast<std::uint8_t>(
         ch341a::kI2cSpeed | (m_i2cKHz == 100 ? ch341a::kI2c100kHz : ch341a::kI2c400kHz))});
@@ -166,6 +172,25 @@ bool Ch341aPort::connect() {
     host.setPanel(2, place + " : CH341A");
     host.setMemo("");
     return true;
+}
+
+bool Ch341aPort::discardInput() {
+    std::uint8_t buffer[ch341a::kPacketBytes];
+    for (int i = 0; i < kMaxStalePackets; ++i) {
+        std::size_t got = 0;
+        const UsbResult r =
+            m_device->bulkIn(ch341a::kEndpointIn, buffer, sizeof buffer, got, kDiscardMs);
+        if (r == UsbResult::Timeout || (r == UsbResult::Ok && got == 0)) return true;
+        if (r != UsbResult::Ok) {
+            close();
+            fail(r == UsbResult::NoDevice ? texts::kCh341aGone : texts::kCh341aUsbError);
+            return false;
+        }
+    }
+    // An adapter that never stops talking is no programmer to rely on.
+    close();
+    fail(texts::kCh341aUsbError);
+    return false;
 }
 
 bool Ch341aPort::transfer(const std::vector<std::uint8_t>& out, std::size_t expect,

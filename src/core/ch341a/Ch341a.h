@@ -133,6 +133,9 @@ public:
     // Packets sent in one bulk OUT transfer: well within what one full-speed frame carries.
     static constexpr std::size_t kPacketsPerTransfer = 8;
     static constexpr int kTimeoutMs = 500;
+    // The connection check reads stale answers for this long (and at most this many packets).
+    static constexpr int kDiscardMs = 5;
+    static constexpr int kMaxStalePackets = 64;
 
     Ch341aPort(UsbBus& bus, Link& link) : m_bus(bus), m_link(link) {}
     ~Ch341aPort();
@@ -166,6 +169,8 @@ public:
 
 private:
     void fail(const std::string& text);
+    // Reads away what the adapter still had to say; false (reported, closed) on a failure.
+    bool discardInput();
     bool transfer(const std::vector<std::uint8_t>& out, std::size_t expect,
                   std::vector<std::uint8_t>& replies);
 
