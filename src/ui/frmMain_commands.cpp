@@ -2,7 +2,9 @@
 // they run on.
 #include <QCoreApplication>
 #include <QLabel>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "AppInfo.h"
 #include "app/SettingsStore.h"
@@ -18,7 +20,29 @@ namespace {
 
 const char* const kBufferCleared = "ＰＣのバッファをクリアしました。";
 
+// A machine without USB buses to look at.
+class NoUsb final : public UsbBus {
+public:
+    std::vector<UsbDeviceId> devices() override { return {}; }
+    std::unique_ptr<UsbDevice> open(const UsbDeviceId&, int, UsbResult& result,
+                                    std::string& text) override {
+        result = UsbResult::NotFound;
+        text.clear();
+        return nullptr;
+    }
+};
+
 }  // namespace
+
+void frmMain::Commands::chooseProgrammer(SettingsStore& settings) {
+    const std::string name = settings.read(ch341a::kSettingsSection, ch341a::kPortKey, "");
+    if (!name.empty() && IsCh341aPort(name)) {
+        adapter.setPortName(name);
+        chip.setAccess(&adapterI2c, &adapterMicrowire);
+    } else {
+        chip.setAccess(&i2c, &microwire);
+    }
+}
 
 frmMain::Commands::Commands(frmMain& window, SettingsStore& settings, DeviceState& state,
                             SerialLine line)
@@ -29,7 +53,13 @@ frmMain::Commands::Commands(frmMain& window, SettingsStore& settings, DeviceStat
       link(port, clock, window),
       i2c(link, state, window, settings),
       microwire(link, state, window, settings),
-      chip(link, state, window, &i2c, &microwire) {}
+      usbOwner(line.usb ? std::move(line.usb) : std::make_unique<NoUsb>()),
+      adapter(*usbOwner, link),
+      adapterI2c(adapter, state, window, settings),
+      adapterMicrowire(adapter, state, window, settings),
+      chip(link, state, window, &i2c, &microwire) {
+    chooseProgrammer(settings);
+}
 
 void frmMain::CommandsDeleter::operator()(Commands* c) const {
     delete c;
@@ -98,8 +128,10 @@ void frmMain::mnuToolsOptions_Click() {
     SettingsStore& settings = m_settings;
     frmCom com(m_commands->port, settings, AppInfo::title(), this,
                [&settings](int n) { return resolveComPort(n, settings); });
+    com.setAdapters(FindCh341aPorts(*m_commands->usbOwner));
     com.Form_Load();
     com.exec();
+    m_commands->chooseProgrammer(settings);
 }
 
 std::string frmMain::portListText(int index) const {
