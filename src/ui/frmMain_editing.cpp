@@ -93,6 +93,7 @@ void frmMain::createEditing() {
     e.goTo =
         addEntry(edit, "mnuEditGoTo", tr("アドレスへ移動(&G)..."),
                  QKeySequence(Qt::CTRL | Qt::Key_G), [this] { m_editing->grid->goToAddress(); });
+    createFindAndCompare(edit);
     connect(edit, &QMenu::aboutToShow, this, [this] { syncEditingActions(); });
 
     // Chip: the block commands with their keys at the top, run as their buttons are, then the
@@ -144,6 +145,9 @@ void frmMain::syncEditingActions() {
     const bool idle = !m_busy && m_hasDevice;
     e.goTo->setEnabled(idle);
     e.paste->setEnabled(idle);
+    for (QAction* a : {e.find, e.findNext, e.findPrevious, e.fill, e.compare})
+        a->setEnabled(idle);
+    syncHistoryActions();
     // Like Open: a load must not replace the buffer under a running transfer.
     e.recentMenu->setEnabled(idle);
 }
@@ -198,7 +202,10 @@ bool frmMain::isModified() const {
 }
 
 void frmMain::setModified(bool modified) {
-    if (m_editing) m_editing->unsaved.setModified(modified);
+    if (!m_editing) return;
+    // Saved, written or read: undo and redo find this state clean again.
+    if (!modified) m_editing->history.markClean();
+    m_editing->unsaved.setModified(modified);
 }
 
 bool frmMain::confirmDiscard(const QString& question) {

@@ -338,6 +338,7 @@ void frmMain::bufferChanged() {
     if (!m_transfer) return;
     m_model->setMarkedAddresses({});
     m_transfer->list->clearResult();
+    editingBufferChanged();
 }
 
 void frmMain::showVerifyResult(bool verifyRan, bool openList) {

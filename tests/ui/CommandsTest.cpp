@@ -131,6 +131,13 @@ protected:
 
     void loadFile(const QString& path) { testing::openFile(*w, path); }
 
+    // Runs `command` on a buffer that holds a file just loaded: nothing to lose, nothing asked.
+    void unasked(const std::function<void()>& command) {
+        testing::ModalDriver driver;
+        command();
+        EXPECT_EQ(driver.unexpected(), 0) << "a question although the buffer is the file's";
+    }
+
     void expectGridShows(const Bytes& data) { testing::expectGridShows(*w, data); }
 
     void expectIdleAfterCommand() {
@@ -314,7 +321,7 @@ TEST_F(WindowCommands, FailedBlockReadKeepsBufferAndGrid) {
     loadFile(writeHexFile("before.hex", data));
     const QString checksum = w->LblCheckSUM()->text();
 
-    discarding([&] { QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton); });
+    unasked([&] { QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton); });
     EXPECT_NE(panel(1).find("error"), std::string::npos) << panel(1);
     EXPECT_EQ(panel(1).find("読み出し終了"), std::string::npos);
     EXPECT_EQ(state.DataBuf, data);
@@ -422,7 +429,7 @@ TEST_F(WindowCommands, ClearBufferTextsAndPanels) {
     w->setPanel(2, "COM1 : MOXTEL test");
     const std::string note = panel(4);
     ASSERT_FALSE(note.empty()) << "the device note";
-    discarding([&] { w->mnuBufferClear_Click(); });
+    unasked([&] { w->mnuBufferClear_Click(); });
     EXPECT_EQ(panel(1), "ＰＣのバッファをクリアしました。");
     EXPECT_EQ(panel(2), "COM1 : MOXTEL test");
     EXPECT_EQ(panel(4), note);

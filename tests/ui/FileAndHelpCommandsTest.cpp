@@ -291,8 +291,8 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
     EXPECT_EQ(state().DataBuf, data);
     EXPECT_EQ(w->gridCellText(1, 1), "0xA0");
     EXPECT_EQ(w->gridCellText(3, 1), "0xFF");
-    // Loaded, not yet on the chip: the caption marks the buffer as modified.
-    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + source.toStdString() + "*");
+    // Loaded, the buffer is the file's: the caption names it and marks nothing unsaved.
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + source.toStdString());
     EXPECT_EQ(setting("OPEN_DIR0"), file("sub").toStdString());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 

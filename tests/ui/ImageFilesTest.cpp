@@ -229,11 +229,11 @@ TEST_F(ImageFiles, TheFilterOrTheExtensionChoosesTheFormat) {
     writeBytes(file("raw.dat"), randomBytes(256, 9));
     open(kBinary, file("raw.dat"));
     EXPECT_EQ(state().DataBuf, randomBytes(256, 9));
-    open(kBinary, file("a.HEX"), true);
+    open(kBinary, file("a.HEX"));
     EXPECT_EQ(state().DataBuf, data);
-    open(kBinary, file("raw.dat"), true);
+    open(kBinary, file("raw.dat"));
     ASSERT_EQ(state().DataBuf, randomBytes(256, 9));
-    open(kAll, file("b.bin"), true);
+    open(kAll, file("b.bin"));
     EXPECT_EQ(state().DataBuf, data);
 }
 
@@ -397,8 +397,8 @@ TEST_F(ImageFiles, ADroppedImageOpensAsOpenDoes) {
     EXPECT_TRUE(d.dropped);
     EXPECT_EQ(state().DataBuf, raw);
     EXPECT_EQ(panel1(), "ファイルオープン完了");
-    EXPECT_EQ(w->windowTitle().toStdString(),
-              w->AppTitle() + file("dropped.bin").toStdString() + "*");
+    // The buffer is the file's: nothing unsaved.
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file("dropped.bin").toStdString());
     EXPECT_EQ(m_settings->read("Settings", "OPEN_DIR0", ""), file("").chopped(1).toStdString());
     EXPECT_EQ(w->recentFiles().files().value(0), file("dropped.bin"));
     EXPECT_EQ(w->gridCellText(1, 1), byteCell(raw[0]));
