@@ -156,7 +156,7 @@ TEST_P(BinaryRoundTrip, SavedImageHoldsExactlyTheBufferAndLoadsBackTheSame) {
     EXPECT_EQ(w->gridCellText(1, 1), byteCell(data[0]));
     EXPECT_EQ(w->gridCellText(rows, 16), byteCell(data[size - 1]));
     EXPECT_EQ(w->LblCheckSUM()->text().toStdString(), state().CheckSumText());
-    EXPECT_TRUE(w->isModified()) << "a loaded image is not on the chip yet";
+    EXPECT_FALSE(w->isModified()) << "a loaded image is the file's: nothing unsaved";
 }
 
 INSTANTIATE_TEST_SUITE_P(From256BytesTo128KiB, BinaryRoundTrip,
