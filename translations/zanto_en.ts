@@ -309,6 +309,10 @@
         <source>バイナリファイル</source>
         <translation>Binary files</translation>
     </message>
+    <message>
+        <source>Sレコードファイル</source>
+        <translation>S-record files</translation>
+    </message>
 </context>
 <context>
     <name>RecentFiles</name>

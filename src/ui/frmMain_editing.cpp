@@ -25,15 +25,17 @@ namespace zanto {
 
 namespace {
 
-// The one local .hex or .bin file a drag carries, else empty.
+// The one local image file (.hex, .bin or an S-record name) a drag carries, else empty.
 QString droppedImage(const QMimeData* mime) {
     if (!mime || !mime->hasUrls()) return {};
     const QList<QUrl> urls = mime->urls();
     if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
     const QString path = urls.first().toLocalFile();
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QLatin1String("hex") && suffix != QLatin1String("bin")) return {};
-    return path;
+    if (suffix == QLatin1String("hex") || suffix == QLatin1String("bin") ||
+        FormatForPath(path.toStdString()) == ImageFormat::Srec)
+        return path;
+    return {};
 }
 
 }  // namespace

@@ -172,6 +172,7 @@ TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.hex)"),
                                                  QStringLiteral("バイナリファイル (*.bin)"),
+                           QStringLiteral("Sレコードファイル (*.s19 *.s28 *.s37 *.srec *.mot)"),
                                                  QStringLiteral("全てのファイル (*.*)")}));
         EXPECT_TRUE(fd->selectedNameFilter().startsWith(QStringLiteral("Hexファイル (*.hex)")));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
@@ -280,6 +281,7 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.HEX)"),
                                                  QStringLiteral("バイナリファイル (*.bin)"),
+                           QStringLiteral("Sレコードファイル (*.s19 *.s28 *.s37 *.srec *.mot)"),
                                                  QStringLiteral("全てのファイル (*.*)")}));
         EXPECT_TRUE(fd->selectedNameFilter().startsWith(QStringLiteral("Hexファイル (*.HEX)")));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
