@@ -63,7 +63,7 @@ public:
         for (std::size_t at; (at = name.find("{false}")) != std::string::npos;)
             name.erase(at, 7);
         for (std::size_t at = 0; (at = name.find(",--", at)) != std::string::npos; at += 2)
-            name.insert(at + 1, " ");
+            name.insert(at + 1, 1, ' ');
         return name;
     }
 };
@@ -104,7 +104,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         "zanto-cli: the main window's chip operations from a shell.\nResults go to "
         "stdout; status texts and progress to stderr.",
         "zanto-cli"};
-    app.set_help_flag("-h,--help", "print this help; zanto-cli COMMAND --help: the command's");
+    app.set_help_flag("-h,--help", "print this help (COMMAND --help: that command's options)");
     app.set_version_flag("--version", versionText(), "print the version");
     app.footer(folded(footerText()));
     app.require_subcommand(0, 1);
@@ -125,7 +125,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->type_name("NAME")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--port", ports,
-                   "COM port 1..20 or device path (default 1); a list runs on each at once")
+                   "COM port 1..20, device path, or USB adapter ch341a / ch341a:BUS:DEV "
+                   "(default 1); a list runs on each at once")
         ->type_name("N|PATH")
         ->delimiter(',')
         ->allow_extra_args(false);
@@ -136,7 +137,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->type_name("BYTES")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--no-verify", noVerify, "write without reading the chip back");
+    app.add_flag("--force", o.force,
+                 "write an image with malformed records as loaded (refused otherwise)");
     app.add_flag("--fast", o.fast, "fast link mode: commands sent ahead of their replies");
+    app.add_option("--i2c-khz", o.i2cKHz, "I2C clock of a USB adapter: 400 (default) or 100")
+        ->type_name("400|100")
+        ->check(CLI::IsMember({100, 400}))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--format", o.format,
                    "image file format (default: .bin files raw, .s19 .s28 .s37 .srec .mot "
                    "S-records, every other Intel HEX)")
@@ -148,6 +155,25 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--json", o.json, "print the result as one JSON object");
     app.add_flag("-q,--quiet", o.quiet, "no progress; status texts only when the command fails");
+    app.add_flag("--blank-check", o.blankCheck, "program: each chip must be blank first");
+    app.add_option("--serial", o.serial,
+                   "program: stamp a serial number, BYTES bytes at ADDR (default bin, be)")
+        ->type_name("ADDR:BYTES[:bin|bcd|ascii][:be|le]")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--serial-start", o.serialStart,
+                   "program: the first serial number (default: after the highest in the log)")
+        ->type_name("N")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--serial-step", o.serialStep, "program: from one serial number to the next")
+        ->type_name("K")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--log", o.logPath, "program: the production log (JSON lines, appended)")
+        ->type_name("FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--count", o.count,
+                   "program: chips per port, asking for each next one on the terminal")
+        ->type_name("N")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     for (const Command& c : commands()) {
         CLI::App* sub = app.add_subcommand(c.name, c.description);

@@ -5,10 +5,14 @@ namespace zanto::cli {
 namespace {
 
 const Positional kOutFile{"OUT.hex", "image file to save (written only when the read succeeded)"};
-const Positional kInFile{"IN.hex",
-                         "image file to load (Intel HEX, raw for .bin, S-record for .s19 .s28 .s37 .srec .mot)"};
+const Positional kInFile{
+    "IN.hex",
+    "image file to load (Intel HEX, raw for .bin, S-record for .s19 .s28 .s37 .srec .mot)"};
 const Positional kAddress{"ADDR", "address, decimal or 0x-hex"};
 const Positional kByteValue{"VAL", "byte value 0..255, decimal or 0x-hex"};
+const Positional kImage{
+    "IMAGE",
+    "image file for every chip (Intel HEX, raw for .bin, S-record for .s19 .s28 .s37 .srec .mot)"};
 
 const std::vector<const char*> kPortOptions = {"--port", "--dtr",   "--rts",
                                                "--json", "--quiet", "--lang"};
@@ -18,6 +22,7 @@ std::vector<const char*> chipOptions(std::initializer_list<const char*> extra) {
     std::vector<const char*> v = {"--ini", "--device"};
     v.insert(v.end(), kPortOptions.begin(), kPortOptions.end());
     v.push_back("--fast");
+    v.push_back("--i2c-khz");
     v.insert(v.end(), extra.begin(), extra.end());
     return v;
 }
@@ -44,7 +49,7 @@ const std::vector<Command>& commands() {
         {"write",
          {kInFile},
          "load the file into the buffer, then Block Write and verify",
-         chipOptions({"--size", "--format", "--no-verify"}),
+         chipOptions({"--size", "--format", "--no-verify", "--force"}),
          cmdWrite},
         {"verify",
          {kInFile},
@@ -82,6 +87,12 @@ const std::vector<Command>& commands() {
          "equal, 1 different, 2 not comparable)",
          {"--ini", "--device", "--format", "--json", "--lang"},
          cmdDiff},
+        {"program",
+         {kImage},
+         "production run: write, verify and number chip after chip, a log line each",
+         chipOptions({"--size", "--format", "--force", "--blank-check", "--serial",
+                      "--serial-start", "--serial-step", "--log", "--count"}),
+         cmdProgram},
     };
     return list;
 }

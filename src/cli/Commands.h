@@ -40,5 +40,6 @@ int cmdErase(const CliOptions& opts);
 int cmdBlankCheck(const CliOptions& opts);
 int cmdReadByte(const CliOptions& opts);
 int cmdWriteByte(const CliOptions& opts);
+int cmdProgram(const CliOptions& opts);
 
 }  // namespace zanto::cli

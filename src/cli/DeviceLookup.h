@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/DeviceFile.h"
-#include "buffer/DeviceState.h"
+#include "buffer/DeviceGeometry.h"
 #include "cli/CliOptions.h"
 
 namespace zanto::cli {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "buffer/DeviceState.h"
+#include "buffer/DeviceGeometry.h"
 #include "support/Files.h"
 
 namespace zanto {
@@ -20,11 +20,14 @@ using Fields = std::vector<std::string>;
 // The leading fields of every row; checks that the fields after them are empty.
 std::vector<Fields> rowsOf(const DeviceTable& t) {
     std::vector<Fields> rows;
-    for (const DevRow& r : t.DevTable) {
-        std::size_t n = r.size();
-        while (n > 0 && r[n - 1].empty())
+    for (const DeviceEntry& r : t.DevTable) {
+        std::size_t n = DeviceEntry::kFields;
+        while (n > 0 && r.field(n - 1).empty())
             --n;
-        rows.emplace_back(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(n));
+        Fields fields;
+        for (std::size_t i = 0; i < n; ++i)
+            fields.push_back(r.field(i));
+        rows.push_back(std::move(fields));
     }
     return rows;
 }
@@ -146,7 +149,7 @@ TEST(SplitEntryLine, KeepsSixtyFiveTokensDropsTheRest) {
 
     DeviceTable t = ParseDeviceFile(line + "\r\n");
     ASSERT_EQ(t.entryCount(), 1);
-    EXPECT_EQ(t.DevTable[0][19], "t19");
+    EXPECT_EQ(t.DevTable[0].field(19), "t19");
 }
 
 TEST(ExpandTabs, EveryTabIsEightBlanks) {
@@ -189,7 +192,7 @@ TEST(ParseDeviceFileLimits, EntriesPastTheHundredAndFirstIgnored) {
     file += "Ver after\r\n";
     DeviceTable t = ParseDeviceFile(file);
     ASSERT_EQ(t.entryCount(), 101);
-    EXPECT_EQ(t.DevTable[100][0], "E100");
+    EXPECT_EQ(t.DevTable[100].Name, "E100");
     EXPECT_EQ(t.listLines().size(), 101u);
     EXPECT_EQ(t.IniVersion, "Ver after");
     // Said once, with the count: comments, blank lines and the version line are no rows.
@@ -201,14 +204,14 @@ TEST(ParseDeviceFileLimits, EntriesPastTheHundredAndFirstIgnored) {
 TEST(ParseDeviceFileLimits, MegabyteLines) {
     DeviceTable one = ParseDeviceFile(std::string(1 << 20, 'x') + "\r\nB\r\n");
     ASSERT_EQ(one.entryCount(), 2);
-    EXPECT_EQ(one.DevTable[0][0].size(), std::size_t{1} << 20);
+    EXPECT_EQ(one.DevTable[0].Name.size(), std::size_t{1} << 20);
 
     std::string many;
     for (int i = 0; i < (1 << 19); ++i)
         many += "a ";
     DeviceTable t = ParseDeviceFile(many);
     ASSERT_EQ(t.entryCount(), 1);
-    EXPECT_EQ(t.DevTable[0][19], "a");
+    EXPECT_EQ(t.DevTable[0].field(19), "a");
 }
 
 TEST(ParseDeviceFileLimits, RandomBytesNeverBreakTheTable) {
@@ -224,9 +227,10 @@ TEST(ParseDeviceFileLimits, RandomBytesNeverBreakTheTable) {
         DeviceTable t = ParseDeviceFile(bytes);
         ASSERT_LE(t.entryCount(), 101);
         ASSERT_TRUE(validUtf8(t.IniVersion));
-        for (const DevRow& r : t.DevTable) {
-            EXPECT_FALSE(r[0].empty());
-            for (const std::string& f : r) {
+        for (const DeviceEntry& r : t.DevTable) {
+            EXPECT_FALSE(r.Name.empty());
+            for (std::size_t i = 0; i < DeviceEntry::kFields; ++i) {
+                const std::string& f = r.field(i);
                 ASSERT_TRUE(validUtf8(f));
                 EXPECT_EQ(f.find(' '), std::string::npos);
             }
@@ -244,7 +248,7 @@ TEST(LoadDeviceFile, LargeFileIsCutOffAndSaysHowMuch) {
     std::filesystem::resize_file(path, kMaxDeviceFileBytes + (1u << 20));
     DeviceTable t = LoadDeviceFile(path.string());
     ASSERT_EQ(t.entryCount(), 1);
-    EXPECT_EQ(t.DevTable[0][0].size(), kMaxDeviceFileBytes);
+    EXPECT_EQ(t.DevTable[0].Name.size(), kMaxDeviceFileBytes);
     EXPECT_EQ(t.IgnoredBytes, 1u << 20);
     EXPECT_EQ(t.LoadError, "");
     EXPECT_EQ(t.ignoredNote(),
@@ -284,114 +288,6 @@ TEST(LoadDeviceFile, MissingFileGivesEmptyTable) {
     DeviceTable t = LoadDeviceFile("/nonexistent/zanto.ini");
     EXPECT_EQ(t.entryCount(), 0);
     EXPECT_EQ(t.IniVersion, "");
-}
-
-class ApplyDeviceRowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        table = ParseDeviceFile(
-            "24C02 (2Kbit) 2 8 8 1 0 note 5V 1M 2K 5ms 400k\r\n"    // 0
-            "93C46 (1Kbit) 3 7 0 0 7 \x83\x6D\x81\x5B\x83\x67\r\n"  // 1, note ノート
-            "Short 1 2 7 8\r\n"                                     // 2
-            "Bad (x) 2 x7 8 1 0\r\n"                                // 3
-            "Small (x) 2 3 8 1 0\r\n"                               // 4
-            "Big (x) 2 18 8 1 0\r\n"                                // 5
-            "NoPage (x) 2 8 0 1 0\r\n"                              // 6
-            "Bits (x) 3 8 0 0 99\r\n"                               // 7
-            "Other (x) 7 8 0 0 0 n\r\n"                             // 8
-            "Plus (x) +3 9 0 0 -1\r\n"                              // 9
-            "Huge (x) 2 99999999999 8 1 0\r\n"                      // 10
-            "Signed (x) +3 9 0 0 +9\r\n");                          // 11
-        state.DevFamily = 9;
-        state.MemSize = 9;
-        state.DevNote = "old";
-    }
-    DeviceTable table;
-    DeviceState state;
-    std::string why;
-};
-
-TEST_F(ApplyDeviceRowTest, CopiesGeometry) {
-    ASSERT_TRUE(ApplyDeviceRow(table, 0, state, why)) << why;
-    EXPECT_EQ(state.DevFamily, 2);
-    EXPECT_EQ(state.MemSize, 8);
-    EXPECT_EQ(state.PageSize, 8);
-    EXPECT_EQ(state.AddrMode24, 1);
-    EXPECT_EQ(state.AddrBits93, 0);
-    EXPECT_EQ(state.DevNote, "note");
-    EXPECT_TRUE(state.DataBuf.empty()) << "the buffer is left to the caller";
-
-    ASSERT_TRUE(ApplyDeviceRow(table, 1, state, why)) << why;
-    EXPECT_EQ(state.DevFamily, 3);
-    EXPECT_EQ(state.AddrBits93, 7);
-    EXPECT_EQ(state.DevNote, "ノート");
-}
-
-TEST_F(ApplyDeviceRowTest, MissingFieldsReadAsZero) {
-    ASSERT_TRUE(ApplyDeviceRow(table, 2, state, why)) << why;
-    EXPECT_EQ(state.DevFamily, 2);
-    EXPECT_EQ(state.MemSize, 7);
-    EXPECT_EQ(state.PageSize, 8);
-    EXPECT_EQ(state.AddrMode24, 0);
-    EXPECT_EQ(state.AddrBits93, 0);
-    EXPECT_EQ(state.DevNote, "");
-}
-
-TEST_F(ApplyDeviceRowTest, OtherFamilyAndSignedNumbersAccepted) {
-    ASSERT_TRUE(ApplyDeviceRow(table, 8, state, why)) << why;
-    EXPECT_EQ(state.DevFamily, 7);
-    ASSERT_TRUE(ApplyDeviceRow(table, 11, state, why)) << why;
-    EXPECT_EQ(state.DevFamily, 3);
-    EXPECT_EQ(state.AddrBits93, 9);
-}
-
-TEST_F(ApplyDeviceRowTest, RefusesUnusableRowsAndKeepsState) {
-    for (int index : {3, 4, 5, 6, 7, 9, 10, -1, 12, 1000}) {
-        DeviceState before = state;
-        why.clear();
-        EXPECT_FALSE(ApplyDeviceRow(table, index, state, why)) << "row " << index;
-        EXPECT_FALSE(why.empty()) << "row " << index;
-        EXPECT_EQ(state.DevFamily, before.DevFamily);
-        EXPECT_EQ(state.MemSize, before.MemSize);
-        EXPECT_EQ(state.DevNote, before.DevNote);
-    }
-}
-
-TEST_F(ApplyDeviceRowTest, ReasonNamesTheField) {
-    ASSERT_FALSE(ApplyDeviceRow(table, 3, state, why));
-    EXPECT_NE(why.find("MemSize"), std::string::npos) << why;
-    EXPECT_NE(why.find("x7"), std::string::npos) << why;
-}
-
-// A refusal quotes the name and the field as readable text: a NUL or another control byte would
-// cut or garble the message, a huge name would bury it.
-TEST(ApplyDeviceRowText, QuotedNamesAreCleanAndShort) {
-    const std::string fffd = "\xEF\xBF\xBD";
-    const std::string huge(10u << 20, 'N');
-    const struct {
-        const char* what;
-        std::string file;
-        std::string want;
-    } cases[] = {
-        {"NUL in the name", std::string("A\0B (x) 2 99 8\r\n", 16),
-         "A" + fffd + "B: デバイス定義の MemSize が範囲外です (4～17): 99"},
-        {"control bytes in the field", "Chip (x) 2 \x01\x1b\x7f 8\r\n",
-         "Chip: デバイス定義の MemSize (項目 3) が数値ではありません: " + fffd + fffd + fffd},
-        {"huge name", huge + " (x) 2 99 8\r\n",
-         std::string(39, 'N') + "…: デバイス定義の MemSize が範囲外です (4～17): 99"},
-        {"huge field", "Chip (x) 2 8 " + huge + "\r\n",
-         "Chip: デバイス定義の PageSize (項目 4) が数値ではありません: " + std::string(39, 'N') +
-             "…"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const DeviceTable t = ParseDeviceFile(c.file);
-        ASSERT_EQ(t.entryCount(), 1);
-        DeviceState s;
-        std::string why;
-        EXPECT_FALSE(ApplyDeviceRow(t, 0, s, why));
-        EXPECT_EQ(why, c.want);
-    }
 }
 
 }  // namespace

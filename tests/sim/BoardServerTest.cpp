@@ -100,6 +100,33 @@ TEST(BoardServerOptions, ParsesEveryOption) {
     EXPECT_EQ(o.rxBuffer, 64u);
 }
 
+TEST(BoardServerOptions, AddressesTakeDecimalOrHexAsZantoCliDoes) {
+    struct Case {
+        const char* given;
+        long address;
+    };
+    const Case cases[] = {
+        {"82", 82}, {"0x52", 0x52}, {"0X1fFfF", 0x1FFFF}, {"010", 10}, {"0", 0}, {"0x0", 0},
+    };
+    for (const Case& c : cases) {
+        ServerOptions o;
+        std::string msg;
+        ASSERT_EQ(parseServerOptions({"--drop-write", c.given}, o, msg), ParseOutcome::Run)
+            << c.given << ": " << msg;
+        EXPECT_EQ(o.dropWritesAt, c.address) << c.given;
+        ServerOptions joined;
+        ASSERT_EQ(parseServerOptions({std::string("--drop-write=") + c.given}, joined, msg),
+                  ParseOutcome::Run);
+        EXPECT_EQ(joined.dropWritesAt, c.address) << c.given;
+    }
+    for (const char* bad : {"0x", "0x20000", "131072", "-1", "0x-1", "x52", "52h", "0x 52", ""}) {
+        ServerOptions o;
+        std::string msg;
+        EXPECT_EQ(parseServerOptions({"--drop-write", bad}, o, msg), ParseOutcome::Error) << bad;
+        EXPECT_NE(msg.find("0x-hex"), std::string::npos) << msg;
+    }
+}
+
 TEST(BoardServerOptions, RejectsBadInputWithAMessage) {
     struct Case {
         std::vector<std::string> args;
@@ -308,7 +335,7 @@ TEST(BoardServerProgram, ImageLoadsAtStartAndIsSavedOnSignals) {
                 "7"));
         const std::string r = t.receive(7);
         ASSERT_EQ(r.size(), 7u);
-        EXPECT_EQ(r.substr(0, 2), std::string(1, '\xa0') + '\0');  // "9" echo, acknowledged
+        EXPECT_EQ(r.substr(0, 2), std::string("9") + '\0');  // "9" by default, acknowledged
         EXPECT_EQ(static_cast<unsigned char>(r[6]), 0x42);
         // Write 0x99 at 0x10.
         t.send(raw("1mwa\x02mwa\x06"));

@@ -5,6 +5,7 @@
 // and drive its windows from outside, as a user would.
 
 #include <sys/prctl.h>
+#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPoint>
@@ -96,18 +97,45 @@ public:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
-    // The first visible top-level window whose title contains `title`, waited for.
+    // The first visible top-level window whose title contains `title`, waited for. The title is
+    // read from _NET_WM_NAME, which holds UTF-8 whatever the locale: the old WM_NAME that
+    // "xdotool search --name" matches is in the program's locale encoding, and a Japanese title
+    // is lost there in the POSIX locale of a system without one.
     std::optional<QString> waitForWindow(const QString& title, int timeoutMs = 10000) const {
         std::optional<QString> id;
         waitFor(
             [&] {
-                id = tool("xdotool", {"search", "--onlyvisible", "--name", title});
-                if (id) id = id->section(u'\n', 0, 0).trimmed();
-                return id && !id->isEmpty();
+                id.reset();
+                // Every visible window with a class hint, as every toolkit window has.
+                const auto all = tool("xdotool", {"search", "--onlyvisible", "--class", ""});
+                if (!all) return false;
+                for (const QString& line : all->split(u'\n', Qt::SkipEmptyParts)) {
+                    const QString window = line.trimmed();
+                    if (netWmName(window).value_or(QString()).contains(title)) {
+                        id = window;
+                        return true;
+                    }
+                }
+                return false;
             },
             timeoutMs);
-        if (id && id->isEmpty()) return std::nullopt;
         return id;
+    }
+
+    // The window's _NET_WM_NAME, taken as bytes (xprop would turn text into the locale's
+    // encoding); nothing when the window has none.
+    std::optional<QString> netWmName(const QString& window) const {
+        // "_NET_WM_NAME(UTF8_STRING) = 0x53, 0x65, ..."
+        const auto out = tool("xprop", {"-id", window, "-f", "_NET_WM_NAME", "8x", "_NET_WM_NAME"});
+        if (!out || !out->contains(u'=')) return std::nullopt;
+        QByteArray bytes;
+        for (const QString& item : out->section(u'=', 1).split(u',', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const uint b = item.trimmed().toUInt(&ok, 16);
+            if (!ok || b > 0xFF) return std::nullopt;
+            bytes.append(static_cast<char>(b));
+        }
+        return QString::fromUtf8(bytes);
     }
 
     struct Geometry {

@@ -4,15 +4,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
+#include <iterator>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
 #include "app/Files.h"
 #include "app/TextHelpers.h"
-#include "buffer/DeviceState.h"
 
 namespace zanto {
 
@@ -128,18 +128,6 @@ std::size_t countChars(std::string_view utf8) {
     return n;
 }
 
-// A whole-number field: decimal digits with an optional sign; empty counts as 0.
-std::optional<std::int32_t> wholeNumber(const std::string& field) {
-    if (field.empty()) return 0;
-    const char* first = field.data();
-    const char* last = field.data() + field.size();
-    if (*first == '+') ++first;
-    std::int32_t v = 0;
-    auto [ptr, ec] = std::from_chars(first, last, v);
-    if (ec != std::errc() || ptr != last || first == last) return std::nullopt;
-    return v;
-}
-
 }  // namespace
 
 std::string ExpandTabs(std::string_view text) {
@@ -172,14 +160,30 @@ std::array<std::string, DeviceTable::kTokenSlots> SplitEntryLine(std::string_vie
     return slots;
 }
 
+std::string& DeviceEntry::field(std::size_t i) {
+    return const_cast<std::string&>(std::as_const(*this).field(i));
+}
+
+const std::string& DeviceEntry::field(std::size_t i) const {
+    static constexpr std::string DeviceEntry::*kNamed[] = {
+        &DeviceEntry::Name,       &DeviceEntry::ListText, &DeviceEntry::DevFamily,
+        &DeviceEntry::MemSize,    &DeviceEntry::PageSize, &DeviceEntry::AddrMode24,
+        &DeviceEntry::AddrBits93, &DeviceEntry::DevNote,  &DeviceEntry::Vdd,
+        &DeviceEntry::Endurance,  &DeviceEntry::Density,  &DeviceEntry::WriteSpeed,
+        &DeviceEntry::ClockSpeed};
+    constexpr std::size_t kNamedCount = std::size(kNamed);
+    static_assert(kNamedCount + std::tuple_size_v<decltype(Unused)> == kFields);
+    return i < kNamedCount ? this->*kNamed[i] : Unused.at(i - kNamedCount);
+}
+
 std::vector<std::string> DeviceTable::listLines() const {
     std::vector<std::string> lines;
     lines.reserve(DevTable.size());
-    for (const DevRow& row : DevTable) {
-        std::string line = row[0];
+    for (const DeviceEntry& entry : DevTable) {
+        std::string line = entry.Name;
         std::size_t chars = countChars(line);
         if (chars < 9) line.append(9 - chars, ' ');
-        line += row[1];
+        line += entry.ListText;
         lines.push_back(std::move(line));
     }
     return lines;
@@ -201,10 +205,10 @@ DeviceTable ParseDeviceFile(std::string_view cp932Bytes) {
             return;
         }
         auto tokens = SplitEntryLine(line);
-        DevRow row;
-        for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] = std::move(tokens[i]);
-        table.DevTable.push_back(std::move(row));
+        DeviceEntry entry;
+        for (std::size_t i = 0; i < DeviceEntry::kFields; ++i)
+            entry.field(i) = std::move(tokens[i]);
+        table.DevTable.push_back(std::move(entry));
     });
     return table;
 }
@@ -274,52 +278,6 @@ DeviceTable LoadDeviceFile(const std::string& path) {
     DeviceTable table = ParseDeviceFile(bytes);
     table.IgnoredBytes = ignored;
     return table;
-}
-
-bool ApplyDeviceRow(const DeviceTable& table, int index, DeviceState& state, std::string& why) {
-    if (index < 0 || index >= table.entryCount()) {
-        why = "デバイス番号 " + std::to_string(index) + " はデバイス定義ファイルにありません。";
-        return false;
-    }
-    const DevRow& row = table.DevTable[static_cast<std::size_t>(index)];
-    std::int32_t values[5] = {};
-    static const char* const kNames[5] = {"DevFamily", "MemSize", "PageSize", "AddrMode24",
-                                          "AddrBits93"};
-    for (int f = 0; f < 5; ++f) {
-        auto v = wholeNumber(row[static_cast<std::size_t>(f + 2)]);
-        if (!v) {
-            why = QuotedName(row[0]) + ": デバイス定義の " + kNames[f] + " (項目 " +
-                  std::to_string(f + 2) +
-                  ") が数値ではありません: " + QuotedName(row[static_cast<std::size_t>(f + 2)]);
-            return false;
-        }
-        values[f] = *v;
-    }
-    const auto [family, memSize, pageSize, addrMode24, addrBits93] = values;
-    if (memSize < 4 || memSize > 17) {
-        why = QuotedName(row[0]) +
-              ": デバイス定義の MemSize が範囲外です (4～17): " + QuotedName(row[3]);
-        return false;
-    }
-    // The 24Cxx page write steps through the block page by page; a page of 0 bytes would never
-    // end it.
-    if (family == kFamily24Cxx && (pageSize < 1 || pageSize > (1 << 17))) {
-        why = QuotedName(row[0]) + ": デバイス定義の PageSize が不正です: " + QuotedName(row[4]);
-        return false;
-    }
-    // 93Cxx addresses are shifted out bit by bit from an int; a negative or huge count would
-    // shift past its width.
-    if (family == kFamily93Cxx && (addrBits93 < 0 || addrBits93 > 24)) {
-        why = QuotedName(row[0]) + ": デバイス定義の AddrBits93 が不正です: " + QuotedName(row[6]);
-        return false;
-    }
-    state.DevFamily = family;
-    state.MemSize = memSize;
-    state.PageSize = pageSize;
-    state.AddrMode24 = addrMode24;
-    state.AddrBits93 = addrBits93;
-    state.DevNote = row[7];
-    return true;
 }
 
 }  // namespace zanto
