@@ -207,7 +207,9 @@ void frmMain::mnuComparePrevious_Click() {
 bool frmMain::readChipImage(std::vector<std::uint8_t>& image, std::size_t& compared) {
     if (m_busy || !m_hasDevice) return false;
     m_commands->chip.verify();
-    if (m_commands->link.ErrFlag != 0 || m_commands->chip.cancelled()) return false;
+    // Differences end a verify with ErrFlag set too; a failed read leaves no list.
+    const bool read = m_commands->link.ErrFlag == 0 || !m_state.VerifyMismatches.empty();
+    if (!read || m_commands->chip.cancelled()) return false;
     // The chip's bytes over the verified range: the buffer's, where the verify found them equal.
     image = m_state.DataBuf;
     for (const auto& m : m_state.VerifyMismatches)
