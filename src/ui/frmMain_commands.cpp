@@ -76,7 +76,9 @@ void frmMain::createCommands(const SerialLineFactory& line) {
 void frmMain::Cmd_READ_all_Click() {
     if (m_busy || !m_hasDevice) return;
     if (!confirmDiscard(tr("読み出す前に、変更を保存しますか？"))) return;
+    const std::vector<std::uint8_t> before = m_state.DataBuf;
     m_commands->chip.blockRead();
+    recordReplace(before, tr("Block Read"));
     bufferChanged();
     // The buffer now holds the chip's contents.
     if (m_commands->link.ErrFlag == 0 && !m_commands->chip.cancelled()) setModified(false);
@@ -84,8 +86,12 @@ void frmMain::Cmd_READ_all_Click() {
 
 void frmMain::Cmd_READ_single_Click() {
     if (m_busy || !m_hasDevice) return;
+    const int address = currentAddress();
+    const std::uint8_t before[] = {
+        address >= 0 ? m_state.DataBuf[static_cast<std::size_t>(address)] : std::uint8_t{0}};
     m_commands->chip.byteRead();
     if (m_commands->link.ErrFlag != 0) return;
+    if (address >= 0) recordEdit(static_cast<std::size_t>(address), before, tr("Byte Read"));
     bufferChanged();
     // The byte read changed the buffer: its row's text and the sum follow, as after an edit.
     rebuildAsciiCell();
@@ -113,7 +119,11 @@ void frmMain::mnuBufferClear_Click() {
     // A transfer writes into the buffer while it runs; it must not be replaced under it.
     if (m_busy) return;
     if (!confirmDiscard(tr("バッファをクリアする前に、変更を保存しますか？"))) return;
+    const std::vector<std::uint8_t> before = m_state.DataBuf;
     GridReset();
+    // One step that undo takes back; blank, the buffer holds nothing to lose.
+    recordReplace(before, tr("バッファのクリア"));
+    setModified(false);
     setPanel(1, kBufferCleared);
 }
 

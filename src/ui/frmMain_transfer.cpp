@@ -370,6 +370,7 @@ void frmMain::bufferChanged() {
     if (!m_transfer) return;
     m_model->setMarkedAddresses({});
     m_transfer->list->clearResult();
+    editingBufferChanged();
 }
 
 void frmMain::showVerifyResult(bool verified) {
