@@ -374,12 +374,23 @@
         <source>Finsh</source>
         <translation>Done.</translation>
     </message>
+    <message>
+        <source>ファイルに有効な S レコードのデータレコードがありません: %1</source>
+        <translation>The file has no valid S-record data record: %1</translation>
+    </message>
 </context>
 <context>
     <name>HexDialogs</name>
     <message>
         <source>バイナリファイル</source>
         <translation>Binary files</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramCommand</name>
+    <message>
+        <source>次のチップを入れて Enter</source>
+        <translation>Insert the next chip and press Enter</translation>
     </message>
 </context>
 <context>

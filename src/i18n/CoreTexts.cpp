@@ -106,6 +106,7 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("CoreText", "%1 バイトを読み込みました (残りの %2 バイトは 0xFF)。"),
     QT_TRANSLATE_NOOP("CoreText", "ファイルが空です: %1"),
     QT_TRANSLATE_NOOP("CoreText", "ファイルに有効な Intel HEX のデータレコードがありません: %1"),
+    QT_TRANSLATE_NOOP("CoreText", "ファイルに有効な S レコードのデータレコードがありません: %1"),
     QT_TRANSLATE_NOOP("CoreText", "ファイルをオープンできませんでした: %1 (%2)"),
     QT_TRANSLATE_NOOP("CoreText", "通常のファイルではありません (%1)"),
     QT_TRANSLATE_NOOP("CoreText", "フォルダ"),
