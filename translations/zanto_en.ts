@@ -378,6 +378,10 @@
         <source>ファイルに有効な S レコードのデータレコードがありません: %1</source>
         <translation>The file has no valid S-record data record: %1</translation>
     </message>
+    <message>
+        <source>93Cxx ready error: 書き込みが完了しません (%1)</source>
+        <translation>93Cxx ready error: the write does not complete (%1)</translation>
+    </message>
 </context>
 <context>
     <name>HexDialogs</name>

@@ -47,6 +47,8 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("CoreText", "ソケットのチップは %1 かもしれません。"),
     QT_TRANSLATE_NOOP("CoreText", "%1 バイトの品種"),
     QT_TRANSLATE_NOOP("CoreText", "93Cxx ready error: 書き込みが完了しません"),
+    // The same naming the address whose write did not complete.
+    QT_TRANSLATE_NOOP("CoreText", "93Cxx ready error: 書き込みが完了しません (%1)"),
     QT_TRANSLATE_NOOP("CoreText", "ブランクチェック完了。すべて 0xFF です。"),
     QT_TRANSLATE_NOOP("CoreText", "アドレス:%1"),
     QT_TRANSLATE_NOOP("CoreText", "しばらくお待ちください。"),

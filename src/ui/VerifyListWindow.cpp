@@ -14,15 +14,15 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "transfer/TransferRules.h"
+
 namespace zanto {
 
 namespace {
 
+// As the grid's row addresses and the status texts show it.
 QString addressText(std::int32_t address) {
-    return QStringLiteral("0x%1")
-        .arg(address, 5, 16, QChar(u'0'))
-        .toUpper()
-        .replace(QStringLiteral("0X"), QStringLiteral("0x"));
+    return QString::fromStdString(HexAddressText(address));
 }
 
 QString byteText(std::uint8_t b) {

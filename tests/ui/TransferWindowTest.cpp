@@ -159,7 +159,7 @@ TEST_P(VerifyOnBoard, AfterChangingOneByteOfTheBufferExactlyThatCellIsMarked) {
     ASSERT_EQ(state.DataBuf[address], changed);
 
     QTest::mouseClick(w->Cmd_Verify(), Qt::LeftButton);
-    EXPECT_EQ(panel(1), "ベリファイエラー。1 バイトが一致しません (最初は 0x24)。");
+    EXPECT_EQ(panel(1), "ベリファイエラー。1 バイトが一致しません (最初は 0x000024)。");
     ASSERT_EQ(state.VerifyMismatches.size(), 1u);
     EXPECT_EQ(state.VerifyMismatches[0].address, address);
     EXPECT_EQ(state.VerifyMismatches[0].buffer, changed);
@@ -175,7 +175,7 @@ TEST_P(VerifyOnBoard, AfterChangingOneByteOfTheBufferExactlyThatCellIsMarked) {
     VerifyListWindow* list = w->verifyList();
     EXPECT_TRUE(list->isVisible());
     ASSERT_EQ(list->mismatches().size(), 1u);
-    EXPECT_EQ(list->cellText(0, 0), "0x00024");
+    EXPECT_EQ(list->cellText(0, 0), "0x000024");
     EXPECT_FALSE(w->isBusy());
     EXPECT_TRUE(w->Cmd_Verify()->isEnabled());
     EXPECT_EQ(state.DataBuf[address], changed) << "a verify never changes the buffer";
@@ -349,7 +349,7 @@ TEST_F(TransferWindow, AByteThatWillNotTakeIsMarkedAfterTheWriteOnlyWithVerifyAf
 
     w->ChkVerifyAfterWrite()->setChecked(true);
     QTest::mouseClick(w->Cmd_WRITE_all(), Qt::LeftButton);
-    EXPECT_NE(panel(1).find("ベリファイエラー。1 バイトが一致しません (最初は 0x10)。"),
+    EXPECT_NE(panel(1).find("ベリファイエラー。1 バイトが一致しません (最初は 0x000010)。"),
               std::string::npos)
         << panel(1);
     EXPECT_EQ(marked(), std::vector<int>{0x10});

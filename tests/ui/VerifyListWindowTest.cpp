@@ -47,7 +47,7 @@ TEST_F(VerifyList, ShowsEachMismatchWithBothBytes) {
     w.setMismatches(kFound);
     ASSERT_EQ(w.table()->model()->rowCount(), 3);
     const char* expected[3][3] = {
-        {"0x00012", "5A", "FF"}, {"0x00013", "00", "80"}, {"0x1FFFF", "A5", "5A"}};
+        {"0x000012", "5A", "FF"}, {"0x000013", "00", "80"}, {"0x01FFFF", "A5", "5A"}};
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(w.cellText(r, c).toStdString(), expected[r][c]) << r << "," << c;
