@@ -382,6 +382,10 @@
         <source>93Cxx ready error: 書き込みが完了しません (%1)</source>
         <translation>93Cxx ready error: the write does not complete (%1)</translation>
     </message>
+    <message>
+        <source>中止中.....</source>
+        <translation>Stopping.....</translation>
+    </message>
 </context>
 <context>
     <name>HexDialogs</name>

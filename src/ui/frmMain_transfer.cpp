@@ -46,6 +46,8 @@ constexpr int kTickMs = 250;
 // The bar and its times change at most this often (seconds of the link's clock): a byte's
 // report comes every few milliseconds, and each change costs a repaint.
 constexpr double kBarUpdateSeconds = 0.05;
+// Panel 1 from the stop request to the transfer's own closing text.
+constexpr const char* kStopping = "中止中.....";
 constexpr int kBarSteps = 10000;
 
 bool settingOn(const SettingsStore& store, const char* key, bool def) {
@@ -256,6 +258,12 @@ void frmMain::transferBusy(bool busy) {
     t.bar->hide();
     t.bar->reset();
     t.estimate = TransferEstimate();
+    // A transfer that ended early (stopped, failed, a verify) left its percentage in panel 3;
+    // the panel goes back to the selected cell's address.
+    const std::string shown = panelText(3);
+    const int address = currentAddress();
+    if (!shown.empty() && shown.back() == '%' && address >= 0)
+        setPanel(3, "アドレス:" + std::to_string(address));
     if (t.exitPending) {
         // The transfer has come to its stop; the close goes ahead once its command has returned.
         // Should it be refused after all (a question answered Cancel), the next transfer ends
@@ -336,6 +344,8 @@ void frmMain::Cmd_Cancel_Click() {
     // Taken: the transfer stops at its next safe point.
     m_transfer->cmdCancel->setEnabled(false);
     m_transfer->actCancel->setEnabled(false);
+    // A page once started is finished on the bus; until the stop, the panel says it is coming.
+    setPanel(1, kStopping);
 }
 
 void frmMain::applyTransferSettings() {
@@ -403,6 +413,7 @@ bool frmMain::closeDuringTransfer(bool ask) {
             return;
         }
         x.cancel = true;
+        setPanel(1, kStopping);
         x.exitPending = true;
         x.cmdCancel->setEnabled(false);
         x.actCancel->setEnabled(false);
