@@ -21,6 +21,7 @@
 #include "HexGridModel.h"
 #include "TransferEstimate.h"
 #include "VerifyListWindow.h"
+#include "WindowPlacement.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
@@ -330,8 +331,15 @@ void frmMain::mnuChipBlankCheck_Click() {
 void frmMain::mnuVerifyList_Click() {
     VerifyListWindow* list = m_transfer->list;
     if (!list->isVisible()) {
+        // Beside the window, never over its buttons; the list's frame is taken to be as wide
+        // as the window's own until it has one.
         list->adjustSize();
-        list->move(frameGeometry().topRight() - QPoint(list->width() / 2, -40));
+        const QMargins frame(geometry().left() - frameGeometry().left(),
+                             geometry().top() - frameGeometry().top(),
+                             frameGeometry().right() - geometry().right(),
+                             frameGeometry().bottom() - geometry().bottom());
+        const QSize size = list->size().grownBy(frame);
+        list->move(PlaceBeside(frameGeometry(), size, AvailableArea(this)));
     }
     list->show();
     list->raise();
