@@ -35,6 +35,15 @@ void UseNameFilters(QFileDialog& dialog, const QString& pairs) {
     dialog.setNameFilters(QtNameFilters(pairs));
 }
 
+void StartDialogIn(QFileDialog& dialog, const QString& folder) {
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        dialog.setDirectory(folder);
+        return;
+    }
+    // Installed, the current folder is the program's own system folder, where a user cannot save.
+    if (!QFileInfo(QDir::currentPath()).isWritable()) dialog.setDirectory(QDir::homePath());
+}
+
 QString FolderOf(const QString& path) {
     return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
 }
@@ -44,15 +53,6 @@ namespace {
 // "Name|pattern" of the binary images.
 QString binPair() {
     return QCoreApplication::translate("HexDialogs", "バイナリファイル") + QStringLiteral("|*.bin");
-}
-
-void startIn(QFileDialog& dialog, const QString& folder) {
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-        dialog.setDirectory(folder);
-        return;
-    }
-    // Installed, the current folder is the program's own system folder, where a user cannot save.
-    if (!QFileInfo(QDir::currentPath()).isWritable()) dialog.setDirectory(QDir::homePath());
 }
 
 // The HEX filters with the binary one after the HEX entry; the default suffix follows the
@@ -104,7 +104,7 @@ QString RunHexOpenDialog(QWidget* parent, const QString& folder, ImageFormat* fo
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     setImageFilters(dialog, kHexOpenFilter);
-    startIn(dialog, folder);
+    StartDialogIn(dialog, folder);
     dialog.selectFile(QString::fromUtf8(kHexOpenPreset));
     return chosen(dialog, format);
 }
@@ -118,7 +118,7 @@ QString RunHexSaveDialog(QWidget* parent, const QString& folder, const QString& 
     // The command asks its own overwrite question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     setImageFilters(dialog, kHexSaveFilter);
-    startIn(dialog, folder);
+    StartDialogIn(dialog, folder);
     if (FormatForPath(lastFile.toStdString()) == ImageFormat::Bin) {
         dialog.selectNameFilter(BinNameFilter());
         dialog.setDefaultSuffix(QStringLiteral("bin"));

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "HexDialogs.h"
 #include "transfer/TransferRules.h"
 
 namespace zanto {
@@ -209,8 +210,12 @@ void VerifyListWindow::saveClicked() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({tr("テキスト ファイル (*.txt)"), tr("すべてのファイル (*)")});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
-        dialog.setDirectory(m_lastFolder);
+    // Its own last folder, else where the HEX files are saved, else (none, or the program's
+    // folder of an installed tree) the home folder.
+    const QString folder = !m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir()
+                               ? m_lastFolder
+                               : (m_saveFolder ? m_saveFolder() : QString());
+    StartDialogIn(dialog, folder);
     dialog.selectFile(QStringLiteral("verify.txt"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString path = dialog.selectedFiles().first();

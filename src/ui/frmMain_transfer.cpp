@@ -121,6 +121,8 @@ void frmMain::buildTransferControls(QGridLayout* blockBox) {
 
     t.list = new VerifyListWindow(this);
     t.list->hide();
+    t.list->setSaveFolder(
+        [this] { return QString::fromStdString(Settings(m_settings).saveDir()); });
     connect(t.list, &VerifyListWindow::addressActivated, this, [this](int address) {
         if (m_busy || address < 0 || static_cast<std::size_t>(address) >= m_state.DataBuf.size())
             return;
