@@ -386,6 +386,86 @@
         <source>中止中.....</source>
         <translation>Stopping.....</translation>
     </message>
+    <message>
+        <source>消去終了。 (%1sec) </source>
+        <translation>Erase finished. (%1sec) </translation>
+    </message>
+    <message>
+        <source>すべて 0xFF です。</source>
+        <translation>Every byte is 0xFF.</translation>
+    </message>
+    <message>
+        <source>グリッドはバッファを表示したままです。</source>
+        <translation>The grid still shows the buffer.</translation>
+    </message>
+    <message>
+        <source>チップが応答しません (%1)。</source>
+        <translation>The chip does not answer (%1).</translation>
+    </message>
+    <message>
+        <source>何も書き込んでいません。</source>
+        <translation>Nothing was written.</translation>
+    </message>
+    <message>
+        <source>ソケットのチップは選択したデバイスより小さい品種です。</source>
+        <translation>The chip in the socket is a smaller type than the selected device.</translation>
+    </message>
+    <message>
+        <source>チップが書き込み禁止です (WP ピン、または保護された領域)。%1 から先は書き込んでいません。</source>
+        <translation>The chip is write-protected (the WP pin, or a protected area). Nothing from %1 on was written.</translation>
+    </message>
+    <message>
+        <source> (再書き込み %1 ページ、%2 で書き込み禁止のため中止)</source>
+        <translation> (%1 pages written again, stopped at %2: write-protected)</translation>
+    </message>
+    <message>
+        <source> (再書き込み %1 バイト、%2 で書き込み禁止のため中止)</source>
+        <translation> (%1 bytes written again, stopped at %2: write-protected)</translation>
+    </message>
+    <message>
+        <source>通信が乱れました: 余分な応答を受信しました</source>
+        <translation>Communication disturbed: a byte came that answered no command</translation>
+    </message>
+    <message>
+        <source>通信が乱れました: 高速通信の応答が合いません (オプション → 高速通信 を切ってください)</source>
+        <translation>Communication disturbed: the fast link&apos;s replies do not fit (turn off Options → Fast link)</translation>
+    </message>
+    <message>
+        <source>CH341A が見つかりません</source>
+        <translation>No CH341A found</translation>
+    </message>
+    <message>
+        <source>ジャンパーを I2C/SPI 側にしてください</source>
+        <translation>Set the jumper to the I2C/SPI side</translation>
+    </message>
+    <message>
+        <source>CH341A は他のプログラムが使用中です。</source>
+        <translation>Another program is using the CH341A.</translation>
+    </message>
+    <message>
+        <source>CH341A との通信が切れました。</source>
+        <translation>The connection to the CH341A was lost.</translation>
+    </message>
+    <message>
+        <source>CH341A が応答しません。</source>
+        <translation>The CH341A does not answer.</translation>
+    </message>
+    <message>
+        <source>CH341A の USB 通信でエラーが起きました。</source>
+        <translation>USB error while talking to the CH341A.</translation>
+    </message>
+    <message>
+        <source>CH341A の USB 通信でエラーが起きました。 (%1)</source>
+        <translation>USB error while talking to the CH341A. (%1)</translation>
+    </message>
+    <message>
+        <source>%1 : 未接続</source>
+        <translation>%1 : not connected</translation>
+    </message>
+    <message>
+        <source>CH341A (%1) を開く権限がありません。udev 規則 70-zanto-ch341a.rules を /etc/udev/rules.d に置き（パッケージでは /usr/lib/udev/rules.d に入ります）、sudo udevadm control --reload-rules の後でアダプターを差し直してください。</source>
+        <translation>No permission to open the CH341A (%1). Put the udev rule 70-zanto-ch341a.rules in /etc/udev/rules.d (the package installs it in /usr/lib/udev/rules.d), run sudo udevadm control --reload-rules, then plug the adapter in again.</translation>
+    </message>
 </context>
 <context>
     <name>HexDialogs</name>

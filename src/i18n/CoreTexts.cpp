@@ -36,6 +36,19 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("CoreText", "ブランクチェックできません。読み出しに失敗しました。"),
     QT_TRANSLATE_NOOP("CoreText", "消去中....."),
     QT_TRANSLATE_NOOP("CoreText", "消去終了。 (%1sec)"),
+    // Put ahead of the erase's verify result.
+    QT_TRANSLATE_NOOP("CoreText", "消去終了。 (%1sec) "),
+    QT_TRANSLATE_NOOP("CoreText", "すべて 0xFF です。"),
+    QT_TRANSLATE_NOOP("CoreText", "グリッドはバッファを表示したままです。"),
+    // The chip checks before a write: presence, write protection.
+    QT_TRANSLATE_NOOP("CoreText", "チップが応答しません (%1)。"),
+    QT_TRANSLATE_NOOP("CoreText", "何も書き込んでいません。"),
+    QT_TRANSLATE_NOOP("CoreText", "ソケットのチップは選択したデバイスより小さい品種です。"),
+    QT_TRANSLATE_NOOP("CoreText",
+                      "チップが書き込み禁止です (WP ピン、または保護された領域)。%1 "
+                      "から先は書き込んでいません。"),
+    QT_TRANSLATE_NOOP("CoreText", " (再書き込み %1 ページ、%2 で書き込み禁止のため中止)"),
+    QT_TRANSLATE_NOOP("CoreText", " (再書き込み %1 バイト、%2 で書き込み禁止のため中止)"),
     QT_TRANSLATE_NOOP("CoreText", "ブランクチェック中....."),
     QT_TRANSLATE_NOOP("CoreText", "ベリファイ中....."),
     QT_TRANSLATE_NOOP("CoreText", " (再書き込み %1 ページ)"),
@@ -48,8 +61,25 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("CoreText", "ソケットのチップは %1 かもしれません。"),
     QT_TRANSLATE_NOOP("CoreText", "%1 バイトの品種"),
     QT_TRANSLATE_NOOP("CoreText", "93Cxx ready error: 書き込みが完了しません"),
-    // The same naming the address whose write did not complete.
     QT_TRANSLATE_NOOP("CoreText", "93Cxx ready error: 書き込みが完了しません (%1)"),
+    QT_TRANSLATE_NOOP("CoreText", "通信が乱れました: 余分な応答を受信しました"),
+    QT_TRANSLATE_NOOP("CoreText",
+                      "通信が乱れました: 高速通信の応答が合いません (オプション → 高速通信 "
+                      "を切ってください)"),
+    // The CH341A USB adapter.
+    QT_TRANSLATE_NOOP("CoreText", "CH341A が見つかりません"),
+    QT_TRANSLATE_NOOP("CoreText", "ジャンパーを I2C/SPI 側にしてください"),
+    QT_TRANSLATE_NOOP("CoreText", "CH341A は他のプログラムが使用中です。"),
+    QT_TRANSLATE_NOOP("CoreText", "CH341A との通信が切れました。"),
+    QT_TRANSLATE_NOOP("CoreText", "CH341A が応答しません。"),
+    QT_TRANSLATE_NOOP("CoreText", "CH341A の USB 通信でエラーが起きました。"),
+    QT_TRANSLATE_NOOP("CoreText", "CH341A の USB 通信でエラーが起きました。 (%1)"),
+    QT_TRANSLATE_NOOP("CoreText", "%1 : 未接続"),
+    QT_TRANSLATE_NOOP(
+        "CoreText",
+        "CH341A (%1) を開く権限がありません。udev 規則 70-zanto-ch341a.rules を "
+        "/etc/udev/rules.d に置き（パッケージでは /usr/lib/udev/rules.d に入ります）、"
+        "sudo udevadm control --reload-rules の後でアダプターを差し直してください。"),
     QT_TRANSLATE_NOOP("CoreText", "ブランクチェック完了。すべて 0xFF です。"),
     QT_TRANSLATE_NOOP("CoreText", "アドレス:%1"),
     QT_TRANSLATE_NOOP("CoreText", "しばらくお待ちください。"),

@@ -122,7 +122,7 @@ void frmMain::Combo_device_Click() {
     }
     m_deviceIndex = i;
     m_hasDevice = true;
-    const DevRow& row = m_table.DevTable[static_cast<std::size_t>(i)];
+    const DeviceEntry& entry = m_table.DevTable[static_cast<std::size_t>(i)];
 
     setPanel(4, m_state.DevNote);
 
@@ -140,10 +140,11 @@ void frmMain::Combo_device_Click() {
     QString specLine;
     if (m_state.DevFamily == kFamily24Cxx || m_state.DevFamily == kFamily93Cxx) {
         // The shipped devices' values read in the window's language.
-        specLine = QStringLiteral("VDD:") + i18n::CoreText(qs(row[8])) +
-                   QStringLiteral(" Endurance:") + i18n::CoreText(qs(row[9])) +
-                   QStringLiteral(" Density:") + qs(row[10]) + QStringLiteral(" WriteSpeed:") +
-                   qs(row[11]) + QStringLiteral(" ClockSpeed:") + qs(row[12]) + QStringLiteral(" ");
+        specLine = QStringLiteral("VDD:") + i18n::CoreText(qs(entry.Vdd)) +
+                   QStringLiteral(" Endurance:") + i18n::CoreText(qs(entry.Endurance)) +
+                   QStringLiteral(" Density:") + qs(entry.Density) +
+                   QStringLiteral(" WriteSpeed:") + qs(entry.WriteSpeed) +
+                   QStringLiteral(" ClockSpeed:") + qs(entry.ClockSpeed) + QStringLiteral(" ");
     }
     m_lblSpec->setText(specLine);
 

@@ -122,4 +122,12 @@ private:
     SettingsStore* m_settings = nullptr;
 };
 
+// Consecutive repeats folded into one: the sequence of texts a user saw change.
+inline std::vector<std::string> changes(const std::vector<std::string>& texts) {
+    std::vector<std::string> out;
+    for (const auto& t : texts)
+        if (out.empty() || out.back() != t) out.push_back(t);
+    return out;
+}
+
 }  // namespace zanto::test

@@ -204,19 +204,24 @@ TEST_P(BothFamilies, WriteThenVerifyGivesUpAfterTwoRewrites) {
                                         RewritesText(2, r.pages()));
 }
 
-TEST_P(BothFamilies, WriteProtectedChipFailsTheVerify) {
+TEST_P(BothFamilies, WriteProtectedChipIsNamedOrFailsTheVerify) {
     r->board.setWriteProtect(true);
     r->state.DataBuf = randomBytes(r->size(), 13);
     r.commands->setVerifyAfterWrite(true);
     r.commands->blockWrite();
     EXPECT_EQ(r->link.ErrFlag, 1);
-    // A 24Cxx refuses the data bytes with a missing acknowledge, a 93Cxx takes the instruction
-    // and shows ready; either way the read-back says what did not take.
     if (r.pages()) {
+        // A 24Cxx refuses the data bytes with a missing acknowledge: the write stops after the
+        // first page and says why; no read-back follows.
         EXPECT_TRUE(r->host.showed("24Cxx ACK error"));
+        EXPECT_EQ(r->host.panelText(1), ProtectedText(0));
+        EXPECT_TRUE(r.commands->writeProtected());
+        EXPECT_TRUE(r->state.VerifyMismatches.empty());
+        return;
     }
-    // Ahead of the verify's result the write's own text, where the write itself went through.
-    const std::string lead = r.pages() ? "" : writeDoneText(r->host) + " ";
+    // A 93Cxx takes the instruction and shows ready; without the chip checks only the
+    // read-back says what did not take, the write's own text ahead of it.
+    const std::string lead = writeDoneText(r->host) + " ";
     EXPECT_EQ(r->host.panelText(1).rfind(lead + "ベリファイエラー。", 0), 0u)
         << r->host.panelText(1);
     EXPECT_EQ(r->state.VerifyMismatches.size(),
@@ -246,7 +251,12 @@ TEST_P(BothFamilies, EraseThenBlankCheck) {
     r.commands->erase();
     EXPECT_EQ(r->link.ErrFlag, 0) << r->host.panelText(1);
     EXPECT_EQ(r->board.image(), std::vector<std::uint8_t>(r->size(), 0xFF));
-    EXPECT_EQ(r->host.panelText(1), texts::kVerifyOk);
+    // The chip's state, and that the grid still shows the buffer.
+    const std::string done = r->host.panelText(1);
+    EXPECT_EQ(done.rfind(texts::kEraseDone, 0), 0u) << done;
+    EXPECT_NE(done.find(std::string("sec) ") + texts::kErasedBlank + texts::kGridKeepsBuffer),
+              std::string::npos)
+        << done;
     EXPECT_EQ(r->state.DataBuf, buffer);
 
     r.commands->blankCheck();

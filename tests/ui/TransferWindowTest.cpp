@@ -705,7 +705,7 @@ LinkRun readOverLine(const char* fast, const char* windowBytes, std::size_t rxBu
     w.LoadDeviceTable(LoadDeviceFile(ZANTO_BIN_DIR "/zanto.ini"), nullptr);
     const auto& rows = w.deviceTable().DevTable;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i][0] == "24C02") w.selectDevice(static_cast<int>(i));
+        if (rows[i].Name == "24C02") w.selectDevice(static_cast<int>(i));
     w.CmbSize()->setCurrentIndex(w.CmbSize()->count() - 1);
     w.CmbSize_Click();
     const double start = port->now();

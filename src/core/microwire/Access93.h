@@ -34,10 +34,6 @@ public:
 
     Bus93& bus() { return m_bus; }
 
-    static constexpr const char* kAddressOutside = texts::kAddressOutside;
-    static constexpr const char* kBufferChanged = texts::kBufferChanged;
-    static constexpr const char* kBadMemSize = texts::kBadMemSize;
-
 private:
     // BlockAccess
     std::int32_t writeUnit() const override { return 1; }
@@ -62,6 +58,10 @@ private:
     }
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
     bool eraseAll(TransferSession& s) override;
+    ChipPresence presence() override;
+    bool checksBeforeRead() const override { return true; }
+    bool awaitWritten() override;
+    const char* familyName() const override { return "93Cxx"; }
 
     // EWEN: 1 00 11 and AddrBits93 - 2 zero bits, always bit by bit.
     void sendEwen();

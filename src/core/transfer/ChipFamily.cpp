@@ -19,10 +19,14 @@ bool ChipFamily::currentAddress(std::int32_t& address) {
 }
 
 bool ChipFamily::connect() {
-    Read_Version(m_link, m_settings);
+    checkConnection(m_link, m_settings);
     if (m_link.ErrFlag == 1) return false;
     m_link.LostReplies = 0;
     return true;
+}
+
+bool ChipFamily::presentForByteWrite() {
+    return m_transfer.presentForWrite();
 }
 
 void ChipFamily::storeReadByte(std::uint8_t byte) {
