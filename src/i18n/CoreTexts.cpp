@@ -65,6 +65,7 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("CoreText", "ベリファイ中....."),
     QT_TRANSLATE_NOOP("CoreText", " (再書き込み %1 ページ)"),
     QT_TRANSLATE_NOOP("CoreText", " (再書き込み %1 バイト)"),
+    QT_TRANSLATE_NOOP("CoreText", "中止中....."),
     QT_TRANSLATE_NOOP("CoreText", "中止しました。"),
     QT_TRANSLATE_NOOP("CoreText", "中止しました。最後に書き込んだアドレス: %1"),
     QT_TRANSLATE_NOOP("CoreText", "中止しました。最後に読み出したアドレス: %1"),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppInfo.h"
+#include "app/Settings.h"
 #include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
 #include "frmMainCommands.h"
@@ -139,9 +140,13 @@ void frmMain::mnuToolsOptions_Click() {
     frmCom com(m_commands->port, settings, AppInfo::title(), this,
                [&settings](int n) { return resolveComPort(n, settings); });
     com.setAdapters(FindCh341aPorts(*m_commands->usbOwner));
+    const int before = Settings(settings).comNo();
     com.Form_Load();
     com.exec();
     m_commands->chooseProgrammer(settings);
+    // What panel 2 said belonged to the port before; the new one has not been checked yet.
+    const int after = Settings(settings).comNo();
+    if (after != before) setPanel(2, "COM" + std::to_string(after + 1));
 }
 
 std::string frmMain::portListText(int index) const {
