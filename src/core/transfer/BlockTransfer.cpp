@@ -87,7 +87,7 @@ BlockTransfer::Range BlockTransfer::begin(bool write) {
             m_host.selectSizeIndex(range.exponent - kFirstSizeExponent);
     };
     selectIf(BlockAccess::SelectStep::BeforeCheck);
-    Read_Version(m_link, m_settings);
+    Read_Version(m_link, m_settings, m_state.DataBuf.size());
     if (m_link.ErrFlag == 1) return {false, -1, true};
     m_link.LostReplies = 0;
     selectIf(BlockAccess::SelectStep::AfterCheck);
