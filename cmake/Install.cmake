@@ -22,6 +22,8 @@ if(TARGET zanto)
   install(FILES ${CMAKE_SOURCE_DIR}/data/icons/zanto.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
+# The seated user's access to CH341A USB adapters; udev reads lib/udev/rules.d under /usr.
+install(FILES ${CMAKE_SOURCE_DIR}/data/udev/70-zanto-ch341a.rules DESTINATION lib/udev/rules.d)
 if(TARGET zanto-cli)
   install(FILES ${CMAKE_SOURCE_DIR}/data/bash-completion/zanto-cli
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

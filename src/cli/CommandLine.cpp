@@ -125,7 +125,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->type_name("NAME")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--port", ports,
-                   "COM port 1..20 or device path (default 1); a list runs on each at once")
+                   "COM port 1..20, device path, or USB adapter ch341a / ch341a:BUS:DEV "
+                   "(default 1); a list runs on each at once")
         ->type_name("N|PATH")
         ->delimiter(',')
         ->allow_extra_args(false);
@@ -139,6 +140,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     app.add_flag("--force", o.force,
                  "write an image with malformed records as loaded (refused otherwise)");
     app.add_flag("--fast", o.fast, "fast link mode: commands sent ahead of their replies");
+    app.add_option("--i2c-khz", o.i2cKHz, "I2C clock of a USB adapter: 400 (default) or 100")
+        ->type_name("400|100")
+        ->check(CLI::IsMember({100, 400}))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--format", o.format,
                    "image file format (default: .bin files raw, .s19 .s28 .s37 .srec .mot "
                    "S-records, every other Intel HEX)")

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/DeviceFile.h"
 #include "buffer/DeviceState.h"
+#include "cli/AdapterAccess.h"
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
 #include "cli/DeviceLookup.h"
@@ -40,7 +42,7 @@ struct Prepared {
     explicit Prepared(const CliOptions& opts) {
         const DeviceTable table = loadDeviceTable(opts);
         const int index = setupDevice(opts, table, state);
-        device = table.DevTable[static_cast<std::size_t>(index)][0];
+        device = table.DevTable[static_cast<std::size_t>(index)].Name;
         if (state.DevFamily != kFamily24Cxx && state.DevFamily != kFamily93Cxx)
             throw UsageError{"--device " + opts.device + ": no chip access for its family (" +
                              std::to_string(state.DevFamily) + ")"};
@@ -108,7 +110,13 @@ struct ChipSession {
     Link link{setup.port(), clock, host};
     Access24 i2c{link, state, host, setup.settings()};
     Access93 microwire{link, state, host, setup.settings()};
-    ChipCommands commands{link, state, host, &i2c, &microwire};
+    // A USB adapter in place of the board when --port names one.
+    std::unique_ptr<AdapterAccess> usb =
+        setup.adapter().empty() ? nullptr
+                                : std::make_unique<AdapterAccess>(setup.adapter(), link, state,
+                                                                  host, setup.settings());
+    ChipCommands commands{link, state, host, usb ? &usb->i2c : static_cast<ChipAccess*>(&i2c),
+                          usb ? &usb->microwire : static_cast<ChipAccess*>(&microwire)};
 };
 
 long parseNumber(const std::string& text, const char* what) {

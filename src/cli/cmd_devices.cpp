@@ -27,22 +27,33 @@ std::string printable(const std::string& text) {
 }
 
 // The columns after index and list line: fields 2..12 by the names the program gives them.
-constexpr const char* kFieldNames[] = {"DevFamily",  "MemSize",    "PageSize",  "AddrMode24",
-                                       "AddrBits93", "DevNote",    "VDD",       "Endurance",
-                                       "Density",    "WriteSpeed", "ClockSpeed"};
+constexpr struct {
+    const char* name;
+    std::string DeviceEntry::*text;
+} kColumns[] = {{"DevFamily", &DeviceEntry::DevFamily},
+                {"MemSize", &DeviceEntry::MemSize},
+                {"PageSize", &DeviceEntry::PageSize},
+                {"AddrMode24", &DeviceEntry::AddrMode24},
+                {"AddrBits93", &DeviceEntry::AddrBits93},
+                {"DevNote", &DeviceEntry::DevNote},
+                {"VDD", &DeviceEntry::Vdd},
+                {"Endurance", &DeviceEntry::Endurance},
+                {"Density", &DeviceEntry::Density},
+                {"WriteSpeed", &DeviceEntry::WriteSpeed},
+                {"ClockSpeed", &DeviceEntry::ClockSpeed}};
 
 std::string tableText(const DeviceTable& table) {
     std::string out = printable(table.IniVersion) + "\nindex\tdevice";
-    for (const char* name : kFieldNames)
-        out += std::string("\t") + name;
+    for (const auto& column : kColumns)
+        out += std::string("\t") + column.name;
     out += "\n";
     const auto lines = table.listLines();
     for (int i = 0; i < table.entryCount(); ++i) {
-        const DevRow& row = table.DevTable[static_cast<std::size_t>(i)];
+        const DeviceEntry& entry = table.DevTable[static_cast<std::size_t>(i)];
         out += std::to_string(i) + "\t" + printable(lines[static_cast<std::size_t>(i)]);
-        for (std::size_t f = 2; f <= 12; ++f) {
+        for (const auto& column : kColumns) {
             out += '\t';
-            out += printable(row[f]);
+            out += printable(entry.*column.text);
         }
         out += "\n";
     }
@@ -55,13 +66,13 @@ std::string tableJson(const DeviceTable& table) {
     const auto lines = table.listLines();
     std::string devices;
     for (int i = 0; i < table.entryCount(); ++i) {
-        const DevRow& row = table.DevTable[static_cast<std::size_t>(i)];
+        const DeviceEntry& entry = table.DevTable[static_cast<std::size_t>(i)];
         JsonObject o;
         o.add("index", std::int64_t{i})
-            .add("name", row[0])
+            .add("name", entry.Name)
             .add("device", lines[static_cast<std::size_t>(i)]);
-        for (std::size_t f = 2; f <= 12; ++f)
-            o.add(kFieldNames[f - 2], row[f]);
+        for (const auto& column : kColumns)
+            o.add(column.name, entry.*column.text);
         devices += (i == 0 ? "" : ", ") + o.text();
     }
     return "{\"version\": " + jsonString(table.IniVersion) + ", \"devices\": [" + devices + "]}\n";

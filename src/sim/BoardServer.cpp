@@ -226,13 +226,20 @@ bool Server::setUpBoard() {
     m_board.setFirmware(m_opt.firmware);
     m_board.setToken(m_opt.token);
     m_board.setWriteProtect(m_opt.writeProtect);
-    m_board.setWriteTimeScale(m_opt.writeTimeScale);
+    if (m_opt.writeProtectAck) m_board.setProtect(Chip::Protect::AckIgnore);
+    m_board.setWriteTimeScale(m_opt.noBusy ? 0.0 : m_opt.writeTimeScale);
     if (m_opt.dropWritesAt >= 0 && m_board.chip() != nullptr)
         m_board.chip()->dropWritesAt(static_cast<std::uint32_t>(m_opt.dropWritesAt), 1);
     Faults& f = m_board.faults();
     f.silent = m_opt.silent;
     f.holdSdaLow = m_opt.sdaLow;
     f.doubleReply = m_opt.doubleReply;
+    parseSendReply(m_opt.sendReply, f.sendReply);
+    f.copyReply = m_opt.copyReply;
+    f.copyAfterMs = m_opt.copyAfterMs;
+    f.loseReply = m_opt.loseReply;
+    f.identTail = m_opt.identTail;
+    f.holdTailMs = m_opt.holdTailMs;
     LineOptions line;
     line.pace = m_opt.pace;
     line.latencySec = m_opt.latencyMs / 1000.0;
@@ -546,12 +553,23 @@ std::string serverUsage() {
            "Faults:\n"
            "  --silent             never reply\n"
            "  --sda-low            the chip holds SDA low while powered\n"
-           "  --write-protect      the chip refuses writes\n"
+           "  --write-protect      the chip refuses writes (a 24Cxx does not acknowledge the\n"
+           "                       data bytes)\n"
+           "  --write-protect-ack  the chip refuses writes; a 24Cxx acknowledges every byte and\n"
+           "                       ignores the page without a write cycle\n"
+           "  --no-busy            writes take at once, without busy time (as FRAM parts do)\n"
            "  --drop-write ADDR    the first write cycle that covers ADDR (its page or byte)\n"
            "                       leaves the chip's old data, though acknowledged\n"
            "                       (ADDR decimal or 0x-hex, as zanto-cli takes it)\n"
            "  --double-reply       one-byte replies come as two bytes\n"
            "  --reply-delay MS     send every reply MS milliseconds late\n"
+           "  --send-reply STYLE   the byte answering \"9\" and \"0\": letter (the command\n"
+           "                       letter, default), echo (the byte sent), zero, random\n"
+           "  --copy-reply N       reply byte N (0 = the first after the identification) comes\n"
+           "                       twice, the copy --copy-after MS late (default 1)\n"
+           "  --lose-reply N       reply byte N never reaches the PC\n"
+           "  --ident-tail TEXT    send TEXT after the 17 bytes of the identification reply,\n"
+           "                       --hold-tail MS late (default 0)\n"
            "  --write-time-scale F multiply the chips' write cycle times by F\n"
            "\n"
            "  --help               this text\n"
@@ -681,6 +699,34 @@ ParseOutcome parseServerOptions(const std::vector<std::string>& args, ServerOpti
             if (!flag(o.sdaLow)) return ParseOutcome::Error;
         } else if (a == "--write-protect") {
             if (!flag(o.writeProtect)) return ParseOutcome::Error;
+        } else if (a == "--send-reply") {
+            if (!need(v)) return ParseOutcome::Error;
+            SendReply style{};
+            if (!parseSendReply(v, style)) {
+                message = "--send-reply takes letter, echo, zero or random";
+                return ParseOutcome::Error;
+            }
+            o.sendReply = v;
+        } else if (a == "--copy-reply" || a == "--lose-reply") {
+            if (!need(v)) return ParseOutcome::Error;
+            if (!parseInt(v, 0, 1L << 30, n)) {
+                message = a + " takes a reply byte number 0..1073741824";
+                return ParseOutcome::Error;
+            }
+            (a == "--copy-reply" ? o.copyReply : o.loseReply) = n;
+        } else if (a == "--copy-after" || a == "--hold-tail") {
+            if (!need(v)) return ParseOutcome::Error;
+            if (!parseInt(v, 0, 600000, n)) {
+                message = a + " takes milliseconds 0..600000";
+                return ParseOutcome::Error;
+            }
+            (a == "--copy-after" ? o.copyAfterMs : o.holdTailMs) = static_cast<int>(n);
+        } else if (a == "--ident-tail") {
+            if (!need(o.identTail)) return ParseOutcome::Error;
+        } else if (a == "--write-protect-ack") {
+            if (!flag(o.writeProtectAck)) return ParseOutcome::Error;
+        } else if (a == "--no-busy") {
+            if (!flag(o.noBusy)) return ParseOutcome::Error;
         } else if (a == "--double-reply") {
             if (!flag(o.doubleReply)) return ParseOutcome::Error;
         } else {

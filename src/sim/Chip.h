@@ -53,9 +53,16 @@ public:
     // True while a self-timed write cycle runs.
     virtual bool busy() const = 0;
 
-    void setWriteProtect(bool on) { m_writeProtect = on; }
-    bool writeProtect() const { return m_writeProtect; }
-    // Stretches or shortens every write cycle time (1.0 = datasheet values).
+    // How a write-protected chip behaves. A 24Cxx either refuses the data bytes (no acknowledge,
+    // nothing written) or acknowledges every byte and ignores the page without a write cycle;
+    // a 93Cxx ignores every programming instruction either way.
+    enum class Protect { Off, NackData, AckIgnore };
+    void setWriteProtect(bool on) { m_protect = on ? Protect::NackData : Protect::Off; }
+    void setProtect(Protect mode) { m_protect = mode; }
+    bool writeProtect() const { return m_protect != Protect::Off; }
+    Protect protect() const { return m_protect; }
+    // Stretches or shortens every write cycle time (1.0 = datasheet values; 0 = no busy time at
+    // all, the data taking at once as in FRAM parts).
     void setWriteTimeScale(double factor) { m_timeScale = factor; }
     double writeTimeScale() const { return m_timeScale; }
 
@@ -76,7 +83,7 @@ protected:
 
     std::vector<std::uint8_t> m_mem;
     bool m_sdaLow = false;
-    bool m_writeProtect = false;
+    Protect m_protect = Protect::Off;
     double m_timeScale = 1.0;
     std::uint32_t m_dropAddress = 0;
     int m_dropTimes = 0;

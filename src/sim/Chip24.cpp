@@ -193,15 +193,16 @@ void Chip24::byteReceived(std::uint8_t b) {
         }
         case State::WriteData:
             m_ackPhase = true;
-            if (m_writeProtect) {
+            if (m_protect == Protect::NackData) {
                 m_sdaLow = false;
                 return;
             }
+            m_sdaLow = true;
+            if (m_protect == Protect::AckIgnore) return;
             m_page[m_pageOff] = b;
             m_pageWritten[m_pageOff] = true;
             ++m_pageCount;
             m_pageOff = (m_pageOff + 1) & static_cast<std::uint32_t>(m_geo.page - 1);
-            m_sdaLow = true;
             return;
         default:
             return;

@@ -143,7 +143,7 @@ void Chip93::execute(double now) {
         default:
             break;
     }
-    if (!m_ewen || m_writeProtect) return;
+    if (!m_ewen || writeProtect()) return;
     double cycle = kWriteCycle;
     switch (m_op) {
         case Op::Write:

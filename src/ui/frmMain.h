@@ -83,6 +83,8 @@ public:
     void setBusy(bool busy) override;
     std::string portListText(int index) const override;
     void progress(std::int64_t done, std::int64_t total) override;
+    void transferPlan(std::int64_t writeBytes, std::int64_t readBytes,
+                      double readLineBytesPerByte) override;
     bool cancelRequested() override;
 
     // --- What the command handlers build on ---

@@ -6,20 +6,21 @@
 #include <memory>
 #include <string>
 
-#include "BoardRig.h"
+#include "support/BoardRig.h"
+#include "support/Images.h"
 
 namespace zanto {
 namespace {
 
 using sim::CommandKind;
-using test::BoardRig;
+using test::BoardRig24;
 
 const char* const kFirmwares[] = {"4.10", "5.00"};
 
 TEST(BlockRange, WholeSmallChipSelectsTheSizeListAgain) {
     for (const char* fw : kFirmwares) {
         SCOPED_TRACE(fw);
-        BoardRig rig("24C02", fw);
+        BoardRig24 rig("24C02", fw);
         rig.board.load(test::randomBytes(256, 3));
         rig.commands.blockRead();
         ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panels[1];
@@ -33,7 +34,7 @@ TEST(BlockRange, WholeSmallChipSelectsTheSizeListAgain) {
 TEST(BlockRange, AccessSizeSmallerThanTheChipReadsOnlyTheRange) {
     for (const char* fw : kFirmwares) {
         SCOPED_TRACE(fw);
-        BoardRig rig("24C256", fw);
+        BoardRig24 rig("24C256", fw);
         rig.setAccessBytes(256);
         const auto image = test::randomBytes(rig.size(), 5);
         rig.board.load(image);
@@ -47,7 +48,7 @@ TEST(BlockRange, AccessSizeSmallerThanTheChipReadsOnlyTheRange) {
 }
 
 TEST(BlockRange, ProgressNeverShowsZeroAndEndsAtHundred) {
-    BoardRig rig("24C02", "5.00");
+    BoardRig24 rig("24C02", "5.00");
     rig.setAccessBytes(16);
     rig.host.panels[3] = "55%";
     rig.commands.blockRead();
@@ -71,7 +72,7 @@ TEST(BlockRange, ProgressNeverShowsZeroAndEndsAtHundred) {
 // The percentage rule itself is in tests/transfer/TransferRulesTest.cpp.
 
 TEST(BlockRange, ElapsedSecondsAreWholeLineSeconds) {
-    BoardRig rig("24C02", "4.10");
+    BoardRig24 rig("24C02", "4.10");
     const double t0 = rig.clock.now();
     rig.commands.blockRead();
     ASSERT_EQ(rig.link.ErrFlag, 0);
@@ -86,7 +87,7 @@ TEST(BlockRange, ElapsedSecondsAreWholeLineSeconds) {
 TEST(BlockWritePages, RangeSmallerThanAPageEndsThePageThere) {
     for (const char* fw : kFirmwares) {
         SCOPED_TRACE(fw);
-        BoardRig rig("24C32", fw);  // 32-byte pages
+        BoardRig24 rig("24C32", fw);  // 32-byte pages
         rig.setAccessBytes(16);
         rig.state.DataBuf = test::randomBytes(rig.size(), 11);
         rig.commands.blockWrite();
@@ -98,7 +99,7 @@ TEST(BlockWritePages, RangeSmallerThanAPageEndsThePageThere) {
 }
 
 // Bytes the board was asked to shift out with "9", in order.
-std::vector<std::uint8_t> sentBytes(BoardRig& rig) {
+std::vector<std::uint8_t> sentBytes(BoardRig24& rig) {
     auto out = std::make_shared<std::vector<std::uint8_t>>();
     rig.board.setCommandObserver([out](const sim::CommandEvent& e) {
         if (e.kind == CommandKind::SendByte) out->push_back(e.bytes[1]);
@@ -120,7 +121,7 @@ TEST(BlockWritePages, EveryPageCarriesItsOwnControlByteAndWordAddress) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chip + " " + std::to_string(c.pageAddress));
-        BoardRig rig(c.chip, "5.00");
+        BoardRig24 rig(c.chip, "5.00");
         rig.state.DataBuf = test::randomBytes(rig.size(), 13);
         const auto sent = sentBytes(rig);
         ASSERT_EQ(rig.link.ErrFlag, 0);
@@ -147,7 +148,7 @@ TEST(BlockReadAddressing, DummyWriteThenReadControlByteWithTheBitsOfTheLastAddre
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chip);
-        BoardRig rig(c.chip, "5.00");
+        BoardRig24 rig(c.chip, "5.00");
         if (c.chip == "24C1024") rig.setAccessBytes(16);  // the first bytes are enough there
         std::vector<std::uint8_t> sent;
         std::string bitsBeforeData;
@@ -167,7 +168,7 @@ TEST(BlockReadAddressing, DummyWriteThenReadControlByteWithTheBitsOfTheLastAddre
 
 TEST(BlockWritePages, PageSizeBelowOneIsRefusedWithNothingSent) {
     for (int pageSize : {0, -1}) {
-        BoardRig rig("24C02", "5.00");
+        BoardRig24 rig("24C02", "5.00");
         rig.state.PageSize = pageSize;
         rig.commands.blockWrite();
         EXPECT_EQ(rig.link.ErrFlag, 1);
@@ -180,7 +181,7 @@ TEST(BlockWritePages, PageSizeBelowOneIsRefusedWithNothingSent) {
 TEST(BlockRange, MemorySizeOutsideTheSizeListIsRefusedBeforeTheChipIsPowered) {
     for (int memSize : {3, 0, -2, 31}) {
         SCOPED_TRACE(memSize);
-        BoardRig rig("24C02", "5.00");
+        BoardRig24 rig("24C02", "5.00");
         rig.state.MemSize = memSize;
         rig.state.AccessSize = 8;
         rig.access.Read_24Cxx_all();
@@ -210,7 +211,7 @@ TEST(BlockFailure, NoChipMessageSequenceAndBufferKept) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fw);
-        BoardRig rig("none", c.fw);
+        BoardRig24 rig("none", c.fw);
         rig.state.DataBuf = test::randomBytes(256, 17);
         rig.host.gridFill();
         const auto before = rig.state.DataBuf;
@@ -227,13 +228,15 @@ TEST(BlockFailure, NoChipMessageSequenceAndBufferKept) {
 TEST(BlockFailure, WriteProtectedChipEndsAfterTheFirstPage) {
     for (const char* fw : kFirmwares) {
         SCOPED_TRACE(fw);
-        BoardRig rig("24C02", fw);  // 8-byte pages
+        BoardRig24 rig("24C02", fw);  // 8-byte pages
         rig.board.setWriteProtect(true);
         rig.state.DataBuf = test::randomBytes(256, 19);
         rig.commands.blockWrite();
         EXPECT_EQ(rig.link.ErrFlag, 1);
         EXPECT_TRUE(rig.host.showed("24Cxx ACK error"));
-        EXPECT_EQ(rig.host.panels[1], "24Cxx Power on PortA error");
+        // Named as what it is, after the power off's own texts.
+        EXPECT_EQ(rig.host.panels[1], ProtectedText(0));
+        EXPECT_EQ(rig.access.transfer()->writeStop(), WriteStop::Protected);
         EXPECT_EQ(rig.board.image(), std::vector<std::uint8_t>(256, 0xFF));
         if (std::string(fw) == "5.00") {
             // control byte, word address and the whole first page, then no further page
@@ -247,7 +250,7 @@ TEST(BlockFailure, WriteProtectedChipEndsAfterTheFirstPage) {
 TEST(BlockFailure, BoardFallingSilentMidReadEndsWithinTheTimeOuts) {
     for (const char* fw : kFirmwares) {
         SCOPED_TRACE(fw);
-        BoardRig rig("24C64", fw);
+        BoardRig24 rig("24C64", fw);
         rig.board.load(test::randomBytes(rig.size(), 23));
         rig.state.DataBuf = test::randomBytes(rig.size(), 29);
         const auto before = rig.state.DataBuf;
@@ -277,7 +280,7 @@ TEST(BlockFailure, BoardFallingSilentMidReadEndsWithinTheTimeOuts) {
 TEST(BlockFailure, BufferRecreatedUnderATransferIsNeverOverrun) {
     for (const char* fw : kFirmwares) {
         SCOPED_TRACE(fw);
-        BoardRig rig("24C02", fw);
+        BoardRig24 rig("24C02", fw);
         rig.state.DataBuf = test::randomBytes(256, 43);
         int events = 0;
         int switchAt = 100;  // some way into the write
@@ -306,7 +309,7 @@ TEST(BlockFailure, BufferRecreatedUnderATransferIsNeverOverrun) {
 }
 
 TEST(BlockTraffic, BusCommandFirmwareSendsOneCommandPerByteAndOneForTheAcknowledge) {
-    BoardRig rig("24C02", "5.00");  // one-byte addressing, 8-byte pages, 32 pages
+    BoardRig24 rig("24C02", "5.00");  // one-byte addressing, 8-byte pages, 32 pages
     rig.state.DataBuf = test::randomBytes(256, 31);
     rig.board.resetStats();
     rig.commands.blockWrite();
@@ -329,7 +332,7 @@ TEST(BlockTraffic, BusCommandFirmwareSendsOneCommandPerByteAndOneForTheAcknowled
 }
 
 TEST(BlockTraffic, PortLevelFirmwareSendsEightThreeWriteBitsPerByte) {
-    BoardRig rig("24C02", "4.10");
+    BoardRig24 rig("24C02", "4.10");
     rig.state.DataBuf = test::randomBytes(256, 37);
     rig.board.resetStats();
     rig.commands.blockWrite();

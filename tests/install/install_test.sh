@@ -30,9 +30,12 @@ for f in share/zanto/zanto.ini share/zanto/zanto.html share/applications/zanto.d
   share/icons/hicolor/scalable/apps/zanto.svg share/man/man1/zanto.1.gz \
   share/man/man1/zanto-cli.1.gz share/man/man1/zanto-board-sim.1.gz \
   share/doc/zanto/copyright share/doc/zanto/changelog.gz \
-  share/bash-completion/completions/zanto-cli; do
+  share/bash-completion/completions/zanto-cli lib/udev/rules.d/70-zanto-ch341a.rules; do
   [ -f "$prefix/$f" ] || fail "$f not installed"
 done
+# The rule gives the seated user the adapter in I2C/SPI mode.
+grep -q 'ATTRS{idVendor}=="1a86", ATTRS{idProduct}=="5512", TAG+="uaccess"' \
+  "$prefix/lib/udev/rules.d/70-zanto-ch341a.rules" || fail "udev rule does not grant the adapter"
 cmp -s "$src/data/zanto.ini" "$prefix/share/zanto/zanto.ini" || fail "zanto.ini changed on the way"
 
 # The desktop entry, as the desktop menu reads it.

@@ -158,7 +158,7 @@ TEST(ByteAccess93, CellOutsideTheBufferIsRefusedBeforeTheLine) {
             rig.host.col = cell.col;
             write ? rig.access.Write_93Cxx_single() : rig.access.Read_93Cxx_single();
             EXPECT_EQ(rig.link.ErrFlag, 1);
-            EXPECT_EQ(rig.host.panelText(1), Access93::kAddressOutside);
+            EXPECT_EQ(rig.host.panelText(1), texts::kAddressOutside);
             EXPECT_TRUE(rig.tap.writes.empty()) << cell.row << "," << cell.col;
             EXPECT_TRUE(rig.host.cellTexts.empty());
         }
@@ -603,7 +603,7 @@ TEST(Range93, ImpossibleDeviceSizeIsRefused) {
         rig.state.AccessSize = 40;
         write ? rig.access.Write_93Cxx_all() : rig.access.Read_93Cxx_all();
         EXPECT_EQ(rig.link.ErrFlag, 1);
-        EXPECT_EQ(rig.host.panelText(1), Access93::kBadMemSize);
+        EXPECT_EQ(rig.host.panelText(1), texts::kBadMemSize);
         EXPECT_EQ(rig.board.stats().count(CommandKind::PortWrite), 0u);
     }
 }
@@ -669,7 +669,7 @@ TEST(BufferChange93, SmallerBufferMidTransferEndsIt) {
         };
         write ? rig.access.Write_93Cxx_all() : rig.access.Read_93Cxx_all();
         EXPECT_EQ(rig.link.ErrFlag, 1);
-        EXPECT_TRUE(anyStartsWith(rig.host.texts(1), Access93::kBufferChanged));
+        EXPECT_TRUE(anyStartsWith(rig.host.texts(1), texts::kBufferChanged));
         EXPECT_FALSE(rig.board.chipPowered());
         EXPECT_EQ(rig.state.DataBuf.size(), 16u);
     }
@@ -684,7 +684,7 @@ TEST(BufferChange93, SmallerBufferUnderAByteReadStoresNothing) {
     };
     rig.access.Read_93Cxx_single();
     EXPECT_EQ(rig.link.ErrFlag, 1);
-    EXPECT_EQ(rig.host.panelText(1), Access93::kAddressOutside);
+    EXPECT_EQ(rig.host.panelText(1), texts::kAddressOutside);
     EXPECT_TRUE(rig.host.cellTexts.empty());
     EXPECT_EQ(rig.state.DataBuf, std::vector<std::uint8_t>(16, 0x00));
     // The instruction still went out whole for the address chosen at the start.

@@ -335,7 +335,7 @@ TEST(BoardServerProgram, ImageLoadsAtStartAndIsSavedOnSignals) {
                 "7"));
         const std::string r = t.receive(7);
         ASSERT_EQ(r.size(), 7u);
-        EXPECT_EQ(r.substr(0, 2), std::string(1, '\xa0') + '\0');  // "9" echo, acknowledged
+        EXPECT_EQ(r.substr(0, 2), std::string("9") + '\0');  // "9" by default, acknowledged
         EXPECT_EQ(static_cast<unsigned char>(r[6]), 0x42);
         // Write 0x99 at 0x10.
         t.send(raw("1mwa\x02mwa\x06"));

@@ -157,7 +157,8 @@ TEST_P(BothFamilies, WriteWhoseVerifyCannotReadBackSaysBoth) {
     r.commands->setVerifyAfterWrite(true);
     bool silent = false;
     r->host.onEvents = [&] {
-        if (silent || r->host.panelText(1).rfind(texts::kWriteDone, 0) != 0) return;
+        // The verify is under way (the write's result waits for the verify's).
+        if (silent || r->host.panelText(1) != texts::kVerifying) return;
         r->board.faults().silent = true;
         silent = true;
     };
@@ -203,19 +204,24 @@ TEST_P(BothFamilies, WriteThenVerifyGivesUpAfterTwoRewrites) {
                                         RewritesText(2, r.pages()));
 }
 
-TEST_P(BothFamilies, WriteProtectedChipFailsTheVerify) {
+TEST_P(BothFamilies, WriteProtectedChipIsNamedOrFailsTheVerify) {
     r->board.setWriteProtect(true);
     r->state.DataBuf = randomBytes(r->size(), 13);
     r.commands->setVerifyAfterWrite(true);
     r.commands->blockWrite();
     EXPECT_EQ(r->link.ErrFlag, 1);
-    // A 24Cxx refuses the data bytes with a missing acknowledge, a 93Cxx takes the instruction
-    // and shows ready; either way the read-back says what did not take.
     if (r.pages()) {
+        // A 24Cxx refuses the data bytes with a missing acknowledge: the write stops after the
+        // first page and says why; no read-back follows.
         EXPECT_TRUE(r->host.showed("24Cxx ACK error"));
+        EXPECT_EQ(r->host.panelText(1), ProtectedText(0));
+        EXPECT_TRUE(r.commands->writeProtected());
+        EXPECT_TRUE(r->state.VerifyMismatches.empty());
+        return;
     }
-    // Ahead of the verify's result the write's own text, where the write itself went through.
-    const std::string lead = r.pages() ? "" : writeDoneText(r->host) + " ";
+    // A 93Cxx takes the instruction and shows ready; without the chip checks only the
+    // read-back says what did not take, the write's own text ahead of it.
+    const std::string lead = writeDoneText(r->host) + " ";
     EXPECT_EQ(r->host.panelText(1).rfind(lead + "ベリファイエラー。", 0), 0u)
         << r->host.panelText(1);
     EXPECT_EQ(r->state.VerifyMismatches.size(),
@@ -245,7 +251,12 @@ TEST_P(BothFamilies, EraseThenBlankCheck) {
     r.commands->erase();
     EXPECT_EQ(r->link.ErrFlag, 0) << r->host.panelText(1);
     EXPECT_EQ(r->board.image(), std::vector<std::uint8_t>(r->size(), 0xFF));
-    EXPECT_EQ(r->host.panelText(1), texts::kVerifyOk);
+    // The chip's state, and that the grid still shows the buffer.
+    const std::string done = r->host.panelText(1);
+    EXPECT_EQ(done.rfind(texts::kEraseDone, 0), 0u) << done;
+    EXPECT_NE(done.find(std::string("sec) ") + texts::kErasedBlank + texts::kGridKeepsBuffer),
+              std::string::npos)
+        << done;
     EXPECT_EQ(r->state.DataBuf, buffer);
 
     r.commands->blankCheck();
@@ -446,6 +457,39 @@ TEST(SilentBoard, LargestPartWriteGivesUpSoonAtAnyCut) {
             EXPECT_LT(fresh->clock.now() - silentAt, 3.0);
         }
     }
+}
+
+// A Block Write with its verify announces both transfers once the connection check has said
+// how the bus is driven, and the read's line bytes a byte are what the read then takes on the
+// line; without the verify nothing is announced.
+TEST_P(BothFamilies, WriteWithVerifyAnnouncesTheReadBackAtItsLineCost) {
+    r->state.DataBuf = randomBytes(r->size(), 7);
+    r.commands->setVerifyAfterWrite(false);
+    r.commands->blockWrite();
+    EXPECT_TRUE(r->host.plans.empty());
+    r->board.advance(0.01);
+
+    r.commands->setVerifyAfterWrite(true);
+    r.commands->blockWrite();
+    ASSERT_EQ(r->link.ErrFlag, 0) << r->host.panelText(1);
+    ASSERT_EQ(r->host.plans.size(), 1u);
+    const auto range = static_cast<std::int64_t>(std::size_t{1} << r->state.AccessSize);
+    EXPECT_EQ(r->host.plans[0].writeBytes, range);
+    EXPECT_EQ(r->host.plans[0].readBytes, range);
+
+    // The line bytes of a read of the range less those of a 16-byte read: the bus set-up
+    // around the bytes (power, start, address) drops out.
+    auto readLineBytes = [&] {
+        r->board.advance(0.01);
+        r->board.resetStats();
+        r.commands->blockRead();
+        EXPECT_EQ(r->link.ErrFlag, 0) << r->host.panelText(1);
+        return static_cast<double>(r->board.stats().bytesIn + r->board.stats().bytesOut);
+    };
+    const double whole = readLineBytes();
+    r->state.AccessSize = kFirstSizeExponent;
+    const double perByte = (whole - readLineBytes()) / static_cast<double>(range - 16);
+    EXPECT_NEAR(r->host.plans[0].readLineBytesPerByte, perByte, 0.05 * perByte);
 }
 
 const Case kCases[] = {

@@ -245,7 +245,7 @@ inline void selectWholeChip(frmMain& w, const std::string& device) {
     const auto& rows = w.deviceTable().DevTable;
     int index = -1;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i][0] == device) index = static_cast<int>(i);
+        if (rows[i].Name == device) index = static_cast<int>(i);
     ASSERT_GE(index, 0) << device;
     w.selectDevice(index);
     ASSERT_TRUE(w.hasDevice());

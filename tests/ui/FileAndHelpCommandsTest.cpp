@@ -75,7 +75,7 @@ protected:
         if (HasFatalFailure()) return;
         const auto& rows = w->deviceTable().DevTable;
         for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i][0] == "24C02") w->selectDevice(static_cast<int>(i));
+            if (rows[i].Name == "24C02") w->selectDevice(static_cast<int>(i));
         ASSERT_EQ(state().DataBuf.size(), 256u);
         for (std::size_t i = 0; i < 256; ++i)
             state().DataBuf[i] = static_cast<std::uint8_t>(i);

@@ -59,9 +59,10 @@ protected:
     void selectDevice(const char* name) {
         const auto& rows = w->deviceTable().DevTable;
         for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i][0] == name) w->selectDevice(static_cast<int>(i));
+            if (rows[i].Name == name) w->selectDevice(static_cast<int>(i));
         ASSERT_EQ(w->deviceTable()
-                      .DevTable[static_cast<std::size_t>(w->Combo_device()->currentIndex())][0],
+                      .DevTable[static_cast<std::size_t>(w->Combo_device()->currentIndex())]
+                      .Name,
                   name);
     }
     void fill(const Bytes& data) {

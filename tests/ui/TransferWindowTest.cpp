@@ -400,10 +400,12 @@ struct Paced {
     const char* device;
     const char* firmware;
     bool write;
+    bool verify = false;  // a Block Write with its verify: one time left for both
 };
 
 void PrintTo(const Paced& p, std::ostream* os) {
-    *os << p.device << " fw " << p.firmware << ", " << (p.write ? "write" : "read");
+    *os << p.device << " fw " << p.firmware << ", "
+        << (p.write ? (p.verify ? "write+verify" : "write") : "read");
 }
 
 class PacedTransfer : public TransferWindow, public ::testing::WithParamInterface<Paced> {};
@@ -413,36 +415,45 @@ TEST_P(PacedTransfer, TimeLeftWithinAFifthAfterATenth) {
     start(p.device, p.firmware, p.device);
     board->load(randomBytes(state.DataBuf.size(), 2));
     if (p.write) state.DataBuf = randomBytes(state.DataBuf.size(), 3);
-    w->ChkVerifyAfterWrite()->setChecked(false);
+    w->ChkVerifyAfterWrite()->setChecked(p.verify);
     QProgressBar* bar = w->TransferBar();
     double at = -1;
     std::optional<double> left;
+    QString phaseAtEnd;
     atFraction(0.1, [&] {
         at = clock->now();
         left = secondsLeft(bar->format());
     });
     double end = -1;
     QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
-        if (value == bar->maximum()) end = clock->now();
+        if (value != bar->maximum() || end > 0) return;
+        end = clock->now();
+        phaseAtEnd = QString::fromStdString(panel(1));
     });
     QTest::mouseClick(p.write ? w->Cmd_WRITE_all() : w->Cmd_READ_all(), Qt::LeftButton);
     ASSERT_GT(at, 0) << "the bar never reached a tenth";
     ASSERT_GT(end, at) << "the bar never reached the end";
     ASSERT_TRUE(left.has_value()) << "no time left shown at a tenth";
     const double truth = end - at;
-    EXPECT_NEAR(*left, truth, 0.2 * truth) << "line seconds left " << truth;
+    EXPECT_NEAR(*left, truth, (p.verify ? 0.1 : 0.2) * truth) << "line seconds left " << truth;
+    if (p.verify) {
+        // The verify shows as such while it runs, the write's result only with its own.
+        EXPECT_EQ(phaseAtEnd.toStdString(), "ベリファイ中.....");
+        EXPECT_EQ(panel(1).rfind("書き込み終了。 (", 0), 0u) << panel(1);
+        EXPECT_NE(panel(1).find("ベリファイ完了。一致しました。"), std::string::npos) << panel(1);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadsAndWrites, PacedTransfer,
-                         ::testing::Values(Paced{"24C64", "5.00", false},
-                                           Paced{"24C64", "4.00", false},
-                                           Paced{"24C64", "5.00", true},
-                                           Paced{"93C66", "5.00", true}),
-                         [](const auto& tp) {
-                             return std::string(tp.param.device) + "_fw" +
-                                    std::string(tp.param.firmware).substr(0, 1) +
-                                    (tp.param.write ? "_write" : "_read");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ReadsAndWrites, PacedTransfer,
+    ::testing::Values(Paced{"24C64", "5.00", false}, Paced{"24C64", "4.00", false},
+                      Paced{"24C64", "5.00", true}, Paced{"93C66", "5.00", true},
+                      Paced{"24C64", "5.00", true, true}, Paced{"24C64", "4.00", true, true},
+                      Paced{"93C66", "5.00", true, true}, Paced{"93C66", "4.00", true, true}),
+    [](const auto& tp) {
+        return std::string(tp.param.device) + "_fw" + std::string(tp.param.firmware).substr(0, 1) +
+               (tp.param.write ? "_write" : "_read") + (tp.param.verify ? "_verify" : "");
+    });
 
 // --- Cancel, close and SIGTERM during a write
 
@@ -641,7 +652,7 @@ LinkRun readOverLine(const char* fast, const char* windowBytes, std::size_t rxBu
     w.LoadDeviceTable(LoadDeviceFile(ZANTO_BIN_DIR "/zanto.ini"), nullptr);
     const auto& rows = w.deviceTable().DevTable;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i][0] == "24C02") w.selectDevice(static_cast<int>(i));
+        if (rows[i].Name == "24C02") w.selectDevice(static_cast<int>(i));
     w.CmbSize()->setCurrentIndex(w.CmbSize()->count() - 1);
     w.CmbSize_Click();
     const double start = port->now();

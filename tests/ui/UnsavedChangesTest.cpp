@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         const auto& rows = w->deviceTable().DevTable;
         for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i][0] == "24C02") w->selectDevice(static_cast<int>(i));
+            if (rows[i].Name == "24C02") w->selectDevice(static_cast<int>(i));
         ASSERT_EQ(state.DataBuf.size(), 256u);
         w->CmbSize()->setCurrentIndex(w->CmbSize()->count() - 1);
         w->CmbSize_Click();
@@ -218,10 +218,10 @@ TEST_P(UnsavedChanges5x3, AskedBeforeTheBufferIsLost) {
             EXPECT_TRUE(w->windowTitle().endsWith('*'));
             EXPECT_TRUE(w->isVisible());
             if (c.path == Path::DeviceChange) {
-                EXPECT_EQ(
-                    w->deviceTable()
-                        .DevTable[static_cast<std::size_t>(w->Combo_device()->currentIndex())][0],
-                    "24C02")
+                EXPECT_EQ(w->deviceTable()
+                              .DevTable[static_cast<std::size_t>(w->Combo_device()->currentIndex())]
+                              .Name,
+                          "24C02")
                     << "the list shows the device of the buffer again";
             }
             break;

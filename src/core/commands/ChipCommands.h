@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "commands/ChipAccess.h"
+#include "transfer/ChipAccess.h"
 
 namespace zanto {
 
@@ -38,6 +38,11 @@ public:
     // Block Write then verifies and rewrites what differs (default on).
     void setVerifyAfterWrite(bool on) { m_verifyAfterWrite = on; }
     bool verifyAfterWrite() const { return m_verifyAfterWrite; }
+    // The chip checks before writes (a presence look; the first unit read back to find a chip
+    // that takes data without writing it): the setting "CheckChip". Off unless turned on.
+    void setCheckChip(bool on);
+    // The last write, erase or rewrite stopped at a unit the chip refused (write protection).
+    bool writeProtected();
     // The last command ended because Host::cancelRequested() said so.
     bool cancelled() const { return m_cancelled; }
 
@@ -53,6 +58,7 @@ public:
     void setAccess(ChipAccess* i2c, ChipAccess* microwire) {
         m_i2c = i2c;
         m_microwire = microwire;
+        setCheckChip(m_checkChip);
     }
 
 private:
@@ -68,9 +74,6 @@ private:
     // After a whole-chip read whose image repeats: panel 1 names the smaller part it may be.
     void noteSmallerPart();
 
-    // Rewrites of the differing pages or bytes after a Block Write's verify.
-    static constexpr int kWriteRetries = 2;
-
     Link& m_link;
     DeviceState& m_state;
     Host& m_host;
@@ -78,6 +81,7 @@ private:
     ChipAccess* m_microwire;
     bool m_busy = false;
     bool m_verifyAfterWrite = true;
+    bool m_checkChip = false;
     bool m_cancelled = false;
 };
 

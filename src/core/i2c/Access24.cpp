@@ -1,5 +1,6 @@
 #include "i2c/Access24.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -91,6 +92,7 @@ void Access24::Write_24Cxx_single() {
 
     std::uint8_t byte = m_state.DataBuf[static_cast<std::size_t>(address)];
     m_bus.PowerOn_24Cxx();
+    if (!presentForByteWrite()) return;
     m_bus.StartBit_24Cxx();
     addressBits(address);
     sendBitsAck(byte);
@@ -187,11 +189,13 @@ void Access24::missingAck() {
     m_host.setPanel(1, kAckError);
 }
 
-void Access24::sendByteAckAhead(std::uint8_t byte, const std::shared_ptr<bool>& refused) {
+void Access24::sendByteAckAhead(std::uint8_t byte, const std::shared_ptr<bool>& refused,
+                                TransferSession* data) {
     sendByte(byte);
-    m_bus.ackLevelAhead([this, refused](int level) {
+    m_bus.ackLevelAhead([this, refused, data](int level) {
         // After a refused control byte the chip ignores the page, which goes again anyway.
         if (level != 1 || *refused) return;
+        if (data != nullptr && m_link.ErrFlag == 0) data->noteRefused();
         m_link.ErrFlag = 1;
         m_host.setPanel(1, kAckError);
     });
@@ -209,7 +213,7 @@ bool Access24::writeUnitAhead(std::int32_t first, std::int32_t count, TransferSe
         s.progress(a);
         const int byte = s.byteToWrite(a);
         if (byte < 0) break;
-        sendByteAckAhead(static_cast<std::uint8_t>(byte), refused);
+        sendByteAckAhead(static_cast<std::uint8_t>(byte), refused, &s);
         if (s.linkLost()) break;
     }
     m_bus.StopBit_24Cxx();
@@ -225,15 +229,73 @@ void Access24::writeUnitAt(std::int32_t first, std::int32_t count, TransferSessi
     selectForWrite(first);
     if (m_state.AddrMode24 != 1) sendByteAck(static_cast<std::uint8_t>(first >> 8));
     sendByteAck(static_cast<std::uint8_t>(first));
+    const bool addressed = m_link.ErrFlag == 0;
     for (std::int32_t a = first; a < first + count; ++a) {
         s.progress(a);
         const int byte = s.byteToWrite(a);
         if (byte < 0) break;
-        sendByteAck(static_cast<std::uint8_t>(byte));
+        sendDataAck(static_cast<std::uint8_t>(byte), addressed, s);
         if (s.linkLost()) break;
     }
     // The stop starts the chip's write cycle; the next page follows without a delay.
     m_bus.StopBit_24Cxx();
+}
+
+void Access24::sendDataAck(std::uint8_t byte, bool addressed, TransferSession& s) {
+    if (m_link.LostReplies > 0 || !addressed || m_link.ErrFlag != 0) {
+        sendByteAck(byte);
+        return;
+    }
+    sendByte(byte);
+    if (m_bus.ackLevel() == 0 || m_link.LostReplies > 0) return;
+    s.noteRefused();
+    missingAck();
+}
+
+bool Access24::selectAnswers(std::int32_t address) {
+    m_bus.StartBit_24Cxx();
+    sendByte(ControlByte24(m_state.AddrMode24, address, false));
+    return m_bus.ackLevel() == 0 && m_link.ErrFlag == 0;
+}
+
+ChipPresence Access24::presence() {
+    // Write control bytes only, each followed by a START or the STOP: nothing is written.
+    ChipPresence found = ChipPresence::Present;
+    if (!selectAnswers(0)) {
+        found = ChipPresence::NoChip;
+    } else {
+        // The highest select bits the chosen part answers to: a smaller part, whose select bits
+        // are its A2 A1 A0 pins (tied low), does not.
+        const std::int32_t top = std::int32_t{1} << std::clamp(m_state.MemSize, 0, 17);
+        const std::int32_t highest = top - 1;
+        if (ControlByte24(m_state.AddrMode24, highest, false) != ControlByte24(m_state.AddrMode24, 0, false) &&
+            !selectAnswers(highest))
+            found = ChipPresence::Smaller;
+    }
+    m_bus.StopBit_24Cxx();
+    return m_link.ErrFlag != 0 ? ChipPresence::Failed : found;
+}
+
+bool Access24::awaitWritten() {
+    if (m_link.ErrFlag != 0) return false;
+    m_link.drain();
+    m_bus.StartBit_24Cxx();
+    // Acknowledge polling: the chip does not answer its control byte while it programs.
+    const std::uint8_t control = ControlByte24(m_state.AddrMode24, 0, false);
+    sendByte(control);
+    const bool busy = m_bus.ackLevel() != 0;
+    bool acked = !busy;
+    const double since = m_link.clock().now();
+    for (int tries = 0; !acked && tries < kAckPollTries && m_link.LostReplies == 0 &&
+                        m_link.clock().now() - since < kAckPollSeconds;
+         ++tries) {
+        m_bus.StartBit_24Cxx();
+        sendByte(control);
+        acked = m_bus.ackLevel() == 0;
+    }
+    m_bus.StopBit_24Cxx();
+    if (!acked && m_link.LostReplies == 0) missingAck();
+    return busy;
 }
 
 }  // namespace zanto

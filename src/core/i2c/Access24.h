@@ -48,7 +48,13 @@ private:
     void powerOn() override { m_bus.PowerOn_24Cxx(); }
     void powerOff() override { m_bus.PowerOff_24Cxx(); }
     void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
+    // Bus commands: "7" and its byte, then the acknowledge bit "2". Port level: eight bits and
+    // the acknowledge, each clocked by four-byte port commands.
+    double readLineBytesPerByte() const override { return m_link.busCommands() ? 3.0 : 204.0; }
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
+    ChipPresence presence() override;
+    bool awaitWritten() override;
+    const char* familyName() const override { return "24Cxx"; }
 
     // Write control byte and word address of `address`, all bit by bit, each with its acknowledge.
     void addressBits(std::int32_t address);
@@ -60,9 +66,15 @@ private:
     // One "9" command with bus-command firmware, else bit by bit.
     void sendByte(std::uint8_t byte);
     void sendByteAck(std::uint8_t byte);
+    // A data byte of a page whose addressing the chip took: a missing acknowledge is the chip
+    // refusing the data (write protection), noted in the session.
+    void sendDataAck(std::uint8_t byte, bool addressed, TransferSession& s);
+    // START, the write control byte for `address`, its acknowledge level; no error shown.
+    bool selectAnswers(std::int32_t address);
     // Fast link: the byte, its acknowledge checked when the reply is back (ignored once the
     // page's control byte was refused).
-    void sendByteAckAhead(std::uint8_t byte, const std::shared_ptr<bool>& refused);
+    void sendByteAckAhead(std::uint8_t byte, const std::shared_ptr<bool>& refused,
+                          TransferSession* data = nullptr);
     // Fast link: the whole page without waiting; false when the chip refused its control byte.
     bool writeUnitAhead(std::int32_t first, std::int32_t count, TransferSession& s);
     void ackOrShow();

@@ -82,6 +82,7 @@ void Access93::Write_93Cxx_single() {
     if (!connect()) return;
 
     m_bus.PowerOn_93Cxx();
+    if (!presentForByteWrite()) return;
     sendEwen();
     m_bus.CS_On_93Cxx();
     m_bus.sendBits(kWriteOp, 3);
@@ -176,6 +177,26 @@ void Access93::settleLook() {
     if (*last.ready || m_link.ErrFlag != 0) return;
     m_link.drain();
     m_bus.awaitReady(last.address);
+}
+
+ChipPresence Access93::presence() {
+    // DO has no known pull-up or pull-down: a chip shows itself by driving it both ways, the
+    // ready status (1) when CS rises and the dummy 0 that follows a READ's address.
+    m_link.drain();
+    m_bus.CS_On_93Cxx();
+    const std::uint8_t status = board::readPort(m_link, &Link::Read_PortB, m_link.PortBIn);
+    sendInstruction(kReadOp, 0);
+    const std::uint8_t dummy = board::readPort(m_link, &Link::Read_PortB, m_link.PortBIn);
+    m_bus.CS_Off_93Cxx();
+    if (m_link.ErrFlag != 0) return ChipPresence::Failed;
+    const bool ready = (status & Bus93::kDO) != 0;
+    const bool zero = (dummy & Bus93::kDO) == 0;
+    return ready && zero ? ChipPresence::Present : ChipPresence::NoChip;
+}
+
+bool Access93::awaitWritten() {
+    settleLook();
+    return m_bus.sawBusy();
 }
 
 bool Access93::eraseAll(TransferSession& s) {

@@ -37,8 +37,9 @@ void Bus93::PowerOff_93Cxx() {
     m_link.Dir_PortC(board::kDirCIdle);
     // Unpowered, every one of supply, SK, DI and DO must read low.
     checkPower(kSupply | kSK | kDI | kDO, 0x00);
-    // The transfer's outcome is read from ErrFlag right after: every reply is in by then.
-    m_link.drain();
+    // The transfer's outcome is read from ErrFlag right after: every reply is in by then, and
+    // nothing came that no command asked for.
+    m_link.settle();
     // The power-off checks report the failed operation too; the reason is the last word.
     if (!m_notReady.empty()) {
         m_host.setPanel(1, m_notReady);
@@ -122,6 +123,7 @@ std::uint64_t Bus93::lookReadyAhead(std::function<void(bool)> onReady) {
 }
 
 void Bus93::awaitReady(std::int32_t address) {
+    m_sawBusy = false;
     if (m_link.ErrFlag != 0) return;
     CS_On_93Cxx();
     const double since = m_link.clock().now();
@@ -134,6 +136,7 @@ void Bus93::awaitReady(std::int32_t address) {
             ready = true;
             break;
         }
+        m_sawBusy = true;
         if (m_link.clock().now() - since >= kReadyPollSeconds) break;
     }
     CS_Off_93Cxx();

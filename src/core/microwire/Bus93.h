@@ -40,6 +40,8 @@ public:
     // reads at most, should the clock not move) with kNotReady (naming `address`, -1 for the whole
     // chip) in panel 1 and ErrFlag 1. Nothing when the operation has failed already.
     void awaitReady(std::int32_t address);
+    // The last awaitReady found the chip busy at its first look (its programming cycle ran).
+    bool sawBusy() const { return m_sawBusy; }
 
     // While the link sends ahead (fast mode): the byte of receiveByte to `onByte` once its
     // replies are back, and one look at the ready status (CS high, DO read, CS low) to `onReady`,
@@ -77,6 +79,7 @@ private:
     Link& m_link;
     Host& m_host;
     std::string m_notReady;  // shown again after power off
+    bool m_sawBusy = false;
 };
 
 }  // namespace zanto

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "app/Host.h"
 #include "buffer/DeviceState.h"
@@ -18,6 +19,7 @@ TransferSession::TransferSession(Host& host, Link& link, std::int32_t last, std:
 }
 
 void TransferSession::progress(std::int32_t a) {
+    if (m_quiet) return;
     const int p = ProgressPercent(a, m_last);
     if (p != m_shownPercent) {
         m_shownPercent = p;
@@ -65,9 +67,14 @@ bool TransferSession::store(std::int32_t a, std::uint8_t byte) {
 
 // ---------------------------------------------------------------- transfers
 
+void BlockAccess::checkConnection(Link& link, SettingsStore& settings) {
+    Read_Version(link, settings);
+}
+
 BlockTransfer::Range BlockTransfer::begin(bool write) {
     m_cancelled = false;
     m_reachedChip = false;
+    m_stopText.clear();
     m_opStart = m_link.clock().now();
     // Refused before anything reaches the port.
     const BlockRange range = ChooseBlockRange(m_state.MemSize, m_state.AccessSize);
@@ -87,7 +94,7 @@ BlockTransfer::Range BlockTransfer::begin(bool write) {
             m_host.selectSizeIndex(range.exponent - kFirstSizeExponent);
     };
     selectIf(BlockAccess::SelectStep::BeforeCheck);
-    Read_Version(m_link, m_settings, m_state.DataBuf.size());
+    m_chip.checkConnection(m_link, m_settings);
     if (m_link.ErrFlag == 1) return {false, -1, true};
     m_link.LostReplies = 0;
     selectIf(BlockAccess::SelectStep::AfterCheck);
@@ -95,7 +102,43 @@ BlockTransfer::Range BlockTransfer::begin(bool write) {
     m_chip.powerOn();
     if (write) m_chip.enableWrites();
     selectIf(BlockAccess::SelectStep::AfterWriteEnable);
+    // An empty socket of such a family would read as a chip full of zeros.
+    if (!write && m_checkChip && m_chip.checksBeforeRead() && !presentForTransfer(false))
+        return {false, -1, true};
     return {true, range.last, true};
+}
+
+bool BlockTransfer::presentForTransfer(bool write) {
+    const ChipPresence found = m_chip.presence();
+    if (found == ChipPresence::Present && m_link.ErrFlag == 0) return true;
+    m_chip.powerOff();
+    m_link.ErrFlag = 1;
+    // The link failed: its own texts stand.
+    if (found == ChipPresence::Present || found == ChipPresence::Failed) return false;
+    std::string text = found == ChipPresence::NoChip ? NoChipText(m_chip.familyName())
+                                                     : std::string(texts::kSmallerChip);
+    if (write) text += texts::kNothingWritten;
+    m_writeStop = found == ChipPresence::NoChip ? WriteStop::NoChip : WriteStop::Smaller;
+    m_host.setPanel(1, text);
+    return false;
+}
+
+PresenceResult BlockTransfer::checkPresence() {
+    m_writeStop = WriteStop::None;
+    const bool check = m_checkChip;
+    m_checkChip = false;  // begin() looks no further than the connection check here
+    const Range r = begin(false);
+    m_checkChip = check;
+    if (!r.ok) return {ChipPresence::Failed, m_host.panelText(1)};
+    const ChipPresence found = m_chip.presence();
+    m_chip.powerOff();
+    if (m_link.ErrFlag != 0) return {ChipPresence::Failed, m_host.panelText(1)};
+    if (found == ChipPresence::Present) return {found, {}};
+    m_link.ErrFlag = 1;
+    const std::string text = found == ChipPresence::NoChip ? NoChipText(m_chip.familyName())
+                                                           : std::string(texts::kSmallerChip);
+    m_host.setPanel(1, text);
+    return {found, text};
 }
 
 BlockTransfer::Range BlockTransfer::beginReadBack(const char* failedText) {
@@ -106,6 +149,12 @@ BlockTransfer::Range BlockTransfer::beginReadBack(const char* failedText) {
 
 bool BlockTransfer::end(TransferSession& s, bool write) {
     m_chip.powerOff();
+    // The power off's own checks report the failed transfer; the reason is the last word.
+    if (!m_stopText.empty()) {
+        m_host.setPanel(1, m_stopText);
+        m_stopText.clear();
+        return false;
+    }
     m_cancelled = s.cancelled();
     if (m_cancelled) {
         m_link.ErrFlag = 1;
@@ -117,13 +166,68 @@ bool BlockTransfer::end(TransferSession& s, bool write) {
     return true;
 }
 
-void BlockTransfer::writeUnits(TransferSession& s, std::int32_t first, std::int32_t last) {
+void BlockTransfer::noteProtected(std::int32_t address) {
+    m_writeStop = WriteStop::Protected;
+    m_refusedAt = address;
+    m_link.ErrFlag = 1;
+    m_stopText = ProtectedText(address);
+    m_host.setPanel(1, m_stopText);
+}
+
+bool BlockTransfer::readQuiet(std::int32_t first, std::int32_t last,
+                              std::vector<std::uint8_t>& into) {
+    TransferSession q(m_host, m_link, last, std::int64_t{last} - first + 1);
+    q.setQuiet(true);
+    q.setDestination(&into);
+    m_chip.readRange(first, last, q);
+    return m_link.ErrFlag == 0;
+}
+
+bool BlockTransfer::writeCheckedUnit(TransferSession& s, std::int32_t first, std::int32_t count,
+                                     const std::vector<std::uint8_t>* before) {
+    const std::int32_t last = first + count - 1;
+    std::vector<std::uint8_t> old(std::size_t(last) + 1, 0xFF);
+    if (before != nullptr) {
+        for (std::int32_t a = first; a <= last && std::size_t(a) < before->size(); ++a)
+            old[std::size_t(a)] = (*before)[std::size_t(a)];
+    } else if (!readQuiet(first, last, old)) {
+        return true;  // the read failed: ErrFlag ends the write
+    }
+    m_chip.writeUnitAt(first, count, s);
+    if (s.refused() || m_link.ErrFlag != 0) return !s.refused();
+    // A write cycle seen running means the chip programmed the unit.
+    if (m_chip.awaitWritten() || m_link.ErrFlag != 0) return true;
+    std::vector<std::uint8_t> now(old.size(), 0xFF);
+    if (!readQuiet(first, last, now)) return true;
+    bool unchanged = true;
+    bool taken = true;
+    for (std::int32_t a = first; a <= last; ++a) {
+        const int want = s.byteToWrite(a);
+        if (want < 0) return true;
+        const auto i = std::size_t(a);
+        unchanged = unchanged && now[i] == old[i];
+        taken = taken && now[i] == want;
+    }
+    if (taken || !unchanged) return true;
+    s.noteRefused();
+    return false;
+}
+
+void BlockTransfer::writeUnits(TransferSession& s, std::int32_t first, std::int32_t last,
+                               bool checkFirst) {
     const std::int32_t unit = m_chip.writeUnit();
     assert(unit >= 1);
     for (std::int32_t a = first; a <= last;) {
         // A unit never crosses a multiple of its size, nor the end of the range.
         const std::int32_t count = std::min(unit - a % unit, last - a + 1);
-        m_chip.writeUnitAt(a, count, s);
+        if (checkFirst && a == first)
+            writeCheckedUnit(s, a, count, nullptr);
+        else
+            m_chip.writeUnitAt(a, count, s);
+        if (s.refused()) {
+            noteProtected(a);
+            break;
+        }
         a += count;
         if (m_link.ErrFlag == 1) break;
         // Only between units: a unit once started is always finished on the bus.
@@ -143,11 +247,17 @@ void BlockTransfer::read() {
 
 void BlockTransfer::write() {
     m_writeDone.clear();
+    m_writeStop = WriteStop::None;
+    const bool verifyFollows = std::exchange(m_verifyFollows, false);
     const Range r = begin(true);
     if (!r.ok) return;
-    TransferSession s(m_host, m_link, r.last, std::int64_t{r.last} + 1);
+    if (m_checkChip && !presentForTransfer(true)) return;
+    const std::int64_t bytes = std::int64_t{r.last} + 1;
+    if (verifyFollows) m_host.transferPlan(bytes, bytes, m_chip.readLineBytesPerByte());
+    TransferSession s(m_host, m_link, r.last, bytes);
     s.setSource(&m_state.DataBuf);
-    writeUnits(s, 0, r.last);
+    // The first unit read back: a chip that takes it without writing is write-protected.
+    writeUnits(s, 0, r.last, m_checkChip);
     if (!end(s, true)) return;
     m_writeDone = ElapsedText(texts::kWriteDone, m_opStart);
     m_host.setPanel(1, m_writeDone);
@@ -195,12 +305,34 @@ void BlockTransfer::verify(int retries, const std::string& lead) {
     // The buffer as it was when the verify began; the window may change DataBuf meanwhile.
     const std::vector<std::uint8_t> wanted = m_state.DataBuf;
     m_lead = lead;
-    verifyAgainst(wanted, retries);
+    verifyAgainst(wanted, retries, texts::kVerifyOk);
     m_lead.clear();
 }
 
-void BlockTransfer::verifyAgainst(const std::vector<std::uint8_t>& wanted, int retries) {
+bool BlockTransfer::readBackFollowsWrite() const {
+    const bool boardAnswers = m_link.ErrFlag == 0 || m_link.LostReplies == 0;
+    return m_reachedChip && !m_cancelled && boardAnswers && m_writeStop == WriteStop::None;
+}
+
+bool BlockTransfer::writeTextSaysMore(bool writeFailed) const {
+    return writeFailed && !m_cancelled && m_link.ErrFlag != 0 && m_state.VerifyMismatches.empty();
+}
+
+void BlockTransfer::verifyWrite() {
+    if (!readBackFollowsWrite()) return;
+    const bool writeFailed = m_link.ErrFlag != 0;
+    const std::string writeText = m_host.panelText(1);
+    // The write's result is told with the verify's, at the end.
+    if (!writeFailed) m_host.setPanel(1, texts::kVerifying);
+    verify(kRewrites, writeFailed ? std::string() : m_writeDone + " ");
+    if (writeTextSaysMore(writeFailed)) m_host.setPanel(1, writeText);
+}
+
+void BlockTransfer::verifyAgainst(const std::vector<std::uint8_t>& wanted, int retries,
+                                  const std::string& okText) {
     m_rewrites = 0;
+    m_rewriteRefused = false;
+    m_refusedAt = -1;
     m_state.clearVerify();
     const Range r = beginReadBack(texts::kVerifyReadFailed);
     if (!r.ok) return;
@@ -210,20 +342,24 @@ void BlockTransfer::verifyAgainst(const std::vector<std::uint8_t>& wanted, int r
     std::vector<DeviceState::VerifyMismatch> found;
     collectMismatches(wanted, chip, whole, found);
     m_state.VerifyMismatches = std::move(found);
+    std::vector<std::uint8_t> known = chip;
     for (int i = 0; i < retries && !m_state.VerifyMismatches.empty(); ++i) {
         // A rewrite that fails still leaves the differences found so far to report.
-        if (!rewrite(wanted)) break;
+        if (!rewrite(wanted, known) || m_rewriteRefused) break;
     }
     if (m_cancelled) return;
     const auto& list = m_state.VerifyMismatches;
     std::string text =
-        list.empty() ? texts::kVerifyOk : VerifyErrorText(list.size(), list.front().address);
-    if (m_rewrites > 0) text += RewritesText(m_rewrites, m_chip.writeUnit() > 1);
+        list.empty() ? okText : VerifyErrorText(list.size(), list.front().address);
+    if (m_rewrites > 0 || m_rewriteRefused)
+        text += RewritesText(m_rewrites, m_chip.writeUnit() > 1,
+                             m_rewriteRefused ? m_refusedAt : -1);
     if (!list.empty()) m_link.ErrFlag = 1;
     m_host.setPanel(1, m_lead + text);
 }
 
-bool BlockTransfer::rewrite(const std::vector<std::uint8_t>& wanted) {
+bool BlockTransfer::rewrite(const std::vector<std::uint8_t>& wanted,
+                            std::vector<std::uint8_t>& known) {
     const std::int32_t unit = m_chip.writeUnit();
     Spans units;
     for (const auto& m : m_state.VerifyMismatches) {
@@ -241,9 +377,26 @@ bool BlockTransfer::rewrite(const std::vector<std::uint8_t>& wanted) {
         TransferSession s(m_host, m_link, w.last, total);
         s.setSource(&wanted);
         for (std::size_t i = 0; i < units.size(); ++i) {
-            writeUnits(s, units[i].first, units[i].second);
+            // The rewrites stop at the first unit the chip refuses; with the chip checks on,
+            // each is read back at once to find one taken without being written.
+            const auto [first, last] = units[i];
+            const std::int32_t count = last - first + 1;
+            if (m_checkChip)
+                writeCheckedUnit(s, first, count, &known);
+            else
+                m_chip.writeUnitAt(first, count, s);
+            if (s.refused()) {
+                m_rewriteRefused = true;
+                m_refusedAt = first;
+                break;
+            }
             ++m_rewrites;
             if (m_link.ErrFlag == 1 || (i + 1 < units.size() && s.stopRequested())) break;
+        }
+        if (m_rewriteRefused) {
+            m_chip.powerOff();
+            m_link.ErrFlag = 1;
+            return true;  // the differences stay as the verify found them
         }
         if (!end(s, true)) return false;
     }
@@ -254,21 +407,30 @@ bool BlockTransfer::rewrite(const std::vector<std::uint8_t>& wanted) {
     std::vector<DeviceState::VerifyMismatch> still;
     collectMismatches(wanted, chip, units, still);
     m_state.VerifyMismatches = std::move(still);
+    for (const auto& [first, last] : units)
+        for (std::int32_t a = first; a <= last; ++a)
+            known[std::size_t(a)] = chip[std::size_t(a)];
     return true;
 }
 
 void BlockTransfer::erase() {
     m_state.clearVerify();
+    m_writeStop = WriteStop::None;
     const Range r = begin(true);
     if (!r.ok) return;
+    if (m_checkChip && !presentForTransfer(true)) return;
     const std::vector<std::uint8_t> blank(std::size_t(r.last) + 1, 0xFF);
     TransferSession s(m_host, m_link, r.last, std::int64_t{r.last} + 1);
     s.setSource(&blank);
     const bool wholeChip = std::int64_t{r.last} + 1 == std::int64_t{1} << m_state.MemSize;
-    if (!(wholeChip && m_chip.eraseAll(s))) writeUnits(s, 0, r.last);
+    if (!(wholeChip && m_chip.eraseAll(s))) writeUnits(s, 0, r.last, m_checkChip);
     if (!end(s, true)) return;
-    m_host.setPanel(1, ElapsedText(texts::kEraseDone, m_opStart));
-    verifyAgainst(blank, 2);
+    m_lead = ElapsedText(texts::kEraseDone, m_opStart) + " ";
+    m_host.setPanel(1, m_lead);
+    verifyAgainst(blank, kRewrites, texts::kErasedBlank);
+    // The verify's own text ends with the chip's state; the grid still shows the buffer.
+    if (!m_cancelled) m_host.setPanel(1, m_host.panelText(1) + texts::kGridKeepsBuffer);
+    m_lead.clear();
 }
 
 void BlockTransfer::blankCheck() {

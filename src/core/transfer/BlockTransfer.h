@@ -12,6 +12,19 @@ class Link;
 class SettingsStore;
 struct DeviceState;
 
+// What a quick look at the socket found, with the chip powered: a chip of the family answers,
+// none does, or the one that answers is plainly a smaller part than the device chosen.
+enum class ChipPresence { Present, NoChip, Smaller, Failed };
+
+// A presence check's outcome and the panel text that says it (empty when Present).
+struct PresenceResult {
+    ChipPresence presence = ChipPresence::Present;
+    std::string text;
+};
+
+// Why a write stopped before its end on the chip's account.
+enum class WriteStop { None, NoChip, Smaller, Protected };
+
 // One block transfer in progress: the range, the bytes going out or coming in, progress and the
 // user's cancel request. A chip family's BlockAccess drives the bus and reports through it.
 class TransferSession {
@@ -40,6 +53,13 @@ public:
     void setSource(const std::vector<std::uint8_t>* source) { m_source = source; }
     void setDestination(std::vector<std::uint8_t>* destination) { m_destination = destination; }
 
+    // A session of the transfer's own checks: no percentage, no progress for the window.
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+    // The chip took the addressing of a unit but refused its data (a write-protected 24Cxx
+    // that does not acknowledge data bytes).
+    void noteRefused() { m_refused = true; }
+    bool refused() const { return m_refused; }
+
 private:
     void bufferChanged();
 
@@ -50,6 +70,8 @@ private:
     std::int64_t m_done = 0;
     int m_shownPercent = 0;
     bool m_cancelled = false;
+    bool m_quiet = false;
+    bool m_refused = false;
     std::int32_t m_lastDone = -1;
     const std::vector<std::uint8_t>* m_source = nullptr;
     std::vector<std::uint8_t>* m_destination = nullptr;
@@ -67,6 +89,9 @@ public:
     // Bytes of one write: the page size (24Cxx) or 1 (93Cxx).
     virtual std::int32_t writeUnit() const = 0;
     virtual SelectStep selectStep(bool write) const = 0;
+    // The connection check ahead of every transfer: the board's identification unless the
+    // programmer is another. ErrFlag is 1 afterwards when it failed.
+    virtual void checkConnection(Link& link, SettingsStore& settings);
     virtual void powerOn() = 0;
     virtual void powerOff() = 0;
     // Once per write session, after power on (the 93Cxx write enable).
@@ -77,11 +102,24 @@ public:
     // Writes `count` bytes from `first` (within one unit) and ends the bus cycle of that unit,
     // waiting for the chip to take it where the family can tell.
     virtual void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) = 0;
+    // Line bytes (both ways) one byte of a block read takes at the link's firmware: what the
+    // time left of a verify still to come is reckoned from.
+    virtual double readLineBytesPerByte() const { return 0; }
     // Fills the whole chip with 0xFF in one instruction; false when the family has none.
     virtual bool eraseAll(TransferSession& s) {
         (void)s;
         return false;
     }
+    // With the chip powered: a quick look at whether a chip of the family answers and is not
+    // plainly smaller than the device chosen. Present where the family cannot tell.
+    virtual ChipPresence presence() { return ChipPresence::Present; }
+    // The look above also before reads: a family whose empty socket reads as data.
+    virtual bool checksBeforeRead() const { return false; }
+    // After writeUnitAt: waits until the chip has taken the unit; true when it was seen busy
+    // on the way (its write cycle ran).
+    virtual bool awaitWritten() { return false; }
+    // "24Cxx" / "93Cxx": the family in texts.
+    virtual const char* familyName() const = 0;
 };
 
 // The block transfers both chip families share: read, write, verify (with the rewrite of what
@@ -106,20 +144,47 @@ public:
     // With `retries`, rewrites the units that differ and checks them again up to that often.
     // `lead` goes ahead of its closing text (the write's own after a Block Write).
     void verify(int retries = 0, const std::string& lead = {});
+    // The read-back after a Block Write, when readBackFollowsWrite(): the verify with kRewrites
+    // of what differs, the write's own text ahead of the verify's.
+    void verifyWrite();
     // Writes 0xFF over the range (the whole chip at once where the family can), then verifies.
     void erase();
     void blankCheck();
+    // Connection check, power, the family's presence look, power off. Panel 1 says what was
+    // found unless Present; ErrFlag 1 unless Present.
+    PresenceResult checkPresence();
+
+    // The presence look before Block Write, Erase (and, for families whose empty socket reads
+    // as data, before reads); off unless the caller turns it on (setting "CheckChip").
+    void setCheckChip(bool on) { m_checkChip = on; }
+    bool checkChip() const { return m_checkChip; }
+    // The presence look of a write the caller has powered (Byte Write), when the check is on;
+    // false (reported, powered off, ErrFlag 1) when no chip or a smaller one answers.
+    bool presentForWrite() {
+        m_writeStop = WriteStop::None;
+        return !m_checkChip || presentForTransfer(true);
+    }
+    // Why the last write or erase stopped on the chip's account; None when it did not.
+    WriteStop writeStop() const { return m_writeStop; }
+    // The verify's rewrites stopped at a unit the chip refused.
+    bool rewriteRefused() const { return m_rewriteRefused; }
 
     // The last transfer ended at the user's request.
     bool cancelled() const { return m_cancelled; }
     // The last transfer got past its connection check and powered the chip.
     bool reachedChip() const { return m_reachedChip; }
+    // The next write is followed by a read-back of its range: the write tells the Host so
+    // (Host::transferPlan) once the connection check has said how the bus is driven.
+    void setVerifyFollows(bool on) { m_verifyFollows = on; }
     // Units rewritten by the last verify's retries.
     int rewrites() const { return m_rewrites; }
     // Panel 1's text at the end of the last write that went through ("書き込み終了。 (3sec)").
     const std::string& writeDoneText() const { return m_writeDone; }
 
 private:
+    // Rewrites of the differing units by the verify after a Block Write or an erase.
+    static constexpr int kRewrites = 2;
+
     using Spans = std::vector<std::pair<std::int32_t, std::int32_t>>;
     struct Range {
         bool ok = false;
@@ -131,15 +196,41 @@ private:
     Range begin(bool write);
     // Power off; the elapsed time into OpStart. False when the transfer failed or was stopped.
     bool end(TransferSession& s, bool write);
-    void writeUnits(TransferSession& s, std::int32_t first, std::int32_t last);
-    // Compares the chip with `wanted` over the range, then rewrites what differs.
-    void verifyAgainst(const std::vector<std::uint8_t>& wanted, int retries);
+    // The units of first..last; the first one read back when `checkFirst`. Ends at a unit the
+    // chip refused (WriteStop::Protected).
+    void writeUnits(TransferSession& s, std::int32_t first, std::int32_t last,
+                    bool checkFirst = false);
+    // The write protection text naming `address`, after the transfer's power off.
+    void noteProtected(std::int32_t address);
+    // Compares the chip with `wanted` over the range, then rewrites what differs; `okText` is
+    // the closing text when all matched.
+    void verifyAgainst(const std::vector<std::uint8_t>& wanted, int retries,
+                       const std::string& okText);
+    // The presence look of a transfer just begun; false (reported, powered off, ErrFlag 1) when
+    // no chip or a smaller one answers.
+    bool presentForTransfer(bool write);
+    // Writes the unit at `first` and reads it back; `before` holds the chip's bytes there (read
+    // first when null). False when the chip took it without a write cycle and kept its old
+    // bytes: write protection (noted in the session).
+    bool writeCheckedUnit(TransferSession& s, std::int32_t first, std::int32_t count,
+                          const std::vector<std::uint8_t>* before);
+    // Reads first..last into `into` (at their addresses) in a session of its own.
+    bool readQuiet(std::int32_t first, std::int32_t last, std::vector<std::uint8_t>& into);
     // begin(false) for a read-back; a failed connection check says the read failed.
     Range beginReadBack(const char* failedText);
     // Reads each of `spans` (first, last) into `chip`; false when the read failed or stopped.
     bool readSpans(const Spans& spans, std::int32_t last, std::vector<std::uint8_t>& chip);
-    // Rewrites the units holding a mismatch and reads them back into the mismatch list.
-    bool rewrite(const std::vector<std::uint8_t>& wanted);
+    // Rewrites the units holding a mismatch and reads them back into the mismatch list;
+    // `known` is the chip as last read, kept up to date.
+    bool rewrite(const std::vector<std::uint8_t>& wanted, std::vector<std::uint8_t>& known);
+    // The last write reached the chip, was not cancelled, was not stopped on the chip's account
+    // (missing, smaller, write-protected: said already) and the board still answers. Also after
+    // a write the chip refused (a missing acknowledge, a chip that never shows ready): the
+    // read-back says what did not take.
+    bool readBackFollowsWrite() const;
+    // A failed write whose read-back found no difference to show because it could not read the
+    // chip either (an empty socket): the write's own text says more than the verify's.
+    bool writeTextSaysMore(bool writeFailed) const;
 
     Link& m_link;
     DeviceState& m_state;
@@ -149,7 +240,13 @@ private:
     double& m_opStart;
     bool m_cancelled = false;
     bool m_reachedChip = false;
+    bool m_verifyFollows = false;
     int m_rewrites = 0;
+    bool m_checkChip = false;
+    WriteStop m_writeStop = WriteStop::None;
+    std::string m_stopText;  // shown after power off
+    bool m_rewriteRefused = false;
+    std::int32_t m_refusedAt = -1;
     std::string m_writeDone;
     std::string m_lead;  // of the running verify's closing text
 };

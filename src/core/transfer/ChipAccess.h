@@ -15,6 +15,13 @@ public:
     virtual void writeAll() = 0;     // Write_24Cxx_all / Write_93Cxx_all
     // The family's shared block transfers (verify, erase, blank check); none for stand-ins.
     virtual BlockTransfer* transfer() { return nullptr; }
+    // Whether a chip of the family answers in the socket, and is not plainly smaller than the
+    // device chosen: the connection check, power, a look that writes nothing, power off.
+    // Panel 1 and ErrFlag 1 say what was found unless Present.
+    virtual PresenceResult checkPresence() { return {}; }
+    // The look above before Block Write, Erase and Byte Write (and reads where an empty socket
+    // reads as data); the setting "CheckChip".
+    virtual void setCheckChip(bool on) { (void)on; }
 };
 
 }  // namespace zanto

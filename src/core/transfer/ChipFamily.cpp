@@ -18,11 +18,19 @@ bool ChipFamily::currentAddress(std::int32_t& address) {
     return true;
 }
 
+void ChipFamily::checkConnection(Link& link, SettingsStore& settings) {
+    Read_Version(link, settings, m_state.DataBuf.size());
+}
+
 bool ChipFamily::connect() {
-    Read_Version(m_link, m_settings, m_state.DataBuf.size());
+    checkConnection(m_link, m_settings);
     if (m_link.ErrFlag == 1) return false;
     m_link.LostReplies = 0;
     return true;
+}
+
+bool ChipFamily::presentForByteWrite() {
+    return m_transfer.presentForWrite();
 }
 
 void ChipFamily::storeReadByte(std::uint8_t byte) {

@@ -68,8 +68,19 @@ std::string NotBlankText(std::size_t count, std::int32_t first) {
            " バイトが 0xFF ではありません (最初は " + HexAddressText(first) + ")。";
 }
 
-std::string RewritesText(int count, bool pages) {
-    return " (再書き込み " + std::to_string(count) + (pages ? " ページ)" : " バイト)");
+std::string RewritesText(int count, bool pages, std::int32_t refusedAt) {
+    std::string text = " (再書き込み " + std::to_string(count) + (pages ? " ページ" : " バイト");
+    if (refusedAt >= 0) text += "、" + HexAddressText(refusedAt) + " で書き込み禁止のため中止";
+    return text + ")";
+}
+
+std::string NoChipText(const char* family) {
+    return std::string("チップが応答しません (") + family + ")。";
+}
+
+std::string ProtectedText(std::int32_t address) {
+    return "チップが書き込み禁止です (WP ピン、または保護された領域)。" +
+           HexAddressText(address, 4) + " から先は書き込んでいません。";
 }
 
 int RepeatExponent(const std::vector<std::uint8_t>& image, std::int32_t memSize) {

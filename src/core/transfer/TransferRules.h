@@ -71,14 +71,26 @@ inline constexpr const char* kVerifying = "ベリファイ中.....";
 inline constexpr const char* kBlank = "ブランクチェック完了。すべて 0xFF です。";
 inline constexpr const char* kBlankReadFailed =
     "ブランクチェックできません。読み出しに失敗しました。";
+inline constexpr const char* kNothingWritten = "何も書き込んでいません。";
+inline constexpr const char* kSmallerChip =
+    "ソケットのチップは選択したデバイスより小さい品種です。";
+// An erase ends with the chip's state; the grid keeps showing the buffer, not the chip.
+inline constexpr const char* kErasedBlank = "すべて 0xFF です。";
+inline constexpr const char* kGridKeepsBuffer = "グリッドはバッファを表示したままです。";
 }  // namespace texts
+
+// "チップが応答しません (24Cxx)。": no chip of `family` ("24Cxx", "93Cxx") answered.
+std::string NoChipText(const char* family);
+// The write stopped at `address`, the first unit the chip took without writing it.
+std::string ProtectedText(std::int32_t address);
 
 // "ベリファイエラー。N バイトが一致しません (最初は 0xADDR)。"
 std::string VerifyErrorText(std::size_t count, std::int32_t first);
 // "ブランクではありません。N バイトが 0xFF ではありません (最初は 0xADDR)。"
 std::string NotBlankText(std::size_t count, std::int32_t first);
-// " (再書き込み N ページ)" or " (再書き込み N バイト)": what the verify's retries rewrote.
-std::string RewritesText(int count, bool pages);
+// " (再書き込み N ページ)" or " (再書き込み N バイト)": what the verify's retries rewrote;
+// with `refusedAt` (not -1) also where they stopped at a unit the chip refused.
+std::string RewritesText(int count, bool pages, std::int32_t refusedAt = -1);
 // The smallest part of either family holds 2^7 bytes.
 inline constexpr int kSmallestPartExponent = 7;
 // The smallest exponent p (kSmallestPartExponent <= p < memSize) with which `image` (2^memSize
