@@ -48,6 +48,7 @@ public:
 
 private:
     std::int32_t writeUnit() const override;
+    const char* familyName() const override { return "24Cxx"; }
     SelectStep selectStep(bool) const override { return SelectStep::AfterCheck; }
     const char* familyName() const override { return "24Cxx"; }
     void powerOn() override {}
