@@ -50,7 +50,6 @@ private:
     std::int32_t writeUnit() const override;
     const char* familyName() const override { return "24Cxx"; }
     SelectStep selectStep(bool) const override { return SelectStep::AfterCheck; }
-    const char* familyName() const override { return "24Cxx"; }
     void powerOn() override {}
     void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
