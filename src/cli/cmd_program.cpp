@@ -21,6 +21,7 @@
 
 #include "app/DeviceFile.h"
 #include "buffer/DeviceState.h"
+#include "cli/AdapterAccess.h"
 #include "cli/CliOptions.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
@@ -113,13 +114,6 @@ std::string bytesText(const std::vector<std::uint8_t>& bytes) {
     return out;
 }
 
-// A chip's presence before anything is written to it.
-// TODO(chip identity): the quick presence check of the chip-identity work goes here once it is
-// in; until then every socket counts as holding a chip and an empty one fails at the write.
-bool chipPresent(ChipCommands&, std::string& /*reason*/) {
-    return true;
-}
-
 // Asks for the next chip on the terminal; false when the operator ends the input (Ctrl-D) or a
 // signal stops the run.
 bool askForNextChip(Run& run, const PortContext& ctx) {
@@ -156,6 +150,9 @@ struct PortSession {
         host.setQuiet(opts.quiet);
         if (ctx.several) host.setTerminal(false);
         commands.setVerifyAfterWrite(true);
+        // A chip that takes the data without writing it (write protection) stops at its first
+        // page, named as such.
+        commands.setCheckChip(true);
     }
 
     bool failed() { return link.ErrFlag != 0 || commands.cancelled() || interruptRequested(); }
@@ -176,8 +173,27 @@ struct PortSession {
     Link link{setup.port(), clock, host};
     Access24 i2c{link, state, host, setup.settings()};
     Access93 microwire{link, state, host, setup.settings()};
-    ChipCommands commands{link, state, host, &i2c, &microwire};
+    // A USB adapter in place of the board when --port names one.
+    std::unique_ptr<AdapterAccess> usb =
+        setup.adapter().empty()
+            ? nullptr
+            : std::make_unique<AdapterAccess>(setup.adapter(), link, state, host, setup.settings());
+    ChipAccess& i2cAccess = usb ? static_cast<ChipAccess&>(usb->i2c) : i2c;
+    ChipAccess& microwireAccess = usb ? static_cast<ChipAccess&>(usb->microwire) : microwire;
+    ChipCommands commands{link, state, host, &i2cAccess, &microwireAccess};
 };
+
+// Whether a chip of the family answers in the socket (and is not plainly a smaller part), before
+// it takes a number; `reason` says what was found when not.
+bool chipPresent(PortSession& s, std::string& reason) {
+    ChipAccess& access = s.state.DevFamily == kFamily24Cxx ? s.i2cAccess : s.microwireAccess;
+    s.commands.BusyBegin();
+    const PresenceResult found = access.checkPresence();
+    s.commands.BusyEnd();
+    if (found.presence == ChipPresence::Present) return true;
+    reason = s.reason();
+    return false;
+}
 
 struct ChipOutcome {
     std::string result = "ok";  // ok, failed, stopped
@@ -206,6 +222,12 @@ LogEntry entryFor(const Run& run, const std::string& port, const ChipOutcome& c)
 // the differing bytes counted.
 bool stampSerial(PortSession& s, const SerialField& field, const std::vector<std::uint8_t>& bytes,
                  ChipOutcome& c) {
+    // The chip was looked at before the image went in; the read-back below tells what took.
+    struct NoLook {
+        ChipCommands& commands;
+        explicit NoLook(ChipCommands& cc) : commands(cc) { commands.setCheckChip(false); }
+        ~NoLook() { commands.setCheckChip(true); }
+    } noLook(s.commands);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const int address = static_cast<int>(field.address + i);
         s.state.DataBuf[static_cast<std::size_t>(address)] = bytes[i];
@@ -279,7 +301,7 @@ ChipOutcome programChip(Run& run, PortSession& s, const std::string& port) {
 
     s.state.DataBuf = run.image.DataBuf;
     std::string reason;
-    if (!chipPresent(s.commands, reason)) return ended(false, reason);
+    if (!chipPresent(s, reason)) return ended(false, reason);
     if (run.blankCheck) {
         s.commands.blankCheck();
         if (s.failed()) return ended(false, s.reason());

@@ -96,9 +96,10 @@ TEST_F(ProgramCommand, EachChipGetsTheImageAndItsOwnNumberAndEveryFailureItsReas
         << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("\n2 failed - [0-9.]+s\n"))) << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("\n3 failed - [0-9.]+s\n"))) << r.out;
-    // Each chip: its number reserved before it was written, then its result.
+    // Each chip the board answered for: its number reserved before it was written, then its
+    // result. The silent board's chip was never found, so it took no number.
     const auto lines = logLines(logText());
-    ASSERT_EQ(lines.size(), 6u) << logText();
+    ASSERT_EQ(lines.size(), 5u) << logText();
     const std::string sha =
         QCryptographicHash::hash(QByteArray(reinterpret_cast<const char*>(image.data()),
                                             static_cast<qsizetype>(image.size())),
@@ -116,7 +117,7 @@ TEST_F(ProgramCommand, EachChipGetsTheImageAndItsOwnNumberAndEveryFailureItsReas
         byPort[o.value("port").toString().toStdString()].push_back(o);
     }
     std::set<std::uint64_t> numbers;
-    for (const char* port : {"1", "2", "3"}) {
+    for (const char* port : {"1", "2"}) {
         SCOPED_TRACE(port);
         ASSERT_EQ(byPort[port].size(), 2u);
         const QJsonObject& reserved = byPort[port][0];
@@ -125,11 +126,11 @@ TEST_F(ProgramCommand, EachChipGetsTheImageAndItsOwnNumberAndEveryFailureItsReas
         EXPECT_EQ(serialOf(result), serialOf(reserved));
         EXPECT_EQ(result.value("serial_bytes"), reserved.value("serial_bytes"));
         EXPECT_GE(serialOf(reserved), 1000u);
-        EXPECT_LE(serialOf(reserved), 1002u);
+        EXPECT_LE(serialOf(reserved), 1001u);
         numbers.insert(serialOf(reserved));
         EXPECT_GT(result.value("seconds").toDouble(), 0.0);
     }
-    EXPECT_EQ(numbers.size(), 3u) << "three chips, three numbers";
+    EXPECT_EQ(numbers.size(), 2u) << "two chips, two numbers";
     EXPECT_EQ(byPort["1"][1].value("result").toString(), "ok");
     const std::uint64_t n = serialOf(byPort["1"][1]);
     EXPECT_NE(r.out.find("1: chip 1 ok serial " + std::to_string(n) + " "), std::string::npos)
@@ -137,6 +138,8 @@ TEST_F(ProgramCommand, EachChipGetsTheImageAndItsOwnNumberAndEveryFailureItsReas
     char bytes[16];
     std::snprintf(bytes, sizeof bytes, "00 00 03 %02X", static_cast<unsigned>(n & 0xFF));
     EXPECT_EQ(byPort["1"][1].value("serial_bytes").toString().toStdString(), bytes);
+    EXPECT_EQ(byPort["1"][1].value("mismatches").toInt(-1), 0);
+    EXPECT_FALSE(byPort["1"][1].contains("reason"));
     ok.reset();  // saves the chip: the image, and the number big-endian at 0xF0
     auto want = image;
     want[0xF0] = 0x00;
@@ -144,16 +147,18 @@ TEST_F(ProgramCommand, EachChipGetsTheImageAndItsOwnNumberAndEveryFailureItsReas
     want[0xF2] = 0x03;
     want[0xF3] = static_cast<std::uint8_t>(n & 0xFF);
     EXPECT_EQ(chip(1), want);
-    EXPECT_EQ(byPort["1"][1].value("mismatches").toInt(-1), 0);
-    EXPECT_FALSE(byPort["1"][1].contains("reason"));
-    // The failed chips keep their numbers as failed, and say why.
-    for (const char* port : {"2", "3"}) {
-        SCOPED_TRACE(port);
-        const QJsonObject& o = byPort[port][1];
-        EXPECT_EQ(o.value("result").toString(), "failed");
-        EXPECT_FALSE(o.value("reason").toString().isEmpty());
-    }
-    EXPECT_GT(byPort["2"][1].value("mismatches").toInt(), 0);
+
+    // The write-protected chip keeps its number as failed, named as write-protected.
+    const QJsonObject& refused = byPort["2"][1];
+    EXPECT_EQ(refused.value("result").toString(), "failed");
+    EXPECT_NE(refused.value("reason").toString().toStdString().find("書き込み禁止"),
+              std::string::npos)
+        << refused.value("reason").toString().toStdString();
+    // The silent board's chip: failed, no number, and why.
+    ASSERT_EQ(byPort["3"].size(), 1u);
+    EXPECT_EQ(byPort["3"][0].value("result").toString(), "failed");
+    EXPECT_TRUE(byPort["3"][0].value("serial").isNull());
+    EXPECT_FALSE(byPort["3"][0].value("reason").toString().isEmpty());
 }
 
 TEST_F(ProgramCommand, ARunContinuesAfterTheHighestNumberAndNeverGoesBack) {
