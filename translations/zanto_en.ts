@@ -470,7 +470,7 @@
     <name>ProgramCommand</name>
     <message>
         <source>次のチップを入れて Enter</source>
-        <translation type="unfinished"></translation>
+        <translation>Insert the next chip and press Enter</translation>
     </message>
     <message>
         <source></source>

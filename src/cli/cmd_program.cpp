@@ -21,25 +21,16 @@
 
 #include "app/DeviceFile.h"
 #include "buffer/DeviceState.h"
-#include "cli/AdapterAccess.h"
+#include "cli/ChipStack.h"
 #include "cli/CliOptions.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/DeviceLookup.h"
-#include "cli/FileFormat.h"
 #include "cli/ImageInput.h"
 #include "cli/Interrupt.h"
-#include "cli/PortSetup.h"
 #include "cli/RunLog.h"
 #include "cli/Runner.h"
-#include "cli/TerminalHost.h"
-#include "commands/ChipCommands.h"
-#include "hexfile/BinImage.h"
 #include "i18n/Language.h"
-#include "i2c/Access24.h"
-#include "link/Clock.h"
-#include "link/Link.h"
-#include "microwire/Access93.h"
 #include "production/ProductionLog.h"
 #include "production/SerialNumber.h"
 #include "transfer/TransferRules.h"
@@ -141,14 +132,9 @@ bool askForNextChip(Run& run, const PortContext& ctx) {
 }
 
 // The board, the link and the chip commands of one port, for all of its chips.
-struct PortSession {
+struct PortSession : ChipStack {
     PortSession(const CliOptions& opts, const PortContext& ctx, const Run& run)
-        : state(run.image), setup(opts) {
-        if (opts.fast) link.setFastMode(true);
-        host.setPrefix(ctx.prefix);
-        host.setPortPath(setup.path());
-        host.setQuiet(opts.quiet);
-        if (ctx.several) host.setTerminal(false);
+        : ChipStack(opts, ctx, run.image) {
         commands.setVerifyAfterWrite(true);
         // A chip that takes the data without writing it (write protection) stops at its first
         // page, named as such.
@@ -165,30 +151,13 @@ struct PortSession {
             text += (text.empty() ? "" : "; ") + setup.port().errorText();
         return text.empty() ? "the command failed" : text;
     }
-
-    DeviceState state;
-    PortSetup setup;
-    TerminalHost host{state, setup.settings()};
-    SteadyClock clock;
-    Link link{setup.port(), clock, host};
-    Access24 i2c{link, state, host, setup.settings()};
-    Access93 microwire{link, state, host, setup.settings()};
-    // A USB adapter in place of the board when --port names one.
-    std::unique_ptr<AdapterAccess> usb =
-        setup.adapter().empty()
-            ? nullptr
-            : std::make_unique<AdapterAccess>(setup.adapter(), link, state, host, setup.settings());
-    ChipAccess& i2cAccess = usb ? static_cast<ChipAccess&>(usb->i2c) : i2c;
-    ChipAccess& microwireAccess = usb ? static_cast<ChipAccess&>(usb->microwire) : microwire;
-    ChipCommands commands{link, state, host, &i2cAccess, &microwireAccess};
 };
 
 // Whether a chip of the family answers in the socket (and is not plainly a smaller part), before
 // it takes a number; `reason` says what was found when not.
 bool chipPresent(PortSession& s, std::string& reason) {
-    ChipAccess& access = s.state.DevFamily == kFamily24Cxx ? s.i2cAccess : s.microwireAccess;
     s.commands.BusyBegin();
-    const PresenceResult found = access.checkPresence();
+    const PresenceResult found = s.familyAccess().checkPresence();
     s.commands.BusyEnd();
     if (found.presence == ChipPresence::Present) return true;
     reason = s.reason();

@@ -77,6 +77,20 @@ protected:
         const std::string s = readFile(dir / ("chip" + std::to_string(com) + ".bin"));
         return {s.begin(), s.end()};
     }
+    // zanto-cli program on COM1 with the test's image and log, for a process of its own.
+    std::vector<std::string> programArgv(const std::vector<std::string>& more) const {
+        std::vector<std::string> v = {cliPath(),
+                                      "--port",
+                                      "1",
+                                      "--device",
+                                      "24C02",
+                                      "program",
+                                      (dir / "image.bin").string(),
+                                      "--log",
+                                      (dir / "run.log").string()};
+        v.insert(v.end(), more.begin(), more.end());
+        return v;
+    }
     std::string program(const std::string& more) {
         return "--device 24C02 program " + path("image.bin") + " --log " + path("run.log") + " " +
                more;
@@ -209,19 +223,8 @@ TEST_F(ProgramCommand, AKilledRunNeverGivesANumberTwice) {
         if (c.size() != 256 || !stamped(c[0xF0]) || !stamped(c[0xF1])) return std::nullopt;
         return (c[0xF0] << 8) | c[0xF1];
     };
-    const std::vector<std::string> args = {cliPath(),
-                                           "--port",
-                                           "1",
-                                           "--device",
-                                           "24C02",
-                                           "program",
-                                           (dir / "image.bin").string(),
-                                           "--log",
-                                           (dir / "run.log").string(),
-                                           "--serial",
-                                           "0xF0:2",
-                                           "--serial-start",
-                                           "100"};
+    const std::vector<std::string> args =
+        programArgv({"--serial", "0xF0:2", "--serial-start", "100"});
     std::vector<std::string> later = args;
     later.resize(args.size() - 2);  // from the second run on, the log says where to go on
     {
@@ -333,15 +336,9 @@ TerminalRun runOnTerminal(const std::vector<std::string>& args, const std::vecto
                           const std::string& waitFor, const std::vector<std::string>& answers) {
     TerminalRun result;
     int master = -1;
-    std::vector<std::string> envStrings = environmentWith(env);
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : envStrings)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const std::vector<std::string> envStrings = environmentWith(env);
+    std::vector<char*> argv = cStrings(args);
+    std::vector<char*> envp = cStrings(envStrings);
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
         ::execve(argv[0], argv.data(), envp.data());
@@ -383,20 +380,8 @@ TEST_F(ProgramCommand, OnATerminalItAsksForEachNextChip) {
     const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + dir.string(),
                                           "XDG_CONFIG_HOME=" + (dir / "config").string(),
                                           "ZANTO_LANG="};
-    const std::vector<std::string> base = {cliPath(),
-                                           "--port",
-                                           "1",
-                                           "--device",
-                                           "24C02",
-                                           "program",
-                                           (dir / "image.bin").string(),
-                                           "--log",
-                                           (dir / "run.log").string(),
-                                           "--serial",
-                                           "0:1",
-                                           "--serial-start",
-                                           "1",
-                                           "--count"};
+    const std::vector<std::string> base =
+        programArgv({"--serial", "0:1", "--serial-start", "1", "--count"});
     auto args = base;
     args.push_back("3");
     // Enter twice: three chips, numbered one after the other.
