@@ -39,7 +39,6 @@ public:
 
     void readSingle() override;
     void writeSingle() override;
-    const char* familyName() const override { return "24Cxx"; }
 
     // The slowest parts' write cycle; the poll gives up after four of them and 10 ms more.
     static constexpr double kWriteCycleSeconds = 0.010;
@@ -81,7 +80,6 @@ public:
 
     void readSingle() override;
     void writeSingle() override;
-    const char* familyName() const override { return "93Cxx"; }
 
     // Four times the slowest parts' write cycle (10 ms; ERAL 15 ms) and 10 ms more.
     static constexpr double kReadyPollSeconds = 4 * 0.010 + 0.010;
