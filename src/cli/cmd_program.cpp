@@ -278,7 +278,9 @@ ChipOutcome programChip(Run& run, PortSession& s, const std::string& port) {
     std::vector<std::uint8_t> serialBytes;
     if (run.serial && !reserveSerial(run, port, c, serialBytes)) return ended(false);
     s.commands.blockWrite();
-    c.mismatches = static_cast<std::int64_t>(s.state.VerifyMismatches.size());
+    // The verify's count; a write that failed or stopped before its verify found none.
+    const auto differing = static_cast<std::int64_t>(s.state.VerifyMismatches.size());
+    if (!s.failed() || differing != 0) c.mismatches = differing;
     if (s.failed()) return ended(false, s.reason());
     if (run.serial && !stampSerial(s, *run.serial, serialBytes, c)) return ended(false, s.reason());
     return ended(true);
@@ -340,6 +342,7 @@ void programOnPort(Run& run, const CliOptions& o, const PortContext& ctx, PortRe
         if (c.result == "stopped") r.status = 130;
     }
     if (r.status != 130) r.status = ok == done ? 0 : 1;
+    if (interruptRequested()) r.status = 130;  // also when stopped at the question
     if (r.status == 0) r.checksum = run.image.CheckSumDigits();
     r.extra.add("file", o.args[0])
         .add("chips", std::int64_t{done})

@@ -227,19 +227,24 @@ TEST_F(ProgramCommand, AKilledRunNeverGivesANumberTwice) {
         programArgv({"--serial", "0xF0:2", "--serial-start", "100"});
     std::vector<std::string> later = args;
     later.resize(args.size() - 2);  // from the second run on, the log says where to go on
+    // The first run, whole, gives the span the cuts are spread over: from before its start to
+    // past its end.
+    double whole = 0;
     {
         auto b = board(1);
+        const double start = ChildProcess::now();
         ASSERT_EQ(runProcess(args, {"XDG_RUNTIME_DIR=" + dir.string()}).status, 0);
+        whole = ChildProcess::now() - start;
     }
-    // A run takes about 0.3 s with the unpaced board: cuts from before its start to past its
-    // end.
+    const int steps = 24;
     int cuts = 0;
-    for (int ms = 0; ms <= 500; ms += 20, ++cuts) {
-        SCOPED_TRACE(ms);
+    for (int step = 0; step <= steps; ++step, ++cuts) {
+        const double seconds = whole * 1.1 * step / steps;
+        SCOPED_TRACE(seconds);
         auto b = board(1);
         ChildProcess p(later, {"XDG_RUNTIME_DIR=" + dir.string()});
         ASSERT_TRUE(p.started());
-        if (!p.wait(ms / 1000.0)) {
+        if (!p.wait(seconds)) {
             p.signal(SIGKILL);
             p.wait(5);
         }
