@@ -34,7 +34,8 @@ void roundTrip(const zanto::LogEntry& e) {
     if (!back) fail("a written line does not read back", line);
     if (!sameEntry(*back, e)) fail("a written line reads back different", line);
     // The seconds keep three decimals: the second writing is the first.
-    if (zanto::FormatLogLine(*back) != line) fail("a line writes differently the second time", line);
+    if (zanto::FormatLogLine(*back) != line)
+        fail("a line writes differently the second time", line);
 }
 
 }  // namespace
@@ -55,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((scan.badLines == 0) != (scan.firstBadLine == 0) || scan.firstBadLine > scan.lines)
         fail("first bad line out of place");
     for (const zanto::LogEntry& open : scan.unfinished) {
-        if (!open.serial || open.result != "reserved") fail("an open number that is no reservation");
+        if (!open.serial || open.result != "reserved")
+            fail("an open number that is no reservation");
         if (!scan.highest || *open.serial > *scan.highest) fail("an open number above the highest");
         zanto::LogEntry closing = open;
         closing.result = "failed";
