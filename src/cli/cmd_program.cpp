@@ -114,7 +114,6 @@ bool askForNextChip(Run& run, const PortContext& ctx) {
         ctx.prefix + i18n::Translate("ProgramCommand", kNextChipPrompt).toStdString() + " ";
     std::fputs(prompt.c_str(), stderr);
     std::fflush(stderr);
-    std::string line;
     for (;;) {
         pollfd p{STDIN_FILENO, POLLIN, 0};
         const int ready = ::poll(&p, 1, 200);  // a signal is seen within 0.2 s
