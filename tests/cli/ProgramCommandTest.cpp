@@ -1,10 +1,12 @@
 // zanto-cli program against zanto-board-sim boards: the chip's contents and serial number, the
 // log's lines, failures with their reasons, continuing a log, a run killed at many points, and
 // the question between chips on a terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -311,6 +313,57 @@ TEST_F(ProgramCommand, ATornLastLineIsIgnoredWithANoteAndAnOpenNumberMarkedFaile
     EXPECT_EQ(next.status, 0) << next.err;
     EXPECT_NE(next.err.find("line 2"), std::string::npos) << next.err;
     EXPECT_NE(next.out.find("chip 1 ok serial 9 "), std::string::npos) << next.out;
+}
+
+TEST_F(ProgramCommand, A93CxxChipGetsItsNumberToo) {
+    BoardSimProcess b({"--chip", "93C46", "--com", "1", "--save", (dir / "chip.bin").string()},
+                      dir);
+    ASSERT_TRUE(b.ok());
+    const auto small = randomBytes(128, 3);
+    writeFile(dir / "small.bin", std::string(small.begin(), small.end()));
+    const CliRun r = cli("--port 1 --device 93C46 program " + path("small.bin") + " --log " +
+                         path("run.log") + " --serial 0x10:3:bcd:le --serial-start 123456");
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(b.stop(), 0);
+    auto want = small;
+    want[0x10] = 0x56;
+    want[0x11] = 0x34;
+    want[0x12] = 0x12;
+    const std::string chip = readFile(dir / "chip.bin");
+    EXPECT_EQ(std::vector<std::uint8_t>(chip.begin(), chip.end()), want);
+}
+
+TEST_F(ProgramCommand, AStoppedChipKeepsItsNumberAndTheNextRunGoesOn) {
+    auto b = board(1, {"--pace"});  // line time, so that the stop comes mid-write
+    ChildProcess p(programArgv({"--serial", "0:2", "--serial-start", "20"}),
+                   {"XDG_RUNTIME_DIR=" + dir.string()});
+    ASSERT_TRUE(p.started());
+    EXPECT_FALSE(p.wait(1.0));
+    p.signal(SIGINT);
+    ASSERT_TRUE(p.wait(30));
+    EXPECT_EQ(p.result().status, 130) << p.result().err;
+    const auto lines = logLines(logText());
+    ASSERT_EQ(lines.size(), 2u) << logText();
+    EXPECT_EQ(lines[1].value("result").toString(), "stopped");
+    EXPECT_EQ(serialOf(lines[1]), 20u);
+    EXPECT_FALSE(lines[1].value("reason").toString().isEmpty());
+
+    auto c = board(2);
+    const CliRun next = cli("--port 2 " + program("--serial 0:2"));
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.out.find("chip 1 ok serial 21 "), std::string::npos) << next.out;
+}
+
+TEST_F(ProgramCommand, ALogInUseByAnotherRunIsRefused) {
+    const int fd = ::open((dir / "run.log").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    auto b = board(1);
+    const CliRun r = cli("--port 1 " + program("--serial 0:2 --serial-start 1"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("in use by another run"), std::string::npos) << r.err;
+    ::close(fd);
+    EXPECT_EQ(logText(), "") << "nothing written, no chip numbered";
 }
 
 TEST_F(ProgramCommand, WithoutATerminalEachPortProgramsOneChip) {
