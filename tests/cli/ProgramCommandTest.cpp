@@ -315,6 +315,23 @@ TEST_F(ProgramCommand, ATornLastLineIsIgnoredWithANoteAndAnOpenNumberMarkedFaile
     EXPECT_NE(next.out.find("chip 1 ok serial 9 "), std::string::npos) << next.out;
 }
 
+TEST_F(ProgramCommand, AnEmptySocketTakesNoNumber) {
+    BoardSimProcess empty({"--chip", "none", "--com", "1"}, dir);
+    ASSERT_TRUE(empty.ok());
+    const CliRun r = cli("--port 1 --lang en " + program("--serial 0:2 --serial-start 1"));
+    EXPECT_EQ(r.status, 1);
+    const auto lines = logLines(logText());
+    ASSERT_EQ(lines.size(), 1u) << logText();
+    EXPECT_EQ(lines[0].value("result").toString(), "failed");
+    EXPECT_TRUE(lines[0].value("serial").isNull());
+    EXPECT_FALSE(lines[0].value("reason").toString().isEmpty());
+    // The number is still the next chip's.
+    auto b = board(2);
+    const CliRun next = cli("--port 2 " + program("--serial 0:2 --serial-start 1"));
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.out.find("chip 1 ok serial 1 "), std::string::npos) << next.out;
+}
+
 TEST_F(ProgramCommand, A93CxxChipGetsItsNumberToo) {
     BoardSimProcess b({"--chip", "93C46", "--com", "1", "--save", (dir / "chip.bin").string()},
                       dir);
