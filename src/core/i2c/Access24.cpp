@@ -222,7 +222,15 @@ bool Access24::writeUnitAhead(std::int32_t first, std::int32_t count, TransferSe
     return !*refused || m_link.ErrFlag != 0 || m_link.LostReplies > 0;
 }
 
+void Access24::powerOff() {
+    if (m_cycleRunning && m_link.ErrFlag == 0 && m_link.LostReplies == 0) awaitWritten();
+    m_cycleRunning = false;
+    m_bus.PowerOff_24Cxx();
+}
+
 void Access24::writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) {
+    // The STOP at the end starts the chip's write cycle.
+    m_cycleRunning = true;
     // A chip still in its write cycle refuses the page sent ahead; it goes again with polling.
     if (m_link.sendingAhead() && m_link.ErrFlag == 0 && writeUnitAhead(first, count, s)) return;
     m_bus.StartBit_24Cxx();
@@ -268,7 +276,8 @@ ChipPresence Access24::presence() {
         // are its A2 A1 A0 pins (tied low), does not.
         const std::int32_t top = std::int32_t{1} << std::clamp(m_state.MemSize, 0, 17);
         const std::int32_t highest = top - 1;
-        if (ControlByte24(m_state.AddrMode24, highest, false) != ControlByte24(m_state.AddrMode24, 0, false) &&
+        if (ControlByte24(m_state.AddrMode24, highest, false) !=
+                ControlByte24(m_state.AddrMode24, 0, false) &&
             !selectAnswers(highest))
             found = ChipPresence::Smaller;
     }
@@ -277,6 +286,7 @@ ChipPresence Access24::presence() {
 }
 
 bool Access24::awaitWritten() {
+    m_cycleRunning = false;
     if (m_link.ErrFlag != 0) return false;
     m_link.drain();
     m_bus.StartBit_24Cxx();

@@ -1,0 +1,51 @@
+// Chips whose write cycle is as long as their datasheets allow, on a line that takes its real
+// time: at port-level firmware the board runs far behind the PC, so a ready poll's bound must
+// count from the chip's first status reply, and the last 24Cxx page must be polled for before
+// the power goes off (a cut cycle loses its page).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/LineRig.h"
+
+namespace zanto {
+namespace {
+
+struct SlowCase {
+    const char* chip;
+    double scale;  // of the model's write cycle (24Cxx 5 ms, 93Cxx 5 ms)
+    int bytes;
+};
+
+TEST(SlowWriteCycles, AreWrittenFullyInBothModesWithAndWithoutVerify) {
+    const SlowCase cases[] = {{"93C46", 2.0, 128}, {"24C02", 4.0, 256}};
+    for (const auto& c : cases) {
+        for (const char* fw : {"5.00", "4.10"}) {
+            for (const bool fast : {false, true}) {
+                for (const bool verify : {false, true}) {
+                    const std::string what = std::string(c.chip) + " fw " + fw +
+                                             (fast ? " fast" : " strict") +
+                                             (verify ? " verify" : " no verify");
+                    SCOPED_TRACE(what);
+                    test::LineRig rig(c.chip, fw, {fast, 32, 1});
+                    rig.host.record = false;
+                    rig.board.setWriteTimeScale(c.scale);
+                    rig.commands->setVerifyAfterWrite(verify);
+                    rig.setAccessBytes(c.bytes);
+                    for (int i = 0; i < c.bytes; ++i)
+                        rig.state.DataBuf[i] = static_cast<std::uint8_t>(i * 29 + 7);
+                    rig.commands->blockWrite();
+                    EXPECT_EQ(rig.link.ErrFlag, 0) << rig.host.panelText(1);
+                    std::size_t wrong = 0;
+                    for (int i = 0; i < c.bytes; ++i)
+                        wrong += rig.board.peek(i) != rig.state.DataBuf[i] ? 1 : 0;
+                    EXPECT_EQ(wrong, 0u);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zanto
