@@ -58,7 +58,7 @@ struct ChipSession {
     ChipSession(const CliOptions& opts, const PortContext& ctx, const Prepared& prepared,
                 PortResult& result)
         : state(prepared.state), setup(opts), r(result) {
-        if (opts.fast) link.setFastMode(true);
+        if (opts.fast) link.setFastMode(true, opts.fastWindow);
         host.setPrefix(ctx.prefix);
         host.setPortPath(setup.path());
         host.setQuiet(opts.quiet);

@@ -150,7 +150,7 @@ bool askForNextChip(Run& run, const PortContext& ctx) {
 struct PortSession {
     PortSession(const CliOptions& opts, const PortContext& ctx, const Run& run)
         : state(run.image), setup(opts) {
-        if (opts.fast) link.setFastMode(true);
+        if (opts.fast) link.setFastMode(true, opts.fastWindow);
         host.setPrefix(ctx.prefix);
         host.setPortPath(setup.path());
         host.setQuiet(opts.quiet);
