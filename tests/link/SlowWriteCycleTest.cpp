@@ -47,5 +47,26 @@ TEST(SlowWriteCycles, AreWrittenFullyInBothModesWithAndWithoutVerify) {
     }
 }
 
+// Sent ahead, a byte that went to a chip still programming the one before is written again;
+// once that is seen the rest wait for ready first, so the chip programs each byte about once.
+TEST(SlowWriteCycles, FastModeRewritesAtMostTheByteThatShowedTheSlowCycle) {
+    std::uint64_t fields[2] = {0, 0};  // "0" commands of the write, strict and fast
+    for (const bool fast : {false, true}) {
+        test::LineRig rig("93C46", "5.00", {fast, 32, 1});
+        rig.host.record = false;
+        rig.board.setWriteTimeScale(2.0);  // 10 ms
+        rig.commands->setVerifyAfterWrite(false);
+        rig.setAccessBytes(128);
+        for (int i = 0; i < 128; ++i)
+            rig.state.DataBuf[i] = static_cast<std::uint8_t>(i ^ 0x5A);
+        rig.board.resetStats();
+        rig.commands->blockWrite();
+        ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panelText(1);
+        fields[fast ? 1 : 0] = rig.board.stats().count(sim::CommandKind::SendBits93);
+    }
+    // A write is three fields (start and opcode, address, data); one byte written twice at most.
+    EXPECT_LE(fields[1], fields[0] + 3);
+}
+
 }  // namespace
 }  // namespace zanto
