@@ -1,7 +1,7 @@
-// Chips whose write cycle is as long as their datasheets allow, on a line that takes its real
-// time: at port-level firmware the board runs far behind the PC, so a ready poll's bound must
-// count from the chip's first status reply, and the last 24Cxx page must be polled for before
-// the power goes off (a cut cycle loses its page).
+// Line time against the chips and the board. Chips whose write cycle is as long as their datasheets
+// allow, on a line that takes its real time: at port-level firmware the board runs far behind the
+// PC, so a ready poll's bound must count from the chip's first status reply, and the last 24Cxx
+// page must be polled for before the power goes off (a cut cycle loses its page).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,6 +66,28 @@ TEST(SlowWriteCycles, FastModeRewritesAtMostTheByteThatShowedTheSlowCycle) {
     }
     // A write is three fields (start and opcode, address, data); one byte written twice at most.
     EXPECT_LE(fields[1], fields[0] + 3);
+}
+
+// A board that answers at once (no line pacing): with no reply due, the window learns from a
+// known answer how far the board has got instead of waiting out line time it never takes.
+TEST(UnpacedBoard, FastModeIsNeverSlowerThanStrict) {
+    for (const char* chip : {"93C46", "24C02"}) {
+        for (const char* fw : {"4.10", "5.00"}) {
+            double seconds[2] = {0, 0};
+            for (const bool fast : {false, true}) {
+                sim::LineOptions unpaced;
+                unpaced.pace = false;
+                test::LineRig rig(chip, fw, {fast, 32, 0}, unpaced);
+                rig.host.record = false;
+                rig.setAccessBytes(64);
+                const double start = rig.port.now();
+                rig.commands->blockRead();
+                ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panelText(1);
+                seconds[fast ? 1 : 0] = rig.port.now() - start;
+            }
+            EXPECT_LE(seconds[1], seconds[0] + 1e-9) << chip << " " << fw;
+        }
+    }
 }
 
 }  // namespace
