@@ -1,7 +1,8 @@
-// Line time against the chips and the board. Chips whose write cycle is as long as their datasheets
-// allow, on a line that takes its real time: at port-level firmware the board runs far behind the
-// PC, so a ready poll's bound must count from the chip's first status reply, and the last 24Cxx
-// page must be polled for before the power goes off (a cut cycle loses its page).
+// Line time against the chips and the board. Chips whose write cycle is as long as their
+// datasheets allow, on a line that takes its real time: at port-level firmware the board runs
+// far behind the PC, so a ready poll's bound must count from the chip's first status reply, and
+// the last 24Cxx page must be polled for before the power goes off (a cut cycle loses its
+// page). And a board that takes no line time at all.
 #include <gtest/gtest.h>
 
 #include <string>
