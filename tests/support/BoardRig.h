@@ -17,6 +17,7 @@
 #include "link/Link.h"
 #include "microwire/Access93.h"
 #include "sim/Board.h"
+#include "support/ReplyStyle.h"
 #include "sim/InProcessPort.h"
 #include "support/Chips24.h"
 #include "support/Chips93.h"
@@ -42,6 +43,7 @@ private:
 struct SimBoardLink {
     SimBoardLink(const std::string& chip, const std::string& firmware) : board(chip) {
         board.setFirmware(firmware);
+        useReplyStyleFromEnvironment(board);
         port.setWaitHook([this](int ms) { clock.waited += ms / 1000.0; });
     }
     SimBoardLink(const SimBoardLink&) = delete;
