@@ -17,11 +17,11 @@
 #include "link/Link.h"
 #include "microwire/Access93.h"
 #include "sim/Board.h"
-#include "support/ReplyStyle.h"
 #include "sim/InProcessPort.h"
 #include "support/Chips24.h"
 #include "support/Chips93.h"
 #include "support/RecordingHost.h"
+#include "support/ReplyStyle.h"
 
 namespace zanto::test {
 
