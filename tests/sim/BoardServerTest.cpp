@@ -16,7 +16,7 @@
 
 #include "SimProcess.h"
 
-namespace zanto::sim::testing {
+namespace zanto::sim::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -492,4 +492,4 @@ TEST(BoardServerProgram, PaceTakesTheLineTimeOfEveryByte) {
 }
 
 }  // namespace
-}  // namespace zanto::sim::testing
+}  // namespace zanto::sim::test

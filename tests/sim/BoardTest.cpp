@@ -10,7 +10,7 @@
 
 #include "Masters.h"
 
-namespace zanto::sim::testing {
+namespace zanto::sim::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -508,4 +508,4 @@ TEST(BoardMemory, LoadFillsFromZeroAndPadsWithFF) {
 }
 
 }  // namespace
-}  // namespace zanto::sim::testing
+}  // namespace zanto::sim::test

@@ -10,7 +10,7 @@
 #include "Masters.h"
 #include "sim/Chip24.h"
 
-namespace zanto::sim::testing {
+namespace zanto::sim::test {
 namespace {
 
 // Datasheet geometry: bytes, page size, word-address bytes, memory-address bits in the select.
@@ -439,4 +439,4 @@ TEST_F(Chip24Pins, WriteAddressesAboveTheChipSizeWrap) {
 }
 
 }  // namespace
-}  // namespace zanto::sim::testing
+}  // namespace zanto::sim::test

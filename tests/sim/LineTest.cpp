@@ -8,7 +8,7 @@
 #include "sim/Board.h"
 #include "sim/LinePort.h"
 
-namespace zanto::sim::testing {
+namespace zanto::sim::test {
 namespace {
 
 constexpr double kBt = Board::kByteTime;
@@ -173,4 +173,4 @@ TEST(LinePort, RepliesThatCameWhileClosedAreGone) {
 }
 
 }  // namespace
-}  // namespace zanto::sim::testing
+}  // namespace zanto::sim::test
