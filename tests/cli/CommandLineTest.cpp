@@ -76,6 +76,8 @@ TEST(CommandLine, DefaultsAndFlags) {
     EXPECT_EQ(parse({"read", "x", "--format=bin"}).opts.format, "bin");
     EXPECT_EQ(parse({"--format", "hex", "read", "x.bin"}).opts.format, "hex");
     EXPECT_TRUE(parse({"read", "x", "--fast"}).opts.fast);
+    EXPECT_EQ(parse({"read", "x", "--fast"}).opts.fastWindow, 32);
+    EXPECT_EQ(parse({"read", "x", "--fast", "--fast-window", "128"}).opts.fastWindow, 128);
     EXPECT_EQ(parse({"--lang", "en", "devices"}).opts.lang, "en");
     EXPECT_EQ(parse({"devices", "--lang=ja"}).opts.lang, "ja");
 }
@@ -127,6 +129,8 @@ TEST(CommandLine, UsageErrorsNameWhatWasWrong) {
         {{"--port", "/dev/x", "--port", "/dev/x", "identify"}, "twice", "identify"},
         {{"--format", "ihex", "read", "x"}, "--format takes hex, bin or srec: ihex", "read"},
         {{"devices", "--lang", "fr"}, "--lang takes ja or en: fr", "devices"},
+        {{"read", "x", "--fast-window", "3"}, "--fast-window", "read"},
+        {{"read", "x", "--fast-window", "2048"}, "--fast-window", "read"},
     };
     for (const Case& c : cases) {
         const std::string shown = c.args.empty() ? "(nothing)" : c.args.front();

@@ -509,8 +509,9 @@ TEST(Retry, OnlyTheDifferingUnitGoesAgain) {
         rig.board.resetStats();
         rig.commands.blockWrite();
         ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panelText(1);
-        // Pages: control, word address, 8 data; each read-back: the dummy write's two bytes.
-        EXPECT_EQ(rig.count(sim::CommandKind::SendByte), 32u * 10u + 2u + 10u + 2u);
+        // Pages: control, word address, 8 data; each read-back: the dummy write's two bytes;
+        // each write pass: the control byte of the poll before the power goes off.
+        EXPECT_EQ(rig.count(sim::CommandKind::SendByte), 32u * 10u + 2u + 10u + 2u + 2u);
         EXPECT_EQ(rig.count(sim::CommandKind::GetByte), 256u + 8u);
     }
     {
