@@ -788,6 +788,22 @@ so the Serial EEPROM Programmer was not started.</translation>
         <source>高速通信(&amp;F)</source>
         <translation>&amp;Fast link</translation>
     </message>
+    <message>
+        <source>チップを調べる(&amp;P)</source>
+        <translation>&amp;Probe the Chip</translation>
+    </message>
+    <message>
+        <source>デバイス: %1</source>
+        <translation>Device: %1</translation>
+    </message>
+    <message>
+        <source>範囲: %1 - %2 (%3 バイト)</source>
+        <translation>Range: %1 - %2 (%3 bytes)</translation>
+    </message>
+    <message>
+        <source>チップの内容を消去します。よろしいですか？</source>
+        <translation>The chip&apos;s contents will be erased. Go ahead?</translation>
+    </message>
 </context>
 <context>
     <name>zanto::frmSplash</name>

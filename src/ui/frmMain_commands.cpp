@@ -78,6 +78,7 @@ void frmMain::Cmd_WRITE_all_Click() {
     m_commands->chip.blockWrite();
     const bool verified = m_commands->chip.verifyAfterWrite();
     showVerifyResult(verified, verified);
+    showWriteProtected();
     // Only a write of the whole buffer puts all of it on the chip.
     const bool whole = m_state.AccessSize >= m_state.MemSize;
     if (m_commands->link.ErrFlag == 0 && !m_commands->chip.cancelled() &&

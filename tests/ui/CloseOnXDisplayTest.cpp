@@ -101,10 +101,12 @@ protected:
         ASSERT_TRUE(m_x.tool("xdotool", {"windowfocus", "--sync", m_window}));
         ASSERT_TRUE(m_x.tool("xdotool", {"key", "F6"}));
     }
-    // チップ > 消去 from the keyboard: the same page writes of 0xFF.
+    // チップ > 消去 from the keyboard, its question answered yes: the same page writes of 0xFF.
     void startErase() {
         ASSERT_TRUE(m_x.tool("xdotool", {"windowfocus", "--sync", m_window}));
         ASSERT_TRUE(m_x.tool("xdotool", {"key", "--delay", "150", "alt+c", "e"}));
+        QThread::msleep(600);
+        ASSERT_TRUE(m_x.tool("xdotool", {"key", "alt+y"}));
     }
 
     // Every page old or all 0xFF, never half of each; returns the 0xFF pages.

@@ -45,7 +45,8 @@ TEST(MainWindowLayout, MenusInOrderWithTheirExactCaptions) {
                            "Language/言語(&L)"}));
     EXPECT_EQ(entries(menus[3]->menu()),
               QStringList({"Block Read(&R)", "Block Write(&W)", "-", "ベリファイ(&V)", "消去(&E)",
-                           "ブランクチェック(&K)", "-", "ベリファイ結果(&L)...", "-", "中止(&S)"}));
+                           "ブランクチェック(&K)", "チップを調べる(&P)", "-",
+                           "ベリファイ結果(&L)...", "-", "中止(&S)"}));
     EXPECT_EQ(entries(menus[4]->menu()), QStringList({"目次(&C)", "-", "ﾊﾞｰｼﾞｮﾝ情報(&A)"}));
 }
 

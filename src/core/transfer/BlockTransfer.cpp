@@ -194,16 +194,20 @@ bool BlockTransfer::writeCheckedUnit(TransferSession& s, std::int32_t first, std
     if (m_chip.awaitWritten() || m_link.ErrFlag != 0) return true;
     std::vector<std::uint8_t> now(old.size(), 0xFF);
     if (!readQuiet(first, last, now)) return true;
+    // Refused: every byte that was to change kept its old value. One stuck cell among bytes
+    // that took is a failed write, not protection; so is a single byte when the unit has more.
+    int toChange = 0;
     bool unchanged = true;
-    bool taken = true;
     for (std::int32_t a = first; a <= last; ++a) {
         const int want = s.byteToWrite(a);
         if (want < 0) return true;
         const auto i = std::size_t(a);
+        if (old[i] == want) continue;
+        ++toChange;
         unchanged = unchanged && now[i] == old[i];
-        taken = taken && now[i] == want;
     }
-    if (taken || !unchanged) return true;
+    const int needed = before != nullptr ? 2 : std::min(2, count);
+    if (toChange < needed || !unchanged) return true;
     s.noteRefused();
     return false;
 }

@@ -196,7 +196,8 @@ private:
     bool presentForTransfer(bool write);
     // Writes the unit at `first` and reads it back; `before` holds the chip's bytes there (read
     // first when null). False when the chip took it without a write cycle and kept its old
-    // bytes: write protection (noted in the session).
+    // bytes: write protection (noted in the session). With `before` given (a rewrite) at least
+    // two bytes must have kept their old value, so that one stuck cell is not taken for it.
     bool writeCheckedUnit(TransferSession& s, std::int32_t first, std::int32_t count,
                           const std::vector<std::uint8_t>* before);
     // Reads first..last into `into` (at their addresses) in a session of its own.
