@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (table.entryCount() > DeviceTable::kMaxRows) fail("more rows than the table holds");
     if (table.listLines().size() != table.DevTable.size()) fail("list lines and rows differ");
     if (!wholeUtf8(table.IniVersion)) fail("version line is not UTF-8", table.IniVersion);
-    for (const DevRow& row : table.DevTable)
-        for (const std::string& field : row)
-            if (!wholeUtf8(field)) fail("a field is not UTF-8", field);
+    for (const DeviceEntry& entry : table.DevTable)
+        for (std::size_t i = 0; i < DeviceEntry::kFields; ++i)
+            if (!wholeUtf8(entry.field(i))) fail("a field is not UTF-8", entry.field(i));
     for (int i = -1; i <= table.entryCount(); ++i) {
         DeviceState state;
         state.MemSize = 8;

@@ -239,6 +239,18 @@
         <translation>93Cxx ready error: the write does not complete</translation>
     </message>
     <message>
+        <source>93Cxx ready error: 書き込みが完了しません (%1)</source>
+        <translation>93Cxx ready error: the write does not complete (%1)</translation>
+    </message>
+    <message>
+        <source>通信が乱れました: 余分な応答を受信しました</source>
+        <translation>Communication disturbed: a byte came that answered no command</translation>
+    </message>
+    <message>
+        <source>通信が乱れました: 高速通信の応答が合いません (オプション → 高速通信 を切ってください)</source>
+        <translation>Communication disturbed: the fast link&apos;s replies do not fit (turn off Options → Fast link)</translation>
+    </message>
+    <message>
         <source>デバイス定義ファイルの %1 件を超える %2 行を無視しました。</source>
         <translation>%2 lines beyond the %1 entries of the device definition file were ignored.</translation>
     </message>
@@ -297,6 +309,118 @@
     <message>
         <source>書き込み終了。 (%1sec) </source>
         <translation>Write finished. (%1sec) </translation>
+    </message>
+    <message>
+        <source>CH341A が見つかりません</source>
+        <translation>No CH341A found</translation>
+    </message>
+    <message>
+        <source>ジャンパーを I2C/SPI 側にしてください</source>
+        <translation>Set the jumper to the I2C/SPI side</translation>
+    </message>
+    <message>
+        <source>CH341A は他のプログラムが使用中です。</source>
+        <translation>Another program is using the CH341A.</translation>
+    </message>
+    <message>
+        <source>CH341A との通信が切れました。</source>
+        <translation>The connection to the CH341A was lost.</translation>
+    </message>
+    <message>
+        <source>CH341A が応答しません。</source>
+        <translation>The CH341A does not answer.</translation>
+    </message>
+    <message>
+        <source>CH341A の USB 通信でエラーが起きました。</source>
+        <translation>USB error while talking to the CH341A.</translation>
+    </message>
+    <message>
+        <source>CH341A の USB 通信でエラーが起きました。 (%1)</source>
+        <translation>USB error while talking to the CH341A. (%1)</translation>
+    </message>
+    <message>
+        <source>%1 : 未接続</source>
+        <translation>%1 : not connected</translation>
+    </message>
+    <message>
+        <source>CH341A (%1) を開く権限がありません。udev 規則 70-zanto-ch341a.rules を /etc/udev/rules.d に置き（パッケージでは /usr/lib/udev/rules.d に入ります）、sudo udevadm control --reload-rules の後でアダプターを差し直してください。</source>
+        <translation>No permission to open the CH341A (%1). Put the udev rule 70-zanto-ch341a.rules in /etc/udev/rules.d (the package installs it in /usr/lib/udev/rules.d), run sudo udevadm control --reload-rules, then plug the adapter in again.</translation>
+    </message>
+    <message>
+        <source>I2C・128バイト・8バイトページ</source>
+        <translation>I2C, 128 bytes, 8-byte pages</translation>
+    </message>
+    <message>
+        <source>I2C・256バイト・8バイトページ</source>
+        <translation>I2C, 256 bytes, 8-byte pages</translation>
+    </message>
+    <message>
+        <source>I2C・512バイト・16バイトページ・A8は選択バイト</source>
+        <translation>I2C, 512 bytes, 16-byte pages, A8 in the select byte</translation>
+    </message>
+    <message>
+        <source>I2C・1Kバイト・16バイトページ・A9/A8は選択バイト</source>
+        <translation>I2C, 1 KB, 16-byte pages, A9/A8 in the select byte</translation>
+    </message>
+    <message>
+        <source>I2C・2Kバイト・16バイトページ・A10～A8は選択バイト</source>
+        <translation>I2C, 2 KB, 16-byte pages, A10-A8 in the select byte</translation>
+    </message>
+    <message>
+        <source>I2C・4Kバイト・32バイトページ・2バイトアドレス</source>
+        <translation>I2C, 4 KB, 32-byte pages, 2-byte address</translation>
+    </message>
+    <message>
+        <source>I2C・8Kバイト・32バイトページ・2バイトアドレス</source>
+        <translation>I2C, 8 KB, 32-byte pages, 2-byte address</translation>
+    </message>
+    <message>
+        <source>I2C・16Kバイト・64バイトページ・2バイトアドレス</source>
+        <translation>I2C, 16 KB, 64-byte pages, 2-byte address</translation>
+    </message>
+    <message>
+        <source>I2C・32Kバイト・64バイトページ・2バイトアドレス</source>
+        <translation>I2C, 32 KB, 64-byte pages, 2-byte address</translation>
+    </message>
+    <message>
+        <source>I2C・64Kバイト・128バイトページ・2バイトアドレス</source>
+        <translation>I2C, 64 KB, 128-byte pages, 2-byte address</translation>
+    </message>
+    <message>
+        <source>I2C・128Kバイト・256バイトページ・A16は選択バイト</source>
+        <translation>I2C, 128 KB, 256-byte pages, A16 in the select byte</translation>
+    </message>
+    <message>
+        <source>マイクロワイヤ・128バイト・x8構成・アドレス7ビット</source>
+        <translation>Microwire, 128 bytes, x8 organization, 7 address bits</translation>
+    </message>
+    <message>
+        <source>マイクロワイヤ・256バイト・x8構成・アドレス9ビット</source>
+        <translation>Microwire, 256 bytes, x8 organization, 9 address bits</translation>
+    </message>
+    <message>
+        <source>マイクロワイヤ・512バイト・x8構成・アドレス9ビット</source>
+        <translation>Microwire, 512 bytes, x8 organization, 9 address bits</translation>
+    </message>
+    <message>
+        <source>マイクロワイヤ・1Kバイト・x8構成・アドレス11ビット</source>
+        <translation>Microwire, 1 KB, x8 organization, 11 address bits</translation>
+    </message>
+    <message>
+        <source>マイクロワイヤ・2Kバイト・x8構成・アドレス11ビット</source>
+        <translation>Microwire, 2 KB, x8 organization, 11 address bits</translation>
+    </message>
+    <message>
+        <source>1.8～5.5V</source>
+        <translation>1.8-5.5V</translation>
+    </message>
+    <message>
+        <source>100万回</source>
+        <translation>1,000,000 cycles</translation>
+    </message>
+    <message>
+        <source>Finsh</source>
+        <translation>Done.</translation>
     </message>
     <message>
         <source>消去終了。 (%1sec) </source>
@@ -374,6 +498,10 @@
     <name>ProgramCommand</name>
     <message>
         <source>次のチップを入れて Enter</source>
+        <translation>Insert the next chip and press Enter</translation>
+    </message>
+    <message>
+        <source></source>
         <translation>Insert the next chip and press Enter</translation>
     </message>
 </context>
@@ -520,10 +648,6 @@ so the Serial EEPROM Programmer was not started.</translation>
         <translation>No bytes differ.</translation>
     </message>
     <message>
-        <source>%1 バイトが一致しません。</source>
-        <translation>%1 bytes do not match.</translation>
-    </message>
-    <message>
         <source>ベリファイの結果はありません。</source>
         <translation>There is no verify result.</translation>
     </message>
@@ -546,6 +670,13 @@ so the Serial EEPROM Programmer was not started.</translation>
     <message>
         <source>%1 に保存できません (%2)。</source>
         <translation>Cannot save to %1 (%2).</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n バイトが一致しません。</source>
+        <translation>
+            <numerusform>%n byte does not match.</numerusform>
+            <numerusform>%n bytes do not match.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -803,6 +934,48 @@ so the Serial EEPROM Programmer was not started.</translation>
     <message>
         <source>チップの内容を消去します。よろしいですか？</source>
         <translation>The chip&apos;s contents will be erased. Go ahead?</translation>
+    </message>
+    <message numerus="yes">
+        <source>Mem. Size: %n byte</source>
+        <translation>
+            <numerusform>Mem. Size: %n byte</numerusform>
+            <numerusform>Mem. Size: %n bytes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Page Size: %n byte</source>
+        <translation>
+            <numerusform>Page Size: %n byte</numerusform>
+            <numerusform>Page Size: %n bytes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>バッファのデータ</source>
+        <translation>Buffer data</translation>
+    </message>
+    <message>
+        <source>選択したバイト (16進)</source>
+        <translation>Selected byte (hexadecimal)</translation>
+    </message>
+    <message>
+        <source>選択したバイト (10進)</source>
+        <translation>Selected byte (decimal)</translation>
+    </message>
+    <message>
+        <source>選択したバイト (文字)</source>
+        <translation>Selected byte (character)</translation>
+    </message>
+    <message>
+        <source>ビット %1</source>
+        <translation>Bit %1</translation>
+    </message>
+    <message>
+        <source>Byte Read(&amp;Y)</source>
+        <translation>B&amp;yte Read</translation>
+    </message>
+    <message>
+        <source>Byte Write(&amp;T)</source>
+        <translation>Byte Wri&amp;te</translation>
     </message>
 </context>
 <context>

@@ -63,7 +63,7 @@ public:
         for (std::size_t at; (at = name.find("{false}")) != std::string::npos;)
             name.erase(at, 7);
         for (std::size_t at = 0; (at = name.find(",--", at)) != std::string::npos; at += 2)
-            name.insert(at + 1, " ");
+            name.insert(at + 1, 1, ' ');
         return name;
     }
 };
@@ -104,7 +104,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         "zanto-cli: the main window's chip operations from a shell.\nResults go to "
         "stdout; status texts and progress to stderr.",
         "zanto-cli"};
-    app.set_help_flag("-h,--help", "print this help; zanto-cli COMMAND --help: the command's");
+    app.set_help_flag("-h,--help", "print this help (COMMAND --help: that command's options)");
     app.set_version_flag("--version", versionText(), "print the version");
     app.footer(folded(footerText()));
     app.require_subcommand(0, 1);
@@ -126,7 +126,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->type_name("NAME")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--port", ports,
-                   "COM port 1..20 or device path (default 1); a list runs on each at once")
+                   "COM port 1..20, device path, or USB adapter ch341a / ch341a:BUS:DEV "
+                   "(default 1); a list runs on each at once")
         ->type_name("N|PATH")
         ->delimiter(',')
         ->allow_extra_args(false);
@@ -137,10 +138,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->type_name("BYTES")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--no-verify", noVerify, "write without reading the chip back");
+    app.add_flag("--force", o.force,
+                 "write an image with malformed records as loaded (refused otherwise)");
     app.add_flag("--no-check", noCheck,
                  "no look at the socket first (a chip of the family answering, not a smaller "
                  "one) and no read-back of the first page or byte written");
     app.add_flag("--fast", o.fast, "fast link mode: commands sent ahead of their replies");
+    app.add_option("--i2c-khz", o.i2cKHz, "I2C clock of a USB adapter: 400 (default) or 100")
+        ->type_name("400|100")
+        ->check(CLI::IsMember({100, 400}))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--format", o.format,
                    "image file format (default: .bin files raw, .s19 .s28 .s37 .srec .mot "
                    "S-records, every other Intel HEX)")

@@ -22,6 +22,7 @@ std::vector<const char*> chipOptions(std::initializer_list<const char*> extra) {
     std::vector<const char*> v = {"--ini", "--device"};
     v.insert(v.end(), kPortOptions.begin(), kPortOptions.end());
     v.push_back("--fast");
+    v.push_back("--i2c-khz");
     v.insert(v.end(), extra.begin(), extra.end());
     return v;
 }
@@ -54,7 +55,7 @@ const std::vector<Command>& commands() {
         {"write",
          {kInFile},
          "load the file into the buffer, then Block Write and verify",
-         chipOptions({"--size", "--format", "--no-verify", "--no-check"}),
+         chipOptions({"--size", "--format", "--no-verify", "--force", "--no-check"}),
          cmdWrite},
         {"verify",
          {kInFile},
@@ -95,8 +96,8 @@ const std::vector<Command>& commands() {
         {"program",
          {kImage},
          "production run: write, verify and number chip after chip, a log line each",
-         chipOptions({"--size", "--format", "--blank-check", "--serial", "--serial-start",
-                      "--serial-step", "--log", "--count"}),
+         chipOptions({"--size", "--format", "--force", "--blank-check", "--serial",
+                      "--serial-start", "--serial-step", "--log", "--count"}),
          cmdProgram},
     };
     return list;

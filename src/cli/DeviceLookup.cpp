@@ -50,7 +50,7 @@ DeviceTable loadDeviceTable(const CliOptions& opts) {
 std::optional<int> findDevice(const DeviceTable& table, const std::string& nameOrIndex) {
     if (nameOrIndex.empty()) return std::nullopt;
     for (int i = 0; i < table.entryCount(); ++i)
-        if (sameNameIgnoringCase(table.DevTable[static_cast<std::size_t>(i)][0], nameOrIndex))
+        if (sameNameIgnoringCase(table.DevTable[static_cast<std::size_t>(i)].Name, nameOrIndex))
             return i;
     int index = -1;
     const char* end = nameOrIndex.data() + nameOrIndex.size();

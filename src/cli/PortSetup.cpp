@@ -3,10 +3,19 @@
 #include <QCoreApplication>
 #include <QSettings>
 
+#include "ch341a/Ch341a.h"
+
 namespace zanto::cli {
 
 int parsePortOption(const std::string& text, std::string& path) {
     path.clear();
+    if (IsCh341aPort(text)) {
+        if (!ParseCh341aPort(text))
+            throw UsageError{"--port takes ch341a or ch341a:BUS:DEV for a USB adapter: " + text};
+        for (const char c : text)
+            path.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+        return 0;
+    }
     if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
         int n = text.size() > 2 ? 0 : std::stoi(text);
         if (n < 1 || n > 20) throw UsageError{"--port takes a number from 1 to 20: " + text};
@@ -40,9 +49,15 @@ PortSetup::PortSetup(const CliOptions& opts)
       m_port(m_settings) {
     for (const auto& [number, device] : opts.portPaths)
         m_settings.save("Ports", "COM" + std::to_string(number), device);
-    std::string path;
-    int n = parsePortOption(opts.port, path);
-    if (!path.empty()) m_settings.save("Ports", "COM" + std::to_string(n), path);
+    int n = parsePortOption(opts.port, m_path);
+    if (n == 0) {
+        m_adapter = m_path;
+        m_path.clear();
+        n = 1;
+    } else if (!m_path.empty()) {
+        m_settings.save("Ports", "COM" + std::to_string(n), m_path);
+    }
+    m_settings.save(ch341a::kSettingsSection, ch341a::kI2cKHzKey, std::to_string(opts.i2cKHz));
     m_settings.save("Settings", "ComNo", std::to_string(n - 1));
     m_settings.save("Settings", "RTS", opts.rts ? "1" : "0");
     m_settings.save("Settings", "DTR", opts.dtr ? "1" : "0");

@@ -26,6 +26,10 @@ public:
 
     SettingsStore& settings() { return m_settings; }
     RealSerialPort& port() { return m_port; }
+    // The USB adapter's port name ("ch341a", "ch341a:1:5") when --port names one, else empty.
+    const std::string& adapter() const { return m_adapter; }
+    // The device path --port gave, empty for a COM number.
+    const std::string& path() const { return m_path; }
 
 private:
     // QSerialPort needs an application object; made here unless the caller has one. Its
@@ -36,9 +40,12 @@ private:
     std::unique_ptr<QCoreApplication> m_app;
     MemorySettings m_settings;
     RealSerialPort m_port;
+    std::string m_adapter;
+    std::string m_path;
 };
 
-// "N" (1..20) gives the port number; text with a "/" is a device path (port number 1).
+// "N" (1..20) gives the port number; text with a "/" is a device path (port number 1);
+// "ch341a" or "ch341a:BUS:DEV" a USB adapter (0, its name in lower case in `path`).
 // Returns the number and sets `path` for a path; throws UsageError otherwise.
 int parsePortOption(const std::string& text, std::string& path);
 

@@ -55,7 +55,9 @@ void TerminalHost::setPanel(int panel, const std::string& japanese) {
     m_panels[panel] = japanese;
     if (japanese.empty()) return;
     // Kept as the core wrote it; shown in the chosen language.
-    const std::string text = i18n::CoreText(japanese);
+    std::string text = i18n::CoreText(japanese);
+    // "COM" + the port's list text is how the connection check names the port.
+    if (!m_portPath.empty() && text.rfind("COM" + m_portPath, 0) == 0) text.erase(0, 3);
     if (panel == 1 || (panel == 2 && m_showPanel2)) {
         line(text);
     } else if (panel == 3 && changed && !m_progressSeen && !m_quiet) {
@@ -85,6 +87,7 @@ void TerminalHost::selectSizeIndex(int index) {
 }
 
 std::string TerminalHost::portListText(int index) const {
+    if (!m_portPath.empty()) return m_portPath;
     return index >= 0 && index < 20 ? std::to_string(index + 1) : std::string();
 }
 

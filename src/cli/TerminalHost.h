@@ -58,6 +58,9 @@ public:
     void setShowPanel2(bool on) { m_showPanel2 = on; }
     // Put before every line (the port, when several run at once).
     void setPrefix(const std::string& prefix) { m_prefix = prefix; }
+    // The device path the port was given as: the texts that name the port ("COM1 : ...")
+    // name it so, not the COM number it stands in for.
+    void setPortPath(const std::string& path) { m_portPath = path; }
     // Whether progress is redrawn in place (default: whether the stream is a terminal).
     void setTerminal(bool on) { m_tty = on; }
     // No progress; status lines are kept back and printed only by showHeldLines().
@@ -84,6 +87,7 @@ private:
     bool m_progressOpen = false;
     bool m_showPanel2 = false;
     std::string m_prefix;
+    std::string m_portPath;
     std::vector<std::string> m_held;
     std::map<int, std::string> m_panels;
     std::string m_memo;

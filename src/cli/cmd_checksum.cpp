@@ -41,7 +41,7 @@ int cmdChecksum(const CliOptions& opts) {
     if (opts.json) {
         JsonObject o;
         o.add("command", "checksum")
-            .add("device", table.DevTable[static_cast<std::size_t>(index)][0])
+            .add("device", table.DevTable[static_cast<std::size_t>(index)].Name)
             .add("file", opts.args.front())
             .add("bytes", static_cast<std::int64_t>(state.DataBuf.size()))
             .add("checksum", state.CheckSumDigits());

@@ -4,14 +4,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/DeviceFile.h"
 #include "buffer/DeviceState.h"
+#include "cli/AdapterAccess.h"
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
 #include "cli/DeviceLookup.h"
 #include "cli/FileFormat.h"
+#include "cli/ImageInput.h"
 #include "cli/Interrupt.h"
 #include "cli/PortSetup.h"
 #include "cli/Runner.h"
@@ -29,13 +32,17 @@ namespace zanto::cli {
 
 namespace {
 
+// The columns of verify's differences: the byte of the file (the buffer it was loaded into),
+// then the chip's.
+const char* const kMismatchHeader = "ADDRESS FILE CHIP";
+
 // What every port of a run shares, settled before any port is opened so that a usage error
 // stops the run before it starts: the device and the buffer to begin with.
 struct Prepared {
     explicit Prepared(const CliOptions& opts) {
         const DeviceTable table = loadDeviceTable(opts);
         const int index = setupDevice(opts, table, state);
-        device = table.DevTable[static_cast<std::size_t>(index)][0];
+        device = table.DevTable[static_cast<std::size_t>(index)].Name;
         if (state.DevFamily != kFamily24Cxx && state.DevFamily != kFamily93Cxx)
             throw UsageError{"--device " + opts.device + ": no chip access for its family (" +
                              std::to_string(state.DevFamily) + ")"};
@@ -54,6 +61,7 @@ struct ChipSession {
         if (opts.fast) link.setFastMode(true);
         commands.setCheckChip(opts.checkChip);
         host.setPrefix(ctx.prefix);
+        host.setPortPath(setup.path());
         host.setQuiet(opts.quiet);
         if (ctx.several) host.setTerminal(false);  // one line per port cannot be redrawn
         r.device = prepared.device;
@@ -84,9 +92,10 @@ struct ChipSession {
     }
 
     // The differences the last verify found, a line each: "0x00012 5A FF" (address, buffer,
-    // chip), in address order.
+    // chip), in address order, under a line that names the columns.
     void mismatchLines() {
         r.mismatches = static_cast<std::int64_t>(state.VerifyMismatches.size());
+        if (!state.VerifyMismatches.empty()) r.lines.emplace_back(kMismatchHeader);
         for (const DeviceState::VerifyMismatch& m : state.VerifyMismatches) {
             char text[32];
             std::snprintf(text, sizeof text, "0x%05X %02X %02X", static_cast<unsigned>(m.address),
@@ -103,7 +112,13 @@ struct ChipSession {
     Link link{setup.port(), clock, host};
     Access24 i2c{link, state, host, setup.settings()};
     Access93 microwire{link, state, host, setup.settings()};
-    ChipCommands commands{link, state, host, &i2c, &microwire};
+    // A USB adapter in place of the board when --port names one.
+    std::unique_ptr<AdapterAccess> usb =
+        setup.adapter().empty() ? nullptr
+                                : std::make_unique<AdapterAccess>(setup.adapter(), link, state,
+                                                                  host, setup.settings());
+    ChipCommands commands{link, state, host, usb ? &usb->i2c : static_cast<ChipAccess*>(&i2c),
+                          usb ? &usb->microwire : static_cast<ChipAccess*>(&microwire)};
 };
 
 long parseNumber(const std::string& text, const char* what) {
@@ -145,26 +160,6 @@ std::string outputFor(const std::string& pattern, const std::string& port) {
     return out;
 }
 
-// Loads IN for write and verify, once for every port; the load's texts go to stderr. False
-// when the file could not be read: nothing is sent to any chip.
-bool loadInput(const CliOptions& opts, Prepared& p) {
-    ImageLoadResult loaded = LoadImageFile(opts.args[0], p.state, formatFor(opts, opts.args[0]));
-    if (!opts.quiet || !loaded.loaded)
-        std::fprintf(stderr, "%s\n", i18n::CoreText(loaded.message).c_str());
-    if (!loaded.loaded) {
-        if (!loaded.osError.empty())
-            std::fprintf(stderr, "zanto-cli: %s\n", loaded.osError.c_str());
-        return false;
-    }
-    if (loaded.bytesBeyond != 0)
-        std::fprintf(stderr, "zanto-cli: %zu bytes lie beyond the device and were skipped\n",
-                     loaded.bytesBeyond);
-    if (loaded.badLines != 0)
-        std::fprintf(stderr, "zanto-cli: %zu malformed records, the first in line %zu\n",
-                     loaded.badLines, loaded.firstBadLine);
-    return true;
-}
-
 // What each command does on one port.
 
 void readOnPort(const CliOptions& o, const PortContext& ctx, const Prepared& prepared,
@@ -178,7 +173,8 @@ void readOnPort(const CliOptions& o, const PortContext& ctx, const Prepared& pre
     ImageSaveResult saved = SaveImageFile(file, s.state, formatFor(o, file));
     if (!saved.saved) {
         s.host.error(saved.message);
-        if (!saved.osError.empty()) s.host.error("zanto-cli: " + saved.osError);
+        const std::string reason = FileReasonLine(saved.message, file, saved.osError);
+        if (!reason.empty()) s.host.error(reason);
         r.status = 1;
         return;
     }
@@ -270,14 +266,14 @@ int cmdRead(const CliOptions& opts) {
 int cmdWrite(const CliOptions& opts) {
     needArgs(opts, 1, "--device NAME write IN.hex");
     Prepared prepared(opts);
-    if (!loadInput(opts, prepared)) return 1;
+    if (!LoadInputImage(opts, opts.args[0], prepared.state, true)) return 1;
     return onEveryPort(opts, "write", prepared, writeOnPort);
 }
 
 int cmdVerify(const CliOptions& opts) {
     needArgs(opts, 1, "--device NAME verify IN.hex");
     Prepared prepared(opts);
-    if (!loadInput(opts, prepared)) return 1;
+    if (!LoadInputImage(opts, opts.args[0], prepared.state, false)) return 1;
     return onEveryPort(opts, "verify", prepared, verifyOnPort);
 }
 

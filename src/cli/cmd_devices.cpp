@@ -1,5 +1,6 @@
 // zanto-cli devices: the device table as the device list shows it, plus the fields it uses.
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "cli/CliOptions.h"
@@ -26,22 +27,22 @@ std::string printable(const std::string& text) {
     return out;
 }
 
-// The columns after index and list line: fields 2..12 by the names the program gives them.
-constexpr const char* kFieldNames[] = {"DevFamily",  "MemSize",    "PageSize",  "AddrMode24",
-                                       "AddrBits93", "DevNote",    "VDD",       "Endurance",
-                                       "Density",    "WriteSpeed", "ClockSpeed"};
+// The columns after index and list line: fields 2..12 by their names.
+constexpr std::span<const DeviceField> kColumns = std::span(kDeviceFields).subspan(2);
 
 std::string tableText(const DeviceTable& table) {
     std::string out = printable(table.IniVersion) + "\nindex\tdevice";
-    for (const char* name : kFieldNames)
-        out += std::string("\t") + name;
+    for (const auto& column : kColumns)
+        out += std::string("\t") + column.name;
     out += "\n";
     const auto lines = table.listLines();
     for (int i = 0; i < table.entryCount(); ++i) {
-        const DevRow& row = table.DevTable[static_cast<std::size_t>(i)];
+        const DeviceEntry& entry = table.DevTable[static_cast<std::size_t>(i)];
         out += std::to_string(i) + "\t" + printable(lines[static_cast<std::size_t>(i)]);
-        for (std::size_t f = 2; f <= 12; ++f)
-            out += "\t" + printable(row[f]);
+        for (const auto& column : kColumns) {
+            out += '\t';
+            out += printable(entry.*column.text);
+        }
         out += "\n";
     }
     return out;
@@ -53,13 +54,13 @@ std::string tableJson(const DeviceTable& table) {
     const auto lines = table.listLines();
     std::string devices;
     for (int i = 0; i < table.entryCount(); ++i) {
-        const DevRow& row = table.DevTable[static_cast<std::size_t>(i)];
+        const DeviceEntry& entry = table.DevTable[static_cast<std::size_t>(i)];
         JsonObject o;
         o.add("index", std::int64_t{i})
-            .add("name", row[0])
+            .add("name", entry.Name)
             .add("device", lines[static_cast<std::size_t>(i)]);
-        for (std::size_t f = 2; f <= 12; ++f)
-            o.add(kFieldNames[f - 2], row[f]);
+        for (const auto& column : kColumns)
+            o.add(column.name, entry.*column.text);
         devices += (i == 0 ? "" : ", ") + o.text();
     }
     return "{\"version\": " + jsonString(table.IniVersion) + ", \"devices\": [" + devices + "]}\n";

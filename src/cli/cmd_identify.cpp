@@ -20,6 +20,7 @@ int cmdIdentify(const CliOptions& opts) {
             DeviceState device;
             TerminalHost host(device, setup.settings());
             host.setPrefix(ctx.prefix);
+            host.setPortPath(setup.path());
             host.setQuiet(o.quiet);
             host.setShowPanel2(true);
             SteadyClock clock;
@@ -36,7 +37,9 @@ int cmdIdentify(const CliOptions& opts) {
             }
             char version[32];
             std::snprintf(version, sizeof version, "%.2f", static_cast<double>(link.FwVersion));
-            r.lines = {link.FwIdent, version};
+            // The identification as the board gave it ("MOXTEL Ver 5.00"); the version as a
+            // number only in --json.
+            r.lines = {link.FwIdent};
             r.extra.add("ident", link.FwIdent).raw("version", version);
             r.status = 0;
         });

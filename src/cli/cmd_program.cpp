@@ -26,6 +26,7 @@
 #include "cli/Commands.h"
 #include "cli/DeviceLookup.h"
 #include "cli/FileFormat.h"
+#include "cli/ImageInput.h"
 #include "cli/Interrupt.h"
 #include "cli/PortSetup.h"
 #include "cli/RunLog.h"
@@ -151,6 +152,7 @@ struct PortSession {
         : state(run.image), setup(opts) {
         if (opts.fast) link.setFastMode(true);
         host.setPrefix(ctx.prefix);
+        host.setPortPath(setup.path());
         host.setQuiet(opts.quiet);
         if (ctx.several) host.setTerminal(false);
         commands.setVerifyAfterWrite(true);
@@ -232,73 +234,63 @@ bool stampSerial(PortSession& s, const SerialField& field, const std::vector<std
     return true;
 }
 
-// One chip: presence, blank check, write and verify, then the serial number reserved, stamped
-// and read back.
+// Reserves the chip's serial number: the next one, in a line synced to the log before anything
+// is written to the chip. False when there is none or the log did not take the line; then the
+// number goes nowhere.
+bool reserveSerial(Run& run, const std::string& port, ChipOutcome& c,
+                   std::vector<std::uint8_t>& bytes) {
+    const auto number = run.log->nextSerial();
+    const auto encoded = number ? EncodeSerial(*run.serial, *number) : std::nullopt;
+    c.logFailed = true;  // no later chip can be numbered either
+    if (!encoded) {
+        c.reason =
+            "no serial number left that fits " + std::to_string(run.serial->bytes) + " bytes";
+        return false;
+    }
+    c.serial = number;
+    c.serialBytes = bytesText(*encoded);
+    LogEntry reserved = entryFor(run, port, c);
+    reserved.result = "reserved";
+    if (!run.log->append(FormatLogLine(reserved))) {
+        c.serial.reset();
+        c.serialBytes.clear();
+        c.reason = run.log->error();
+        return false;
+    }
+    c.logFailed = false;
+    bytes = *encoded;
+    return true;
+}
+
+// One chip: presence and the blank check (nothing written yet), the serial number reserved,
+// then write and verify, then the number stamped and read back.
 ChipOutcome programChip(Run& run, PortSession& s, const std::string& port) {
     ChipOutcome c;
     const auto start = std::chrono::steady_clock::now();
-    const auto fail = [&](std::string reason) {
-        c.result = s.commands.cancelled() || interruptRequested() ? "stopped" : "failed";
-        c.reason = c.reason.empty() ? std::move(reason) : c.reason;
-        return c;
-    };
-    const auto finish = [&] {
+    // The outcome so far; `reason` unless an earlier step gave one.
+    const auto ended = [&](bool ok, const std::string& reason = {}) {
+        if (!ok) {
+            c.result = s.commands.cancelled() || interruptRequested() ? "stopped" : "failed";
+            if (c.reason.empty()) c.reason = reason;
+        }
         c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return c;
     };
 
     s.state.DataBuf = run.image.DataBuf;
     std::string reason;
-    if (!chipPresent(s.commands, reason)) {
-        fail(reason);
-        finish();
-        return c;
-    }
+    if (!chipPresent(s.commands, reason)) return ended(false, reason);
     if (run.blankCheck) {
         s.commands.blankCheck();
-        if (s.failed()) {
-            fail(s.reason());
-            finish();
-            return c;
-        }
+        if (s.failed()) return ended(false, s.reason());
     }
+    std::vector<std::uint8_t> serialBytes;
+    if (run.serial && !reserveSerial(run, port, c, serialBytes)) return ended(false);
     s.commands.blockWrite();
     c.mismatches = static_cast<std::int64_t>(s.state.VerifyMismatches.size());
-    if (s.failed()) {
-        fail(s.reason());
-        finish();
-        return c;
-    }
-
-    if (run.serial) {
-        const auto number = run.log->nextSerial();
-        const auto bytes = number ? EncodeSerial(*run.serial, *number) : std::nullopt;
-        if (!bytes) {
-            c.logFailed = true;  // every later number is larger still
-            fail("no serial number left that fits " + std::to_string(run.serial->bytes) + " bytes");
-            finish();
-            return c;
-        }
-        c.serial = number;
-        c.serialBytes = bytesText(*bytes);
-        LogEntry reserved = entryFor(run, port, c);
-        reserved.result = "reserved";
-        if (!run.log->append(FormatLogLine(reserved))) {
-            // Not surely on the disk: the number must not reach the chip.
-            c.logFailed = true;
-            c.serial.reset();
-            c.serialBytes.clear();
-            fail(run.log->error());
-            finish();
-            return c;
-        }
-        if (!stampSerial(s, *run.serial, *bytes, c)) {
-            fail(s.reason());
-            finish();
-            return c;
-        }
-    }
-    finish();
-    return c;
+    if (s.failed()) return ended(false, s.reason());
+    if (run.serial && !stampSerial(s, *run.serial, serialBytes, c)) return ended(false, s.reason());
+    return ended(true);
 }
 
 std::string chipLine(int index, const ChipOutcome& c) {
@@ -347,6 +339,11 @@ void programOnPort(Run& run, const CliOptions& o, const PortContext& ctx, PortRe
         ++done;
         if (c.result == "ok") ++ok;
         r.lines.push_back(chipLine(index, c));
+        // At once too, for whoever changes the chips; the results follow at the end.
+        if (c.result == "ok")
+            s.host.status(r.lines.back());
+        else
+            s.host.error(r.lines.back());
         chips += (chips.empty() ? "" : ", ") + chipJson(index, c);
         stopped = c.result == "stopped" || c.logFailed || interruptRequested();
         if (c.result == "stopped") r.status = 130;
@@ -401,7 +398,7 @@ int cmdProgram(const CliOptions& opts) {
     Run run;
     const DeviceTable table = loadDeviceTable(opts);
     const int index = setupDevice(opts, table, run.image);
-    run.device = table.DevTable[static_cast<std::size_t>(index)][0];
+    run.device = table.DevTable[static_cast<std::size_t>(index)].Name;
     if (run.image.DevFamily != kFamily24Cxx && run.image.DevFamily != kFamily93Cxx)
         throw UsageError{"--device " + opts.device + ": no chip access for its family (" +
                          std::to_string(run.image.DevFamily) + ")"};
@@ -431,20 +428,7 @@ int cmdProgram(const CliOptions& opts) {
 
     // The image, once for every port.
     const std::string& file = opts.args[0];
-    ImageLoadResult loaded = LoadImageFile(file, run.image, formatFor(opts, file));
-    if (!opts.quiet || !loaded.loaded)
-        std::fprintf(stderr, "%s\n", i18n::CoreText(loaded.message).c_str());
-    if (!loaded.loaded) {
-        if (!loaded.osError.empty())
-            std::fprintf(stderr, "zanto-cli: %s\n", loaded.osError.c_str());
-        return 1;
-    }
-    if (loaded.bytesBeyond != 0)
-        std::fprintf(stderr, "zanto-cli: %zu bytes lie beyond the device and were skipped\n",
-                     loaded.bytesBeyond);
-    if (loaded.badLines != 0)
-        std::fprintf(stderr, "zanto-cli: %zu malformed records, the first in line %zu\n",
-                     loaded.badLines, loaded.firstBadLine);
+    if (!LoadInputImage(opts, file, run.image, true)) return 1;
     run.imageSha256 = fileSha256(file);
     run.host = hostName();
     run.askBetweenChips = run.count > 1 && ::isatty(STDIN_FILENO) != 0;

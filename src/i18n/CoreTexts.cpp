@@ -72,6 +72,25 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("CoreText", "ソケットのチップは %1 かもしれません。"),
     QT_TRANSLATE_NOOP("CoreText", "%1 バイトの品種"),
     QT_TRANSLATE_NOOP("CoreText", "93Cxx ready error: 書き込みが完了しません"),
+    QT_TRANSLATE_NOOP("CoreText", "93Cxx ready error: 書き込みが完了しません (%1)"),
+    QT_TRANSLATE_NOOP("CoreText", "通信が乱れました: 余分な応答を受信しました"),
+    QT_TRANSLATE_NOOP("CoreText",
+                      "通信が乱れました: 高速通信の応答が合いません (オプション → 高速通信 "
+                      "を切ってください)"),
+    // The CH341A USB adapter.
+    QT_TRANSLATE_NOOP("CoreText", "CH341A が見つかりません"),
+    QT_TRANSLATE_NOOP("CoreText", "ジャンパーを I2C/SPI 側にしてください"),
+    QT_TRANSLATE_NOOP("CoreText", "CH341A は他のプログラムが使用中です。"),
+    QT_TRANSLATE_NOOP("CoreText", "CH341A との通信が切れました。"),
+    QT_TRANSLATE_NOOP("CoreText", "CH341A が応答しません。"),
+    QT_TRANSLATE_NOOP("CoreText", "CH341A の USB 通信でエラーが起きました。"),
+    QT_TRANSLATE_NOOP("CoreText", "CH341A の USB 通信でエラーが起きました。 (%1)"),
+    QT_TRANSLATE_NOOP("CoreText", "%1 : 未接続"),
+    QT_TRANSLATE_NOOP(
+        "CoreText",
+        "CH341A (%1) を開く権限がありません。udev 規則 70-zanto-ch341a.rules を "
+        "/etc/udev/rules.d に置き（パッケージでは /usr/lib/udev/rules.d に入ります）、"
+        "sudo udevadm control --reload-rules の後でアダプターを差し直してください。"),
     QT_TRANSLATE_NOOP("CoreText", "ブランクチェック完了。すべて 0xFF です。"),
     QT_TRANSLATE_NOOP("CoreText", "アドレス:%1"),
     QT_TRANSLATE_NOOP("CoreText", "しばらくお待ちください。"),
@@ -100,6 +119,26 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("CoreText", "%1: デバイス定義の MemSize が範囲外です (4～17): %2"),
     QT_TRANSLATE_NOOP("CoreText", "%1: デバイス定義の PageSize が不正です: %2"),
     QT_TRANSLATE_NOOP("CoreText", "%1: デバイス定義の AddrBits93 が不正です: %2"),
+    // The notes and values of the devices in the shipped device file (a user's own stay as
+    // written).
+    QT_TRANSLATE_NOOP("CoreText", "I2C・128バイト・8バイトページ"),
+    QT_TRANSLATE_NOOP("CoreText", "I2C・256バイト・8バイトページ"),
+    QT_TRANSLATE_NOOP("CoreText", "I2C・512バイト・16バイトページ・A8は選択バイト"),
+    QT_TRANSLATE_NOOP("CoreText", "I2C・1Kバイト・16バイトページ・A9/A8は選択バイト"),
+    QT_TRANSLATE_NOOP("CoreText", "I2C・2Kバイト・16バイトページ・A10～A8は選択バイト"),
+    QT_TRANSLATE_NOOP("CoreText", "I2C・4Kバイト・32バイトページ・2バイトアドレス"),
+    QT_TRANSLATE_NOOP("CoreText", "I2C・8Kバイト・32バイトページ・2バイトアドレス"),
+    QT_TRANSLATE_NOOP("CoreText", "I2C・16Kバイト・64バイトページ・2バイトアドレス"),
+    QT_TRANSLATE_NOOP("CoreText", "I2C・32Kバイト・64バイトページ・2バイトアドレス"),
+    QT_TRANSLATE_NOOP("CoreText", "I2C・64Kバイト・128バイトページ・2バイトアドレス"),
+    QT_TRANSLATE_NOOP("CoreText", "I2C・128Kバイト・256バイトページ・A16は選択バイト"),
+    QT_TRANSLATE_NOOP("CoreText", "マイクロワイヤ・128バイト・x8構成・アドレス7ビット"),
+    QT_TRANSLATE_NOOP("CoreText", "マイクロワイヤ・256バイト・x8構成・アドレス9ビット"),
+    QT_TRANSLATE_NOOP("CoreText", "マイクロワイヤ・512バイト・x8構成・アドレス9ビット"),
+    QT_TRANSLATE_NOOP("CoreText", "マイクロワイヤ・1Kバイト・x8構成・アドレス11ビット"),
+    QT_TRANSLATE_NOOP("CoreText", "マイクロワイヤ・2Kバイト・x8構成・アドレス11ビット"),
+    QT_TRANSLATE_NOOP("CoreText", "1.8～5.5V"),
+    QT_TRANSLATE_NOOP("CoreText", "100万回"),
     // Intel HEX files.
     QT_TRANSLATE_NOOP("CoreText", "ファイルをオープンできませんでした。"),
     QT_TRANSLATE_NOOP("CoreText", "ファイルをロードしています.........."),
@@ -129,6 +168,35 @@ const char* const kTexts[] = {
     QT_TRANSLATE_NOOP("CoreText", "Hexファイル"),
     QT_TRANSLATE_NOOP("CoreText", "全てのファイル"),
 };
+
+// Texts of the core written in ASCII that still read differently in English.
+const char* const kAsciiTexts[] = {
+    // A Byte Read's or Byte Write's end, as the program has always spelled it.
+    QT_TRANSLATE_NOOP("CoreText", "Finsh"),
+};
+
+// English counts agree with their nouns: the translations say "%1 bytes", and a count of 1
+// makes that "1 byte" (and its verb singular) wherever the core put the number.
+QString agreeWithOne(QString english) {
+    static const QRegularExpression one(
+        QStringLiteral("(^|[^0-9.,x])1 (byte|page|line|entr)(s|ies)\\b([^(.;]*)"));
+    static const std::pair<const char*, const char*> verbs[] = {
+        {" do not ", " does not "}, {" are ", " is "}, {" were ", " was "}, {" have ", " has "}};
+    QString out;
+    qsizetype at = 0;
+    for (auto it = one.globalMatch(english); it.hasNext();) {
+        const auto m = it.next();
+        QString rest = m.captured(4);
+        for (const auto& [many, single] : verbs)
+            rest.replace(QString::fromUtf8(many), QString::fromUtf8(single));
+        const QString noun =
+            m.captured(2) == QStringLiteral("entr") ? QStringLiteral("entry") : m.captured(2);
+        out += english.mid(at, m.capturedStart() - at) + m.captured(1) + QStringLiteral("1 ") +
+               noun + rest;
+        at = m.capturedEnd();
+    }
+    return out + english.mid(at);
+}
 
 struct Pattern {
     QRegularExpression match;       // the source with each %N as a capture
@@ -296,7 +364,9 @@ QString translate(const QString& japanese, int depth) {
 
 QString CoreText(const QString& japanese) {
     if (Current() == Language::Japanese) return japanese;
-    return translate(japanese, 0);
+    for (const char* source : kAsciiTexts)
+        if (japanese == QLatin1String(source)) return Translate(kContext, source);
+    return agreeWithOne(translate(japanese, 0));
 }
 
 std::vector<QString> KnownCoreTexts() {

@@ -85,6 +85,31 @@ void Board::setToken(std::string_view token) {
     m_token.resize(6, ' ');
 }
 
+bool parseSendReply(std::string_view name, SendReply& out) {
+    for (const SendReply s :
+         {SendReply::Letter, SendReply::Echo, SendReply::Zero, SendReply::Random}) {
+        if (name == sendReplyName(s)) {
+            out = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string_view sendReplyName(SendReply s) {
+    switch (s) {
+        case SendReply::Letter:
+            return "letter";
+        case SendReply::Echo:
+            return "echo";
+        case SendReply::Zero:
+            return "zero";
+        case SendReply::Random:
+            break;
+    }
+    return "random";
+}
+
 std::string Board::identReply() const {
     if (!m_identOverride.empty()) return m_identOverride;
     // Characters 7 to 11 are free text; the version takes 12 to 15; CR LF pads to 17.
@@ -271,6 +296,11 @@ void Board::execute() {
         }
         case '?':
             replyText(identReply());
+            if (!m_faults.identTail.empty() && !m_faults.silent) {
+                for (const char t : m_faults.identTail)
+                    m_late.push_back({static_cast<std::uint8_t>(t), m_faults.holdTailMs});
+            }
+            m_replyIndex = 0;
             finish(CommandKind::Identify, -1);
             return;
         case '1':
@@ -287,8 +317,11 @@ void Board::execute() {
         case '9':
             for (int i = 7; i >= 0; --i)
                 i2cBit((c[1] >> i) & 1);
-            reply(c[1]);
-            finish(CommandKind::SendByte, c[1]);
+            {
+                const std::uint8_t r = sendReplyFor(c[0], c[1]);
+                reply(r);
+                finish(CommandKind::SendByte, r);
+            }
             return;
         case '7': {
             std::uint8_t v = 0;
@@ -310,8 +343,9 @@ void Board::execute() {
             const unsigned value = (static_cast<unsigned>(c[2]) << 8) | c[3];
             for (int i = c[1] - 1; i >= 0; --i)
                 mwBit(i < 16 && ((value >> i) & 1));
-            reply(c[3]);
-            finish(CommandKind::SendBits93, c[3]);
+            const std::uint8_t r = sendReplyFor(c[0], c[3]);
+            reply(r);
+            finish(CommandKind::SendBits93, r);
             return;
         }
         default:
@@ -336,8 +370,34 @@ void Board::finish(CommandKind kind, int replyByte) {
     }
 }
 
+std::uint8_t Board::sendReplyFor(std::uint8_t letter, std::uint8_t sent) {
+    switch (m_faults.sendReply) {
+        case SendReply::Letter:
+            return letter;
+        case SendReply::Echo:
+            return sent;
+        case SendReply::Zero:
+            return 0;
+        case SendReply::Random:
+            break;
+    }
+    m_random ^= m_random << 13;
+    m_random ^= m_random >> 17;
+    m_random ^= m_random << 5;
+    return static_cast<std::uint8_t>(m_random >> 24);
+}
+
+std::vector<LateByte> Board::takeLate() {
+    std::vector<LateByte> r;
+    r.swap(m_late);
+    return r;
+}
+
 void Board::reply(std::uint8_t v) {
     if (m_faults.silent) return;
+    const long index = m_replyIndex++;
+    if (index == m_faults.loseReply) return;
+    if (index == m_faults.copyReply) m_late.push_back({v, m_faults.copyAfterMs});
     m_out.push_back(v);
     ++m_stats.bytesOut;
     if (!m_externalClock) m_time += kByteTime;

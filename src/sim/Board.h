@@ -44,6 +44,24 @@ struct BoardStats {
     std::uint64_t count(CommandKind k) const { return commands[static_cast<std::size_t>(k)]; }
 };
 
+// The byte a board answers "9" (Send_Byte) and "0" (Send_Bits93) with. The contract leaves its
+// value open, so the PC must not lean on any one of them.
+enum class SendReply {
+    Letter,  // the command letter, "9" or "0"
+    Echo,    // the byte sent ("9") or the low byte ("0")
+    Zero,    // 00
+    Random,  // any byte, from a fixed sequence
+};
+// "letter", "echo", "zero", "random"; false for anything else.
+bool parseSendReply(std::string_view name, SendReply& out);
+std::string_view sendReplyName(SendReply s);
+
+// A reply byte that reaches the PC later than the rest (a relay's copy, a held tail).
+struct LateByte {
+    std::uint8_t byte;
+    int afterMs;  // after the reply it belongs to was produced, in milliseconds
+};
+
 // Faults a test or a demo can put into the board.
 struct Faults {
     bool silent = false;       // the board never answers (its transmit line is dead)
@@ -51,6 +69,17 @@ struct Faults {
     bool doubleReply = false;  // every one-byte reply comes with a second, different byte
     // Replies reach the PC only after this much waiting; the port carrying them applies it.
     int replyDelayMs = 0;
+    SendReply sendReply = SendReply::Letter;
+    // Faults of the line, counted in reply bytes since the last identification reply (0 is the
+    // first): a copy of byte copyReply arrives copyAfterMs after it; byte loseReply never
+    // arrives (-1: none).
+    long copyReply = -1;
+    int copyAfterMs = 1;
+    long loseReply = -1;
+    // Bytes sent after the 17 of the identification reply (a longer reply is legal), held back
+    // by holdTailMs.
+    std::string identTail;
+    int holdTailMs = 0;
 };
 
 struct CommandEvent {
@@ -123,6 +152,12 @@ public:
     // The same, appended to `into`; keeps the board's buffer (no allocation per reply).
     void takeOutputInto(std::vector<std::uint8_t>& into);
     std::size_t outputSize() const { return m_out.size(); }
+    // Bytes the faults hold back (a copy, a held tail), in the order produced; the port that
+    // carries the replies delivers each afterMs later.
+    std::vector<LateByte> takeLate();
+    bool hasLate() const { return !m_late.empty(); }
+    // Reply bytes produced since the last identification reply (the faults count in these).
+    long repliesSinceIdent() const { return m_replyIndex; }
 
     // --- virtual time
     double lineSeconds() const { return m_time; }
@@ -157,6 +192,7 @@ private:
     void execute();
     void finish(CommandKind kind, int reply);
     void reply(std::uint8_t v);
+    std::uint8_t sendReplyFor(std::uint8_t letter, std::uint8_t sent);
     void replyText(const std::string& s);
 
     void setPort(int p, std::uint8_t latch, std::uint8_t dir);
@@ -203,6 +239,9 @@ private:
     std::size_t m_cmdLen = 0;
     std::size_t m_cmdNeed = 0;
     std::vector<std::uint8_t> m_out;
+    std::vector<LateByte> m_late;
+    long m_replyIndex = 0;                 // reply bytes since the last identification reply
+    std::uint32_t m_random = 2463534242u;  // xorshift state of SendReply::Random
 
     double m_time = 0;
     bool m_externalClock = false;

@@ -234,6 +234,12 @@ bool Server::setUpBoard() {
     f.silent = m_opt.silent;
     f.holdSdaLow = m_opt.sdaLow;
     f.doubleReply = m_opt.doubleReply;
+    parseSendReply(m_opt.sendReply, f.sendReply);
+    f.copyReply = m_opt.copyReply;
+    f.copyAfterMs = m_opt.copyAfterMs;
+    f.loseReply = m_opt.loseReply;
+    f.identTail = m_opt.identTail;
+    f.holdTailMs = m_opt.holdTailMs;
     LineOptions line;
     line.pace = m_opt.pace;
     line.latencySec = m_opt.latencyMs / 1000.0;
@@ -557,6 +563,13 @@ std::string serverUsage() {
            "                       (ADDR decimal or 0x-hex, as zanto-cli takes it)\n"
            "  --double-reply       one-byte replies come as two bytes\n"
            "  --reply-delay MS     send every reply MS milliseconds late\n"
+           "  --send-reply STYLE   the byte answering \"9\" and \"0\": letter (the command\n"
+           "                       letter, default), echo (the byte sent), zero, random\n"
+           "  --copy-reply N       reply byte N (0 = the first after the identification) comes\n"
+           "                       twice, the copy --copy-after MS late (default 1)\n"
+           "  --lose-reply N       reply byte N never reaches the PC\n"
+           "  --ident-tail TEXT    send TEXT after the 17 bytes of the identification reply,\n"
+           "                       --hold-tail MS late (default 0)\n"
            "  --write-time-scale F multiply the chips' write cycle times by F\n"
            "\n"
            "  --help               this text\n"
@@ -686,6 +699,30 @@ ParseOutcome parseServerOptions(const std::vector<std::string>& args, ServerOpti
             if (!flag(o.sdaLow)) return ParseOutcome::Error;
         } else if (a == "--write-protect") {
             if (!flag(o.writeProtect)) return ParseOutcome::Error;
+        } else if (a == "--send-reply") {
+            if (!need(v)) return ParseOutcome::Error;
+            SendReply style{};
+            if (!parseSendReply(v, style)) {
+                message = "--send-reply takes letter, echo, zero or random";
+                return ParseOutcome::Error;
+            }
+            o.sendReply = v;
+        } else if (a == "--copy-reply" || a == "--lose-reply") {
+            if (!need(v)) return ParseOutcome::Error;
+            if (!parseInt(v, 0, 1L << 30, n)) {
+                message = a + " takes a reply byte number 0..1073741824";
+                return ParseOutcome::Error;
+            }
+            (a == "--copy-reply" ? o.copyReply : o.loseReply) = n;
+        } else if (a == "--copy-after" || a == "--hold-tail") {
+            if (!need(v)) return ParseOutcome::Error;
+            if (!parseInt(v, 0, 600000, n)) {
+                message = a + " takes milliseconds 0..600000";
+                return ParseOutcome::Error;
+            }
+            (a == "--copy-after" ? o.copyAfterMs : o.holdTailMs) = static_cast<int>(n);
+        } else if (a == "--ident-tail") {
+            if (!need(o.identTail)) return ParseOutcome::Error;
         } else if (a == "--write-protect-ack") {
             if (!flag(o.writeProtectAck)) return ParseOutcome::Error;
         } else if (a == "--no-busy") {

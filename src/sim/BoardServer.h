@@ -31,6 +31,12 @@ struct ServerOptions {
     std::size_t rxBuffer = std::size_t{1} << 20;
     double writeTimeScale = 1.0;
     long dropWritesAt = -1;  // the first write cycle covering this address keeps the old data
+    std::string sendReply = "letter";  // the byte answering "9" and "0": letter|echo|zero|random
+    long copyReply = -1;               // reply byte (since the identification) sent twice
+    int copyAfterMs = 1;               // how late its copy comes, in milliseconds
+    long loseReply = -1;               // reply byte that never reaches the PC
+    std::string identTail;             // bytes after the 17 of the identification reply
+    int holdTailMs = 0;                // how late that tail comes, in milliseconds
 };
 
 enum class ParseOutcome { Run, Help, Error };

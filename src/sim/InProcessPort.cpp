@@ -47,28 +47,43 @@ void InProcessPort::write(const std::vector<std::uint8_t>& bytes) {
 }
 
 void InProcessPort::collect() {
-    if (m_board.outputSize() == 0) return;
+    if (m_board.outputSize() == 0 && !m_board.hasLate()) return;
     if (!m_open || m_vanished) {
         m_board.takeOutput();
+        m_board.takeLate();
         return;
     }
     const int delay = m_board.faults().replyDelayMs;
-    if (delay > 0) {
-        m_delayed.push_back({m_board.takeOutput(), delay});
-    } else {
-        m_board.takeOutputInto(m_in);
+    if (m_board.outputSize() > 0) {
+        if (delay > 0) {
+            m_delayed.push_back({m_board.takeOutput(), delay});
+        } else {
+            m_board.takeOutputInto(m_in);
+        }
+    }
+    // A late byte comes that much after the reply it follows.
+    for (const LateByte& l : m_board.takeLate()) {
+        if (delay + l.afterMs > 0)
+            m_delayed.push_back({{l.byte}, delay + l.afterMs});
+        else
+            m_in.push_back(l.byte);
     }
 }
 
 void InProcessPort::release(int spentMs) {
-    while (!m_delayed.empty()) {
-        for (auto& d : m_delayed)
-            d.remainingMs -= spentMs;
-        spentMs = 0;
-        if (m_delayed.front().remainingMs > 0) break;
-        auto& b = m_delayed.front().bytes;
-        m_in.insert(m_in.end(), b.begin(), b.end());
-        m_delayed.pop_front();
+    for (auto& d : m_delayed)
+        d.remainingMs -= spentMs;
+    // Each held chunk arrives when its time is up, in the order of their times.
+    for (;;) {
+        auto due = m_delayed.end();
+        for (auto it = m_delayed.begin(); it != m_delayed.end(); ++it) {
+            if (it->remainingMs <= 0 &&
+                (due == m_delayed.end() || it->remainingMs < due->remainingMs))
+                due = it;
+        }
+        if (due == m_delayed.end()) break;
+        m_in.insert(m_in.end(), due->bytes.begin(), due->bytes.end());
+        m_delayed.erase(due);
     }
 }
 

@@ -35,7 +35,7 @@ void Line::consume(double t) {
         if (idle > 0) m_board.advance(idle);
     }
     m_board.feed(&b, 1);
-    if (m_board.outputSize() == 0) return;
+    if (m_board.outputSize() == 0 && !m_board.hasLate()) return;
     m_reply.clear();
     m_board.takeOutputInto(m_reply);
     for (const auto r : m_reply) {
@@ -47,6 +47,15 @@ void Line::consume(double t) {
         m_backFree = end;
         if (end > m_chunkRelease) m_chunkRelease = end + m_opt.latencySec;
         m_back.push_back({m_chunkRelease, r});
+    }
+    // A late byte (a relay's copy, a held tail) reaches the PC that long after its reply, in
+    // its own chunk.
+    for (const LateByte& l : m_board.takeLate()) {
+        const double at =
+            t + m_opt.replyDelaySec + byteTime() + l.afterMs / 1000.0 + m_opt.latencySec;
+        auto pos = std::upper_bound(m_back.begin(), m_back.end(), at,
+                                    [](double v, const Timed& x) { return v < x.time; });
+        m_back.insert(pos, {at, l.byte});
     }
 }
 

@@ -82,8 +82,10 @@ std::string formatCommand(const CommandEvent& e, const std::string& identReply) 
     std::size_t letters = e.bytes[0] == 'm' ? 3 : 1;
     for (std::size_t i = 0; i < letters; ++i)
         line += static_cast<char>(e.bytes[i]);
-    for (std::size_t i = letters; i < e.length; ++i)
-        line += " " + hex2(e.bytes[i]);
+    for (std::size_t i = letters; i < e.length; ++i) {
+        line += ' ';
+        line += hex2(e.bytes[i]);
+    }
     if (e.reply >= 0) line += " -> " + hex2(static_cast<unsigned>(e.reply));
     return line;
 }

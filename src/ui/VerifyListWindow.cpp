@@ -156,7 +156,8 @@ void VerifyListWindow::setMismatches(const std::vector<VerifyListEntry>& mismatc
     if (mismatches.empty()) {
         m_summary->setText(tr("一致しないバイトはありません。"));
     } else {
-        m_summary->setText(tr("%1 バイトが一致しません。").arg(mismatches.size()));
+        m_summary->setText(
+            tr("%n バイトが一致しません。", nullptr, static_cast<int>(mismatches.size())));
     }
 }
 

@@ -83,6 +83,8 @@ public:
     void setBusy(bool busy) override;
     std::string portListText(int index) const override;
     void progress(std::int64_t done, std::int64_t total) override;
+    void transferPlan(std::int64_t writeBytes, std::int64_t readBytes,
+                      double readLineBytesPerByte) override;
     bool cancelRequested() override;
 
     // --- What the command handlers build on ---
@@ -307,6 +309,7 @@ private:
     void transferBusy(bool busy);
     // Closing while a transfer runs: true when the close may go ahead now.
     bool closeDuringTransfer(bool ask);
+<<<<<<< HEAD
     // Erase's question: the device, the range, yes or no.
     bool confirmErase();
     // A box when the last write or erase stopped at a unit the chip refused.
@@ -314,6 +317,11 @@ private:
     // After a chip command: the grid's marks from VerifyMismatches, and the list when the
     // command verified (opened when something differs and `openList`).
     void showVerifyResult(bool verifyRan, bool openList);
+=======
+    // After a chip command: the grid's marks from VerifyMismatches, and when the command
+    // `verified` the list too (opened when something differs).
+    void showVerifyResult(bool verified);
+>>>>>>> main
 
     DeviceState& m_state;
     SettingsStore& m_settings;

@@ -5,7 +5,6 @@
 
 #include <QPointer>
 #include <QString>
-#include <QTranslator>
 
 #include "SerialLine.h"
 #include "commands/ChipCommands.h"
@@ -22,7 +21,6 @@ namespace zanto {
 struct frmMain::Commands {
     Commands(frmMain& window, SettingsStore& settings, DeviceState& state, SerialLine line);
 
-    QTranslator qtTexts;  // removed from the application again when destroyed
     std::unique_ptr<Clock> clockOwner;
     std::unique_ptr<SerialPort> portOwner;
     Clock& clock;

@@ -2,8 +2,6 @@
 // they run on.
 #include <QCoreApplication>
 #include <QLabel>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <string>
 
 #include "AppInfo.h"
@@ -31,16 +29,7 @@ frmMain::Commands::Commands(frmMain& window, SettingsStore& settings, DeviceStat
       link(port, clock, window),
       i2c(link, state, window, settings),
       microwire(link, state, window, settings),
-      chip(link, state, window, &i2c, &microwire) {
-    // The window speaks Japanese; the toolkit's own dialogs (file dialogs, message box
-    // buttons) should as well, whatever the locale. Without the translation they stay English.
-    // In English they stay English.
-    if (i18n::Current() == i18n::Language::Japanese &&
-        qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(&qtTexts);
-    }
-}
+      chip(link, state, window, &i2c, &microwire) {}
 
 void frmMain::CommandsDeleter::operator()(Commands* c) const {
     delete c;
@@ -76,9 +65,13 @@ void frmMain::Cmd_READ_single_Click() {
 void frmMain::Cmd_WRITE_all_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.blockWrite();
+<<<<<<< HEAD
     const bool verified = m_commands->chip.verifyAfterWrite();
     showVerifyResult(verified, verified);
     showWriteProtected();
+=======
+    showVerifyResult(m_commands->chip.verifyAfterWrite());
+>>>>>>> main
     // Only a write of the whole buffer puts all of it on the chip.
     const bool whole = m_state.AccessSize >= m_state.MemSize;
     if (m_commands->link.ErrFlag == 0 && !m_commands->chip.cancelled() &&

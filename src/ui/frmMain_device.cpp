@@ -12,6 +12,7 @@
 #include "frmAbout.h"
 #include "frmMain.h"
 #include "frmMainShared.h"
+#include "i18n/Language.h"
 
 namespace zanto {
 
@@ -121,26 +122,29 @@ void frmMain::Combo_device_Click() {
     }
     m_deviceIndex = i;
     m_hasDevice = true;
-    const DevRow& row = m_table.DevTable[static_cast<std::size_t>(i)];
+    const DeviceEntry& entry = m_table.DevTable[static_cast<std::size_t>(i)];
 
     setPanel(4, m_state.DevNote);
 
-    const QString memSize = QString::number(qint64{1} << m_state.MemSize);
+    // The window's own texts in Japanese; English counts its bytes ("1 byte", "8192 bytes").
+    const QString memSize = tr("Mem. Size: %n byte", nullptr, 1 << m_state.MemSize);
     QString pageText;
     if (m_state.DevFamily == kFamily24Cxx) {
-        pageText = QStringLiteral("Mem. Size: ") + memSize + QStringLiteral(" byte\nPage Size: ") +
-                   QString::number(m_state.PageSize) + QStringLiteral(" byte");
+        pageText = memSize + QStringLiteral("\n") +
+                   tr("Page Size: %n byte", nullptr, static_cast<int>(m_state.PageSize));
     } else if (m_state.DevFamily == kFamily93Cxx) {
-        pageText = QStringLiteral("Mem. Size: ") + memSize + QStringLiteral(" byte");
+        pageText = memSize;
     }
     m_lblPageSize->setText(pageText);
 
     QString specLine;
     if (m_state.DevFamily == kFamily24Cxx || m_state.DevFamily == kFamily93Cxx) {
-        specLine = QStringLiteral("VDD:") + qs(row[8]) + QStringLiteral(" Endurance:") +
-                   qs(row[9]) + QStringLiteral(" Density:") + qs(row[10]) +
-                   QStringLiteral(" WriteSpeed:") + qs(row[11]) + QStringLiteral(" ClockSpeed:") +
-                   qs(row[12]) + QStringLiteral(" ");
+        // The shipped devices' values read in the window's language.
+        specLine = QStringLiteral("VDD:") + i18n::CoreText(qs(entry.Vdd)) +
+                   QStringLiteral(" Endurance:") + i18n::CoreText(qs(entry.Endurance)) +
+                   QStringLiteral(" Density:") + qs(entry.Density) +
+                   QStringLiteral(" WriteSpeed:") + qs(entry.WriteSpeed) +
+                   QStringLiteral(" ClockSpeed:") + qs(entry.ClockSpeed) + QStringLiteral(" ");
     }
     m_lblSpec->setText(specLine);
 

@@ -25,6 +25,7 @@ void frmMain::buildGrid() {
     m_model = new HexGridModel(this);
     const QFont font = gridFont();
     m_grid = new QTableView;
+    m_grid->setAccessibleName(tr("バッファのデータ"));
     m_grid->setObjectName(QStringLiteral("MSFGrid1"));
     m_grid->setFont(font);
     m_grid->setModel(m_model);

@@ -48,6 +48,10 @@ QWidget* frmMain::buildModifyPanel() {
     m_textHex = makeBox("Text_modify_hex", 2);
     m_textDec = makeBox("Text_modify_dec", 3);
     m_textAsc = makeBox("Text_modify_asc", 1);
+    // Screen readers name each box by what it holds, not by the label beside it alone.
+    m_textHex->setAccessibleName(tr("選択したバイト (16進)"));
+    m_textDec->setAccessibleName(tr("選択したバイト (10進)"));
+    m_textAsc->setAccessibleName(tr("選択したバイト (文字)"));
     // Every character typed into the hex box goes through its key filter; an input method
     // would hand over text past it.
     m_textHex->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -65,6 +69,7 @@ QWidget* frmMain::buildModifyPanel() {
         auto* box = new QCheckBox;
         box->setObjectName(QStringLiteral("ChkBin_%1").arg(i));
         box->setToolTip(QStringLiteral("bit %1").arg(i));
+        box->setAccessibleName(tr("ビット %1").arg(i));
         m_chkBin[static_cast<std::size_t>(i)] = box;
         bits->addWidget(box);
     }

@@ -7,23 +7,11 @@
 #include "frmMain.h"
 #include "frmMainShared.h"
 #include "i18n/Language.h"
+#include "ui/StatusPanel.h"
 
 namespace zanto {
 
 using namespace mainwindow;
-
-namespace {
-
-QLabel* panelLabel() {
-    auto* label = new QLabel;
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setTextFormat(Qt::PlainText);
-    label->setMinimumWidth(10);
-    return label;
-}
-
-}  // namespace
 
 void frmMain::buildStatusBar() {
     auto* bar = new QStatusBar;
@@ -39,7 +27,7 @@ void frmMain::buildStatusBar() {
     panels->setContentsMargins(0, 0, 0, 0);
     panels->setSpacing(2);
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
-        m_panels[i] = panelLabel();
+        m_panels[i] = new StatusPanel;
         m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
         if (i == 0 || i == 3) {
             m_panels[i]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -61,9 +49,8 @@ void frmMain::insertStatusWidget(int afterPanel, QWidget* widget) {
 
 void frmMain::setPanel(int panel, const std::string& text) {
     if (panel < 1 || panel > 4) return;
-    QLabel* label = m_panels[static_cast<std::size_t>(panel - 1)];
-    label->setText(i18n::CoreText(qs(text)));
-    label->setToolTip(label->text());  // a long note may not fit the panel
+    static_cast<StatusPanel*>(m_panels[static_cast<std::size_t>(panel - 1)])
+        ->setPanelText(i18n::CoreText(qs(text)));
 }
 
 std::string frmMain::panelText(int panel) const {

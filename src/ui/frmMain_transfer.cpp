@@ -52,6 +52,9 @@ constexpr int kFastLinkWindowMax = 1024;
 constexpr int kExitGraceDefaultMs = 10000;
 // The bar's times go on while a page is in its write cycle.
 constexpr int kTickMs = 250;
+// The bar and its times change at most this often (seconds of the link's clock): a byte's
+// report comes every few milliseconds, and each change costs a repaint.
+constexpr double kBarUpdateSeconds = 0.05;
 constexpr int kBarSteps = 10000;
 
 bool settingOn(const SettingsStore& store, const char* key, bool def) {
@@ -78,6 +81,7 @@ struct frmMain::Transfer {
     VerifyListWindow* list = nullptr;
 
     TransferEstimate estimate;
+    double barShownAt = -1;  // when the bar last changed, by the link's clock
     QTimer tick;
     QTimer exitGrace;
     bool cancel = false;
@@ -165,6 +169,23 @@ void frmMain::buildTransferMenu() {
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
+    // The byte commands as their buttons run them, for the keyboard.
+    auto addByte = [&](const char* name, const QString& caption, Qt::Key key, QPushButton* button,
+                       void (frmMain::*slot)()) {
+        QAction* action = chip->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(QKeySequence(Qt::SHIFT | key));
+        connect(action, &QAction::triggered, this, [this, button, slot] {
+            if (button->isEnabled()) (this->*slot)();
+        });
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(
+            button->text(), action->shortcut().toString(QKeySequence::NativeText)));
+    };
+    addByte("mnuByteRead", tr("Byte Read(&Y)"), Qt::Key_F5, m_cmdReadSingle,
+            &frmMain::Cmd_READ_single_Click);
+    addByte("mnuByteWrite", tr("Byte Write(&T)"), Qt::Key_F6, m_cmdWriteSingle,
+            &frmMain::Cmd_WRITE_single_Click);
+    chip->addSeparator();
     t.actVerify = add("actVerify", tr("ベリファイ(&V)"), &frmMain::Cmd_Verify_Click);
     t.mnuErase = add("mnuChipErase", tr("消去(&E)"), &frmMain::mnuChipErase_Click);
     t.mnuBlankCheck =
@@ -239,6 +260,7 @@ void frmMain::transferBusy(bool busy) {
     t.actCancel->setEnabled(busy);
     if (busy) {
         t.cancel = false;
+        t.barShownAt = -1;
         t.estimate.start(m_commands->clock.now());
         t.tick.start();
         return;
@@ -265,15 +287,25 @@ void frmMain::progress(std::int64_t done, std::int64_t total) {
     const double now = m_commands->clock.now();
     if (total > 0) {
         // done < 0 comes from the window's own tick: only the times move on.
-        t.estimate.update(now, std::clamp<std::int64_t>(done, 0, total), total);
-        const auto value = static_cast<int>(t.estimate.done() * kBarSteps / total);
-        t.bar->setValue(value);
+        t.estimate.update(now, std::clamp<std::int64_t>(done, 0, total), total,
+                          static_cast<std::int64_t>(m_commands->link.lineBytes()));
+        // The first report and the end of each transfer always show.
+        const bool due =
+            t.barShownAt < 0 || done >= total || now - t.barShownAt >= kBarUpdateSeconds;
+        if (!due) return;
+        t.barShownAt = now;
+        t.bar->setValue(static_cast<int>(t.estimate.fraction() * kBarSteps));
         if (!t.bar->isVisible()) t.bar->show();
     }
     if (!t.bar->isVisible()) return;
     const QString text = elapsedText(t.estimate.elapsed(now)) + QStringLiteral("  ") +
                          remainingText(t.estimate.remaining(now));
     if (t.bar->format() != text) t.bar->setFormat(text);
+}
+
+void frmMain::transferPlan(std::int64_t writeBytes, std::int64_t readBytes,
+                           double readLineBytesPerByte) {
+    if (m_transfer) m_transfer->estimate.plan(writeBytes, readBytes, readLineBytesPerByte);
 }
 
 bool frmMain::cancelRequested() {
@@ -285,13 +317,14 @@ bool frmMain::cancelRequested() {
 void frmMain::Cmd_Verify_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.verify();
-    showVerifyResult(true, true);
+    showVerifyResult(true);
 }
 
 void frmMain::mnuChipErase_Click() {
     if (m_busy || !m_hasDevice) return;
     if (!confirmErase()) return;
     m_commands->chip.erase();
+<<<<<<< HEAD
     showVerifyResult(true, true);
     showWriteProtected();
 }
@@ -335,12 +368,15 @@ void frmMain::mnuChipProbe_Click() {
                     QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("ProbeResult"));
     box.exec();
+=======
+    showVerifyResult(true);
+>>>>>>> main
 }
 
 void frmMain::mnuChipBlankCheck_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.blankCheck();
-    showVerifyResult(false, false);
+    showVerifyResult(false);
 }
 
 void frmMain::mnuVerifyList_Click() {
@@ -397,7 +433,7 @@ void frmMain::bufferChanged() {
     m_transfer->list->clearResult();
 }
 
-void frmMain::showVerifyResult(bool verifyRan, bool openList) {
+void frmMain::showVerifyResult(bool verified) {
     Transfer& t = *m_transfer;
     const auto& found = m_state.VerifyMismatches;
     std::vector<std::int32_t> addresses;
@@ -405,14 +441,14 @@ void frmMain::showVerifyResult(bool verifyRan, bool openList) {
     for (const auto& m : found)
         addresses.push_back(m.address);
     m_model->setMarkedAddresses(addresses);
-    if (!verifyRan) return;
+    if (!verified) return;
     // A verify that could not read the chip has no result to show, only its panel text.
     if (found.empty() && (m_commands->link.ErrFlag != 0 || m_commands->chip.cancelled())) {
         t.list->clearResult();
         return;
     }
     t.list->setMismatches(found);
-    if (openList && !found.empty()) mnuVerifyList_Click();
+    if (!found.empty()) mnuVerifyList_Click();
 }
 
 // --- The end of the program during a transfer

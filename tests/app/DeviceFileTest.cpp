@@ -20,11 +20,14 @@ using Fields = std::vector<std::string>;
 // The leading fields of every row; checks that the fields after them are empty.
 std::vector<Fields> rowsOf(const DeviceTable& t) {
     std::vector<Fields> rows;
-    for (const DevRow& r : t.DevTable) {
-        std::size_t n = r.size();
-        while (n > 0 && r[n - 1].empty())
+    for (const DeviceEntry& r : t.DevTable) {
+        std::size_t n = DeviceEntry::kFields;
+        while (n > 0 && r.field(n - 1).empty())
             --n;
-        rows.emplace_back(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(n));
+        Fields fields;
+        for (std::size_t i = 0; i < n; ++i)
+            fields.push_back(r.field(i));
+        rows.push_back(std::move(fields));
     }
     return rows;
 }
@@ -146,7 +149,7 @@ TEST(SplitEntryLine, KeepsSixtyFiveTokensDropsTheRest) {
 
     DeviceTable t = ParseDeviceFile(line + "\r\n");
     ASSERT_EQ(t.entryCount(), 1);
-    EXPECT_EQ(t.DevTable[0][19], "t19");
+    EXPECT_EQ(t.DevTable[0].field(19), "t19");
 }
 
 TEST(ExpandTabs, EveryTabIsEightBlanks) {
@@ -189,7 +192,7 @@ TEST(ParseDeviceFileLimits, EntriesPastTheHundredAndFirstIgnored) {
     file += "Ver after\r\n";
     DeviceTable t = ParseDeviceFile(file);
     ASSERT_EQ(t.entryCount(), 101);
-    EXPECT_EQ(t.DevTable[100][0], "E100");
+    EXPECT_EQ(t.DevTable[100].Name, "E100");
     EXPECT_EQ(t.listLines().size(), 101u);
     EXPECT_EQ(t.IniVersion, "Ver after");
     // Said once, with the count: comments, blank lines and the version line are no rows.
@@ -201,14 +204,14 @@ TEST(ParseDeviceFileLimits, EntriesPastTheHundredAndFirstIgnored) {
 TEST(ParseDeviceFileLimits, MegabyteLines) {
     DeviceTable one = ParseDeviceFile(std::string(1 << 20, 'x') + "\r\nB\r\n");
     ASSERT_EQ(one.entryCount(), 2);
-    EXPECT_EQ(one.DevTable[0][0].size(), std::size_t{1} << 20);
+    EXPECT_EQ(one.DevTable[0].Name.size(), std::size_t{1} << 20);
 
     std::string many;
     for (int i = 0; i < (1 << 19); ++i)
         many += "a ";
     DeviceTable t = ParseDeviceFile(many);
     ASSERT_EQ(t.entryCount(), 1);
-    EXPECT_EQ(t.DevTable[0][19], "a");
+    EXPECT_EQ(t.DevTable[0].field(19), "a");
 }
 
 TEST(ParseDeviceFileLimits, RandomBytesNeverBreakTheTable) {
@@ -224,9 +227,10 @@ TEST(ParseDeviceFileLimits, RandomBytesNeverBreakTheTable) {
         DeviceTable t = ParseDeviceFile(bytes);
         ASSERT_LE(t.entryCount(), 101);
         ASSERT_TRUE(validUtf8(t.IniVersion));
-        for (const DevRow& r : t.DevTable) {
-            EXPECT_FALSE(r[0].empty());
-            for (const std::string& f : r) {
+        for (const DeviceEntry& r : t.DevTable) {
+            EXPECT_FALSE(r.Name.empty());
+            for (std::size_t i = 0; i < DeviceEntry::kFields; ++i) {
+                const std::string& f = r.field(i);
                 ASSERT_TRUE(validUtf8(f));
                 EXPECT_EQ(f.find(' '), std::string::npos);
             }
@@ -244,7 +248,7 @@ TEST(LoadDeviceFile, LargeFileIsCutOffAndSaysHowMuch) {
     std::filesystem::resize_file(path, kMaxDeviceFileBytes + (1u << 20));
     DeviceTable t = LoadDeviceFile(path.string());
     ASSERT_EQ(t.entryCount(), 1);
-    EXPECT_EQ(t.DevTable[0][0].size(), kMaxDeviceFileBytes);
+    EXPECT_EQ(t.DevTable[0].Name.size(), kMaxDeviceFileBytes);
     EXPECT_EQ(t.IgnoredBytes, 1u << 20);
     EXPECT_EQ(t.LoadError, "");
     EXPECT_EQ(t.ignoredNote(),

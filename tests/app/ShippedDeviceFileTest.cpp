@@ -92,11 +92,11 @@ TEST_F(ShippedDeviceFile, EveryEntryMatchesItsChip) {
     ASSERT_EQ(table.entryCount(), static_cast<int>(kChips.size()));
     std::map<std::string, int> seen;
     for (int i = 0; i < table.entryCount(); ++i) {
-        const DevRow& row = table.DevTable[static_cast<std::size_t>(i)];
-        SCOPED_TRACE(row[0]);
-        auto it = kChips.find(row[0]);
+        const DeviceEntry& row = table.DevTable[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(row.Name);
+        auto it = kChips.find(row.Name);
         ASSERT_NE(it, kChips.end()) << "unknown part";
-        ++seen[row[0]];
+        ++seen[row.Name];
         const ChipFacts& chip = it->second;
 
         DeviceState s;
@@ -104,7 +104,7 @@ TEST_F(ShippedDeviceFile, EveryEntryMatchesItsChip) {
         ASSERT_TRUE(ApplyDeviceRow(table, i, s, why)) << why;
         EXPECT_EQ(s.DevFamily, chip.family);
         EXPECT_EQ(1 << s.MemSize, chip.bytes);
-        EXPECT_EQ(row[1], capacityText(chip.bytes));
+        EXPECT_EQ(row.ListText, capacityText(chip.bytes));
         if (chip.family == 2) {
             EXPECT_EQ(s.PageSize, chip.page);
             EXPECT_EQ(s.AddrMode24, chip.wordAddrBytes);
@@ -118,13 +118,13 @@ TEST_F(ShippedDeviceFile, EveryEntryMatchesItsChip) {
             EXPECT_GE(s.AddrBits93, s.MemSize) << "every byte must be addressable";
         }
         for (std::size_t f = 7; f <= 12; ++f)
-            EXPECT_FALSE(row[f].empty()) << "field " << f;
+            EXPECT_FALSE(row.field(f).empty()) << "field " << f;
         bool japanese = false;
-        for (char c : row[7])
+        for (char c : row.DevNote)
             japanese |= static_cast<unsigned char>(c) >= 0x80;
-        EXPECT_TRUE(japanese) << "note: " << row[7];
-        for (std::size_t f = 13; f < row.size(); ++f)
-            EXPECT_TRUE(row[f].empty());
+        EXPECT_TRUE(japanese) << "note: " << row.DevNote;
+        for (std::size_t f = 13; f < DeviceEntry::kFields; ++f)
+            EXPECT_TRUE(row.field(f).empty());
     }
     EXPECT_EQ(seen.size(), kChips.size());
 }

@@ -77,8 +77,8 @@ TEST_F(CliBoards, VerifyFindsExactlyTheBytesThatDiffer) {
         EXPECT_EQ(v.status, 1) << v.err;
         char expected[200];
         std::snprintf(expected, sizeof expected,
-                      "0x00012 %02X %02X\n0x00080 %02X 00\n0x000FF %02X %02X\n", image[0x12],
-                      chip[0x12], image[0x80], image[0xFF], chip[0xFF]);
+                      "ADDRESS FILE CHIP\n0x00012 %02X %02X\n0x00080 %02X 00\n0x000FF %02X %02X\n",
+                      image[0x12], chip[0x12], image[0x80], image[0xFF], chip[0xFF]);
         EXPECT_EQ(v.out, expected);
         EXPECT_NE(v.err.find("ベリファイエラー。3 バイトが一致しません (最初は 0x12)。"),
                   std::string::npos)
@@ -163,7 +163,8 @@ TEST_F(CliBoards, VerifyCoversTheAccessRange) {
     EXPECT_EQ(cli("--port 1 --device 24C02 --size 64 verify " + want).status, 0);
     CliRun v = cli("--port 1 --device 24C02 --size 128 verify " + want);
     EXPECT_EQ(v.status, 1) << v.err;
-    EXPECT_EQ(linesOf(v.out).size(), 1u) << v.out;
+    // The column names and the one difference.
+    EXPECT_EQ(linesOf(v.out).size(), 2u) << v.out;
 }
 
 // Verify against a board that does not answer fails as a read does: no differences are claimed.
@@ -308,7 +309,7 @@ TEST_F(CliBoards, ComNumberFollowsTheWindowsPortMapping) {
 
     CliRun id = cli("--port 7 identify");
     EXPECT_EQ(id.status, 0) << id.err;
-    EXPECT_EQ(id.out, "MOXTEL Ver 5.00\n5.00\n");
+    EXPECT_EQ(id.out, "MOXTEL Ver 5.00\n");
     EXPECT_EQ(id.err, "COM7 : MOXTEL Ver 5.00\n");
     // Another number is not mapped and finds nothing.
     EXPECT_EQ(cli("--port 6 identify").status, 1);

@@ -86,7 +86,8 @@ TEST_F(DiffCommand, EveryRangeOnItsOwnLineAsComputedDirectly) {
         ASSERT_EQ(conv.status, 0) << conv.err;
     }
     fs::copy_file(m_tmp / "b.txt", m_tmp / "b.s28");
-    const CliRun mixed = zanto::test::runCli("diff " + fa + " '" + (m_tmp / "b.s28").string() + "'");
+    const CliRun mixed =
+        zanto::test::runCli("diff " + fa + " '" + (m_tmp / "b.s28").string() + "'");
     EXPECT_EQ(mixed.status, 1) << mixed.err;
     EXPECT_EQ(mixed.out, want);
     const CliRun srec = zanto::test::runCli("--format srec diff '" + (m_tmp / "a.txt").string() +
@@ -100,10 +101,11 @@ TEST_F(DiffCommand, JsonListsTheRanges) {
     const std::string b = bin("b.bin", Bytes{1, 0, 3, 0, 0, 6, 7});
     const CliRun r = zanto::test::runCli("diff --json " + a + " " + b);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.out.find("\"equal\": false, \"ranges\": [{\"first\": 1, \"last\": 1, \"count\": 1}, "
-                         "{\"first\": 3, \"last\": 4, \"count\": 2}, "
-                         "{\"first\": 6, \"last\": 6, \"count\": 1}]}"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("\"equal\": false, \"ranges\": [{\"first\": 1, \"last\": 1, \"count\": 1}, "
+                   "{\"first\": 3, \"last\": 4, \"count\": 2}, "
+                   "{\"first\": 6, \"last\": 6, \"count\": 1}]}"),
+        std::string::npos)
         << r.out;
     const CliRun text = zanto::test::runCli("diff " + a + " " + b);
     EXPECT_EQ(text.out, "0x000001\n0x000003-0x000004 2\n0x000006\n");

@@ -122,7 +122,7 @@ TEST_F(English, WholeTextsPatternsAndJoinedSentences) {
         {"書き込み終了。 (3sec) ベリファイエラー。2 バイトが一致しません (最初は 0x10)。 "
          "(再書き込み 1 "
          "ページ)",
-         "Write finished. (3sec) Verify error. 2 bytes do not match (the first at 0x10). (1 pages "
+         "Write finished. (3sec) Verify error. 2 bytes do not match (the first at 0x10). (1 page "
          "written again)"},
         // A text added to the end of another.
         {"ベリファイ完了。一致しました。 (再書き込み 3 ページ)",
@@ -151,8 +151,22 @@ TEST_F(English, WholeTextsPatternsAndJoinedSentences) {
          "The file could not be opened: /tmp/x (not a regular file (folder))"},
         {"ファイルを読み込めませんでした: /tmp/フォルダ (Is a directory)",
          "The file could not be read: /tmp/フォルダ (Is a directory)"},
+        // A count of one takes the singular, its verb too; other counts keep the plural.
+        {"ベリファイエラー。1 バイトが一致しません (最初は 0x1F)。",
+         "Verify error. 1 byte does not match (the first at 0x1F)."},
+        {"ブランクではありません。1 バイトが 0xFF ではありません (最初は 0x7F)。",
+         "Not blank. 1 byte is not 0xFF (the first at 0x7F)."},
+        {"1 バイトを読み込みました (残りの 1 バイトは 0xFF)。",
+         "1 byte was read (the remaining 1 byte is 0xFF)."},
+        {"11 バイトを読み込みました (残りの 21 バイトは 0xFF)。",
+         "11 bytes were read (the remaining 21 bytes are 0xFF)."},
+        {"チェックサムまたは書式に誤りのある行が 1 行あります (最初は 1 行目)。",
+         "1 line has a checksum or format error (the first is line 1)."},
+        {"書き込み終了。 (4sec) (再書き込み 1 バイト)",
+         "Write finished. (4sec) (1 byte written again)"},
+        // The Byte commands' end, spelled as the program always has in Japanese.
+        {"Finsh", "Done."},
         // Not the core's: as it is.
-        {"Finsh", "Finsh"},
         {"93Cxx Power on PortA error", "93Cxx Power on PortA error"},
         {"知らない文。", "知らない文。"},
         {"知らない文。これも。", "知らない文。これも。"},

@@ -2,24 +2,25 @@
 // line, against the simulated board's 24Cxx chips.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <memory>
 #include <string>
 
-#include "BoardRig.h"
+#include "support/BoardRig.h"
+#include "support/Images.h"
 
 namespace zanto {
 namespace {
 
 using sim::CommandKind;
-using test::BoardRig;
+using test::BoardRig24;
 
 const char* const kFirmwares[] = {"4.10", "5.00"};
 
 TEST(BlockRange, WholeSmallChipSelectsTheSizeListAgain) {
     for (const char* fw : kFirmwares) {
         SCOPED_TRACE(fw);
-        BoardRig rig("24C02", fw);
+        BoardRig24 rig("24C02", fw);
         rig.board.load(test::randomBytes(256, 3));
         rig.commands.blockRead();
         ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panels[1];
@@ -33,7 +34,7 @@ TEST(BlockRange, WholeSmallChipSelectsTheSizeListAgain) {
 TEST(BlockRange, AccessSizeSmallerThanTheChipReadsOnlyTheRange) {
     for (const char* fw : kFirmwares) {
         SCOPED_TRACE(fw);
-        BoardRig rig("24C256", fw);
+        BoardRig24 rig("24C256", fw);
         rig.setAccessBytes(256);
         const auto image = test::randomBytes(rig.size(), 5);
         rig.board.load(image);
@@ -46,47 +47,10 @@ TEST(BlockRange, AccessSizeSmallerThanTheChipReadsOnlyTheRange) {
     }
 }
 
-TEST(BlockRange, ProgressNeverShowsZeroAndEndsAtHundred) {
-    BoardRig rig("24C02", "5.00");
-    rig.setAccessBytes(16);
-    rig.host.panels[3] = "55%";
-    rig.commands.blockRead();
-    ASSERT_EQ(rig.link.ErrFlag, 0);
-    const auto shown = rig.host.texts(3);
-    ASSERT_EQ(shown.size(), 15u);  // 1..15 of 15, each a new whole percentage
-    EXPECT_EQ(shown.front(), "7%");
-    EXPECT_EQ(shown[1], "13%");
-    EXPECT_EQ(shown.back(), "100%");
-    for (const auto& t : shown)
-        EXPECT_NE(t, "0%");
-
-    rig.host.log.clear();
-    rig.commands.blockWrite();
-    ASSERT_EQ(rig.link.ErrFlag, 0);
-    const auto written = rig.host.texts(3);
-    EXPECT_EQ(written.front(), "7%");
-    EXPECT_EQ(written.back(), "100%");
-}
-
-// The percentage rule itself is in tests/transfer/TransferRulesTest.cpp.
-
-TEST(BlockRange, ElapsedSecondsAreWholeLineSeconds) {
-    BoardRig rig("24C02", "4.10");
-    const double t0 = rig.clock.now();
-    rig.commands.blockRead();
-    ASSERT_EQ(rig.link.ErrFlag, 0);
-    const int secs = static_cast<int>(std::floor(rig.clock.now() - t0));
-    ASSERT_GT(secs, 5);  // 256 bytes bit by bit take many seconds on a real line
-    // The message is written just before the last line byte of the operation, so allow one.
-    const std::string a = "読み出し終了。 (" + std::to_string(secs) + "sec)";
-    const std::string b = "読み出し終了。 (" + std::to_string(secs - 1) + "sec)";
-    EXPECT_TRUE(rig.host.panels[1] == a || rig.host.panels[1] == b) << rig.host.panels[1];
-}
-
 TEST(BlockWritePages, RangeSmallerThanAPageEndsThePageThere) {
     for (const char* fw : kFirmwares) {
         SCOPED_TRACE(fw);
-        BoardRig rig("24C32", fw);  // 32-byte pages
+        BoardRig24 rig("24C32", fw);  // 32-byte pages
         rig.setAccessBytes(16);
         rig.state.DataBuf = test::randomBytes(rig.size(), 11);
         rig.commands.blockWrite();
@@ -98,7 +62,7 @@ TEST(BlockWritePages, RangeSmallerThanAPageEndsThePageThere) {
 }
 
 // Bytes the board was asked to shift out with "9", in order.
-std::vector<std::uint8_t> sentBytes(BoardRig& rig) {
+std::vector<std::uint8_t> sentBytes(BoardRig24& rig) {
     auto out = std::make_shared<std::vector<std::uint8_t>>();
     rig.board.setCommandObserver([out](const sim::CommandEvent& e) {
         if (e.kind == CommandKind::SendByte) out->push_back(e.bytes[1]);
@@ -120,7 +84,7 @@ TEST(BlockWritePages, EveryPageCarriesItsOwnControlByteAndWordAddress) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chip + " " + std::to_string(c.pageAddress));
-        BoardRig rig(c.chip, "5.00");
+        BoardRig24 rig(c.chip, "5.00");
         rig.state.DataBuf = test::randomBytes(rig.size(), 13);
         const auto sent = sentBytes(rig);
         ASSERT_EQ(rig.link.ErrFlag, 0);
@@ -147,7 +111,7 @@ TEST(BlockReadAddressing, DummyWriteThenReadControlByteWithTheBitsOfTheLastAddre
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chip);
-        BoardRig rig(c.chip, "5.00");
+        BoardRig24 rig(c.chip, "5.00");
         if (c.chip == "24C1024") rig.setAccessBytes(16);  // the first bytes are enough there
         std::vector<std::uint8_t> sent;
         std::string bitsBeforeData;
@@ -167,29 +131,13 @@ TEST(BlockReadAddressing, DummyWriteThenReadControlByteWithTheBitsOfTheLastAddre
 
 TEST(BlockWritePages, PageSizeBelowOneIsRefusedWithNothingSent) {
     for (int pageSize : {0, -1}) {
-        BoardRig rig("24C02", "5.00");
+        BoardRig24 rig("24C02", "5.00");
         rig.state.PageSize = pageSize;
         rig.commands.blockWrite();
         EXPECT_EQ(rig.link.ErrFlag, 1);
         EXPECT_EQ(rig.host.panels[1], "デバイス定義のページサイズが不正です。");
         EXPECT_EQ(rig.board.stats().bytesIn, 0u);
         EXPECT_EQ(rig.host.panelRefreshes, 1);  // the command still refreshes the panel
-    }
-}
-
-TEST(BlockRange, MemorySizeOutsideTheSizeListIsRefusedBeforeTheChipIsPowered) {
-    for (int memSize : {3, 0, -2, 31}) {
-        SCOPED_TRACE(memSize);
-        BoardRig rig("24C02", "5.00");
-        rig.state.MemSize = memSize;
-        rig.state.AccessSize = 8;
-        rig.access.Read_24Cxx_all();
-        EXPECT_EQ(rig.link.ErrFlag, 1);
-        EXPECT_EQ(rig.host.panels[1], "デバイス定義のメモリサイズが不正です。");
-        rig.access.Write_24Cxx_all();
-        EXPECT_EQ(rig.link.ErrFlag, 1);
-        EXPECT_TRUE(rig.host.sizeSelections.empty());
-        EXPECT_EQ(rig.count(CommandKind::PortWrite), 0u);
     }
 }
 
@@ -210,7 +158,7 @@ TEST(BlockFailure, NoChipMessageSequenceAndBufferKept) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fw);
-        BoardRig rig("none", c.fw);
+        BoardRig24 rig("none", c.fw);
         rig.state.DataBuf = test::randomBytes(256, 17);
         rig.host.gridFill();
         const auto before = rig.state.DataBuf;
@@ -227,7 +175,7 @@ TEST(BlockFailure, NoChipMessageSequenceAndBufferKept) {
 TEST(BlockFailure, WriteProtectedChipEndsAfterTheFirstPage) {
     for (const char* fw : kFirmwares) {
         SCOPED_TRACE(fw);
-        BoardRig rig("24C02", fw);  // 8-byte pages
+        BoardRig24 rig("24C02", fw);  // 8-byte pages
         rig.board.setWriteProtect(true);
         rig.state.DataBuf = test::randomBytes(256, 19);
         rig.commands.blockWrite();
@@ -246,10 +194,27 @@ TEST(BlockFailure, WriteProtectedChipEndsAfterTheFirstPage) {
     }
 }
 
+// A refused data byte on port-level firmware: the acknowledge read shows its text and the write
+// shows it again, two writes of panel 1 (as a window that counts them sees) before the next
+// byte's texts. Access24::missingAck names this test.
+TEST(BlockFailure, RefusedByteShowsTheAckTextAsTheAcknowledgeAndItsCallerDo) {
+    BoardRig24 rig("24C02", "4.10");
+    rig.board.setWriteProtect(true);
+    rig.state.DataBuf = test::randomBytes(256, 19);
+    rig.commands.blockWrite();
+    const auto shown = rig.host.texts(1);
+    const auto first = std::find(shown.begin(), shown.end(), "24Cxx ACK error");
+    ASSERT_NE(first, shown.end());
+    const auto repeats = std::find_if(first, shown.end(),
+                                      [](const std::string& t) { return t != "24Cxx ACK error"; }) -
+                         first;
+    EXPECT_EQ(repeats, 2);
+}
+
 TEST(BlockFailure, BoardFallingSilentMidReadEndsWithinTheTimeOuts) {
     for (const char* fw : kFirmwares) {
         SCOPED_TRACE(fw);
-        BoardRig rig("24C64", fw);
+        BoardRig24 rig("24C64", fw);
         rig.board.load(test::randomBytes(rig.size(), 23));
         rig.state.DataBuf = test::randomBytes(rig.size(), 29);
         const auto before = rig.state.DataBuf;
@@ -274,41 +239,8 @@ TEST(BlockFailure, BoardFallingSilentMidReadEndsWithinTheTimeOuts) {
     }
 }
 
-// The window lets events run during a transfer; one of them may select a smaller device, which
-// recreates the buffer under the running transfer.
-TEST(BlockFailure, BufferRecreatedUnderATransferIsNeverOverrun) {
-    for (const char* fw : kFirmwares) {
-        SCOPED_TRACE(fw);
-        BoardRig rig("24C02", fw);
-        rig.state.DataBuf = test::randomBytes(256, 43);
-        int events = 0;
-        int switchAt = 100;  // some way into the write
-        rig.host.onEvents = [&] {
-            if (++events == switchAt) {
-                rig.state.MemSize = 4;
-                rig.state.resetBuffer();
-            }
-        };
-        rig.commands.blockWrite();
-        EXPECT_EQ(rig.link.ErrFlag, 1);
-        EXPECT_TRUE(rig.host.showed("転送中にバッファが変更されました。"));
-        EXPECT_EQ(rig.state.DataBuf.size(), 16u);
-
-        rig.state.MemSize = 8;
-        rig.state.resetBuffer();
-        events = 0;
-        switchAt = 1;  // before the first byte: the read ends where the new buffer does
-        rig.commands.blockRead();
-        EXPECT_EQ(rig.link.ErrFlag, 1);
-        EXPECT_TRUE(rig.host.showed("転送中にバッファが変更されました。"));
-        EXPECT_EQ(rig.state.DataBuf.size(), 16u);
-        for (std::size_t a = 0; a < 16; ++a)
-            EXPECT_EQ(rig.state.DataBuf[a], rig.board.peek(a));
-    }
-}
-
 TEST(BlockTraffic, BusCommandFirmwareSendsOneCommandPerByteAndOneForTheAcknowledge) {
-    BoardRig rig("24C02", "5.00");  // one-byte addressing, 8-byte pages, 32 pages
+    BoardRig24 rig("24C02", "5.00");  // one-byte addressing, 8-byte pages, 32 pages
     rig.state.DataBuf = test::randomBytes(256, 31);
     rig.board.resetStats();
     rig.commands.blockWrite();
@@ -331,7 +263,7 @@ TEST(BlockTraffic, BusCommandFirmwareSendsOneCommandPerByteAndOneForTheAcknowled
 }
 
 TEST(BlockTraffic, PortLevelFirmwareSendsEightThreeWriteBitsPerByte) {
-    BoardRig rig("24C02", "4.10");
+    BoardRig24 rig("24C02", "4.10");
     rig.state.DataBuf = test::randomBytes(256, 37);
     rig.board.resetStats();
     rig.commands.blockWrite();

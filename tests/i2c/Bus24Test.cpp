@@ -3,19 +3,19 @@
 
 #include <string>
 
-#include "BoardRig.h"
 #include "link/Link.h"
+#include "support/BoardRig.h"
 
 namespace zanto {
 namespace {
 
 using sim::CommandKind;
 using sim::PortId;
-using test::BoardRig;
+using test::BoardRig24;
 
 // A rig whose connection check has run, so that FwVersion is the board's.
-struct BusRig : BoardRig {
-    BusRig(const std::string& chip, const std::string& fw) : BoardRig(chip, fw) {
+struct BusRig : BoardRig24 {
+    BusRig(const std::string& chip, const std::string& fw) : BoardRig24(chip, fw) {
         Read_Version(link, settings);
         host.log.clear();
     }

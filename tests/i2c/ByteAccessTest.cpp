@@ -6,13 +6,13 @@
 #include <string>
 #include <tuple>
 
-#include "BoardRig.h"
+#include "support/BoardRig.h"
 
 namespace zanto {
 namespace {
 
 using sim::CommandKind;
-using test::BoardRig;
+using test::BoardRig24;
 
 struct Cell {
     std::string chip;
@@ -27,7 +27,7 @@ class ByteAccessTest : public ::testing::TestWithParam<std::tuple<Cell, std::str
 
 TEST_P(ByteAccessTest, ByteWriteLandsAtTheCellAddressAndByteReadFetchesIt) {
     const auto& [cell, firmware] = GetParam();
-    BoardRig rig(cell.chip, firmware);
+    BoardRig24 rig(cell.chip, firmware);
     rig.state.DataBuf[cell.address] = 0x5A;
     rig.host.selectAddress(cell.address);
 
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // With bus-command firmware every bit of a single-byte access is one command, so the bits the
 // board was asked to clock out spell the control and word-address bytes.
-std::string busBits(BoardRig& rig) {
+std::string busBits(BoardRig24& rig) {
     std::string bits;
     rig.board.setCommandObserver([&bits](const sim::CommandEvent& e) {
         if (e.kind == CommandKind::Bit1) bits += '1';
@@ -99,7 +99,7 @@ TEST(ByteAccessAddressing, ControlAndWordAddressBytesOnTheBus) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chip + " " + std::to_string(c.address));
-        BoardRig rig(c.chip, "5.00");
+        BoardRig24 rig(c.chip, "5.00");
         rig.host.selectAddress(c.address);
         // Then eight data bits read and the master's no-acknowledge.
         EXPECT_EQ(busBits(rig), c.bits + "aaaaaaaa1");
@@ -108,7 +108,7 @@ TEST(ByteAccessAddressing, ControlAndWordAddressBytesOnTheBus) {
 }
 
 TEST(ByteAccessCell, TextColumnCountsAsTheRowsLastByte) {
-    BoardRig rig("24C02", "5.00");
+    BoardRig24 rig("24C02", "5.00");
     rig.board.poke(0x0F, 0x11);
     rig.board.poke(0x10, 0x22);
     rig.board.poke(0xFF, 0x33);
@@ -129,7 +129,7 @@ TEST(ByteAccessCell, CellOutsideTheBufferIsRefusedBeforeTheBoardIsTouched) {
     };
     for (const Where w : {Where{17, 1}, Where{0, 1}, Where{1, 0}, Where{1, 18}, Where{100000, 5}}) {
         SCOPED_TRACE(std::to_string(w.row) + "," + std::to_string(w.col));
-        BoardRig rig("24C02", "4.10");
+        BoardRig24 rig("24C02", "4.10");
         const auto before = rig.state.DataBuf;
         rig.host.row = w.row;
         rig.host.col = w.col;
@@ -148,7 +148,7 @@ TEST(ByteAccessCell, CellOutsideTheBufferIsRefusedBeforeTheBoardIsTouched) {
 TEST(ByteAccessFailure, NoChipLeavesBufferAndCellAlone) {
     for (const char* fw : {"4.10", "5.00"}) {
         SCOPED_TRACE(fw);
-        BoardRig rig("none", fw);
+        BoardRig24 rig("none", fw);
         rig.state.DataBuf[0x42] = 0x99;
         const auto before = rig.state.DataBuf;
         rig.host.selectAddress(0x42);
@@ -171,7 +171,7 @@ TEST(ByteAccessFailure, NoChipLeavesBufferAndCellAlone) {
 TEST(ByteAccessFailure, SdaHeldLowFailsTheStartCondition) {
     for (const char* fw : {"4.10", "5.00"}) {
         SCOPED_TRACE(fw);
-        BoardRig rig("24C02", fw);
+        BoardRig24 rig("24C02", fw);
         rig.board.faults().holdSdaLow = true;
         rig.commands.byteRead();
         EXPECT_EQ(rig.link.ErrFlag, 1);
@@ -186,7 +186,7 @@ TEST(ByteAccessFailure, SdaHeldLowFailsTheStartCondition) {
 }
 
 TEST(ByteAccessFailure, BoardWithoutTheTokenStopsBeforeTheBus) {
-    BoardRig rig("24C02", "5.00");
+    BoardRig24 rig("24C02", "5.00");
     rig.board.setToken("OTHERS");
     rig.commands.byteWrite();
     EXPECT_EQ(rig.link.ErrFlag, 1);

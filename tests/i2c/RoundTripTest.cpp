@@ -7,12 +7,13 @@
 #include <string>
 #include <tuple>
 
-#include "BoardRig.h"
+#include "support/BoardRig.h"
+#include "support/Images.h"
 
 namespace zanto {
 namespace {
 
-using test::BoardRig;
+using test::BoardRig24;
 
 struct RoundTrip {
     std::string chip;
@@ -27,7 +28,7 @@ class RoundTripTest : public ::testing::TestWithParam<std::tuple<RoundTrip, std:
 
 TEST_P(RoundTripTest, WrittenImageReadsBackAndSitsInTheChip) {
     const auto& [trip, firmware] = GetParam();
-    BoardRig rig(trip.chip, firmware);
+    BoardRig24 rig(trip.chip, firmware);
     if (trip.rangeBytes != 0) rig.setAccessBytes(trip.rangeBytes);
     const std::size_t range = trip.rangeBytes != 0 ? trip.rangeBytes : rig.size();
     const auto image = test::randomBytes(rig.size(), 7u + static_cast<unsigned>(rig.size()));
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RoundTripWholeChip, Largest24C1024) {
     for (const char* fw : {"4.10", "5.00"}) {
         SCOPED_TRACE(fw);
-        BoardRig rig("24C1024", fw);
+        BoardRig24 rig("24C1024", fw);
         const auto image = test::randomBytes(rig.size(), 99);
         rig.state.DataBuf = image;
         rig.commands.blockWrite();

@@ -27,11 +27,15 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
 programs=$(cd "$prefix/bin" && ls | sort | tr '\n' ' ')
 [ "$programs" = "zanto zanto-board-sim zanto-cli " ] || fail "bin/ holds: $programs"
 for f in share/zanto/zanto.ini share/zanto/zanto.html share/applications/zanto.desktop \
-  share/icons/hicolor/scalable/apps/zanto.svg share/man/man1/zanto.1 \
-  share/man/man1/zanto-cli.1 share/man/man1/zanto-board-sim.1 \
-  share/bash-completion/completions/zanto-cli; do
+  share/icons/hicolor/scalable/apps/zanto.svg share/man/man1/zanto.1.gz \
+  share/man/man1/zanto-cli.1.gz share/man/man1/zanto-board-sim.1.gz \
+  share/doc/zanto/copyright share/doc/zanto/changelog.gz \
+  share/bash-completion/completions/zanto-cli lib/udev/rules.d/70-zanto-ch341a.rules; do
   [ -f "$prefix/$f" ] || fail "$f not installed"
 done
+# The rule gives the seated user the adapter in I2C/SPI mode.
+grep -q 'ATTRS{idVendor}=="1a86", ATTRS{idProduct}=="5512", TAG+="uaccess"' \
+  "$prefix/lib/udev/rules.d/70-zanto-ch341a.rules" || fail "udev rule does not grant the adapter"
 cmp -s "$src/data/zanto.ini" "$prefix/share/zanto/zanto.ini" || fail "zanto.ini changed on the way"
 
 # The desktop entry, as the desktop menu reads it.
@@ -43,9 +47,15 @@ grep -qx 'Categories=Development;Electronics;' "$prefix/share/applications/zanto
   fail "desktop entry categories"
 grep -q '^Name\[ja\]=' "$prefix/share/applications/zanto.desktop" || fail "no Japanese name"
 
+# Manual pages only compressed, as man and Debian look for them.
+uncompressed=$(find "$prefix/share/man" -type f ! -name '*.gz')
+[ -z "$uncompressed" ] || fail "manual pages not compressed: $uncompressed"
+# The changelog's newest entry is this version's.
+changelog_version=$(gzip -dc "$prefix/share/doc/zanto/changelog.gz" | sed -n '1s/^zanto (\([^)]*\)).*/\1/p')
+
 # The manual pages render, and the generated ones carry the options of --help.
 for page in zanto zanto-cli zanto-board-sim; do
-  f=$prefix/share/man/man1/$page.1
+  f=$prefix/share/man/man1/$page.1.gz
   [ -f "$f" ] || continue
   MANWIDTH=200 man -l "$f" >"$tmp/$page.txt" 2>"$tmp/$page.err" || fail "man $page does not render"
   grep -q "$page" "$tmp/$page.txt" || fail "man $page has no name"
@@ -53,6 +63,7 @@ done
 # Each page names the project's version, the one zanto-cli --version prints.
 version=$("$prefix/bin/zanto-cli" --version 2>/dev/null | awk '{print $2}')
 [ -n "$version" ] || fail "zanto-cli --version printed no version"
+[ "$changelog_version" = "$version" ] || fail "changelog names $changelog_version, not $version"
 for page in zanto zanto-cli zanto-board-sim; do
   [ -f "$tmp/$page.txt" ] || continue
   grep -qF "$version" "$tmp/$page.txt" || fail "man $page lacks version $version"
@@ -64,6 +75,8 @@ if [ -f "$tmp/zanto-cli.txt" ]; then
   for opt in $(cli_options); do
     grep -q -- "$opt" "$tmp/zanto-cli.txt" || fail "man zanto-cli lacks $opt"
   done
+  # Each option's text whole, as --help gives it.
+  grep -qF "that command's options)" "$tmp/zanto-cli.txt" || fail "man zanto-cli: the --help line is cut"
 fi
 
 # Every option and command of zanto-cli --help is completed.

@@ -154,7 +154,9 @@ TEST_F(LinkOnBoard, SilentBoardReadsFailAfterJustOverASecondWritesReturnAtOnce) 
     EXPECT_EQ(link.ErrFlag, 0);
 }
 
-TEST_F(LinkOnBoard, TwoByteRepliesFailPortReadsButNotBusSteps) {
+// A second byte answered no command; taken as nothing it would still shift every later reply
+// when it comes late, so a doubled reply fails every command, port read or bus step.
+TEST_F(LinkOnBoard, TwoByteRepliesFailPortReadsAndBusSteps) {
     board.setFirmware("5.00");
     board.faults().doubleReply = true;
     EXPECT_EQ(link.Read_PortA(), 0);
@@ -171,14 +173,12 @@ TEST_F(LinkOnBoard, TwoByteRepliesFailPortReadsButNotBusSteps) {
         SCOPED_TRACE(name);
         link.ErrFlag = 0;
         events.clear();
+        link.StrayBytes = 0;
         step(link);
-        EXPECT_EQ(link.ErrFlag, 0);
-        EXPECT_EQ(link.RxBuf.size(), 2u);
+        EXPECT_EQ(link.ErrFlag, 1);
+        EXPECT_EQ(link.StrayBytes, 1);
         ASSERT_EQ(events.size(), 1u);
-        // The first byte is the reply; the second is the fault's extra.
-        if (events[0].reply >= 0) {
-            EXPECT_EQ(link.RxBuf[0], events[0].reply);
-        }
+        EXPECT_EQ(host.panelText(1), kStrayReplyText);
     }
 }
 

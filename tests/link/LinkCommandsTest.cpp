@@ -200,9 +200,11 @@ TEST_F(LinkScripted, ReplyLengthRules) {
         {"Get_Bit 00", [](Link& l) { return l.Get_Bit(); }, {0x00}, 0, 0},
         {"Get_Bit 02", [](Link& l) { return l.Get_Bit(); }, {0x02}, 0, 0},
         {"Get_Bit FF", [](Link& l) { return l.Get_Bit(); }, {0xFF}, 0, 0},
-        {"Get_Bit 01 00", [](Link& l) { return l.Get_Bit(); }, {0x01, 0x00}, 1, 0},
-        {"Get_Byte two", [](Link& l) { return int(l.Get_Byte()); }, {0xC3, 0x01}, 0xC3, 0},
-        {"Get_Byte93 two", [](Link& l) { return int(l.Get_Byte93()); }, {0x96, 0x00}, 0x96, 0},
+        // A second byte answered no command: taking the first would let a copied or late byte
+        // become data, so a bus step answered by two bytes fails like a port read.
+        {"Get_Bit 01 00", [](Link& l) { return l.Get_Bit(); }, {0x01, 0x00}, 0, 1},
+        {"Get_Byte two", [](Link& l) { return int(l.Get_Byte()); }, {0xC3, 0x01}, 0, 1},
+        {"Get_Byte93 two", [](Link& l) { return int(l.Get_Byte93()); }, {0x96, 0x00}, 0, 1},
         {"Send_Byte two",
          [](Link& l) {
              l.Send_Byte(0);
@@ -210,7 +212,7 @@ TEST_F(LinkScripted, ReplyLengthRules) {
          },
          {0x00, 0x00},
          0,
-         0},
+         1},
         {"Send_Bits93 two",
          [](Link& l) {
              l.Send_Bits93(9, 1, 0x80);
@@ -218,7 +220,7 @@ TEST_F(LinkScripted, ReplyLengthRules) {
          },
          {0x00, 0x00},
          0,
-         0},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

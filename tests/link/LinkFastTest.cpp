@@ -147,6 +147,7 @@ TEST(FastLink, SendsTheSameBytesAsStrictAndOnlyFewerDiscards) {
         port.respond = [](const Bytes& b, test::FakePort& p) {
             if (b[0] == protocol::kSendByte) p.queue(Bytes{b[1]});
             if (b[0] == protocol::kGetByte || b[0] == protocol::kGetBit) p.queue(Bytes{0x00});
+            if (b[0] == protocol::kPort && b[1] == protocol::kPortRead) p.queue(Bytes{0x00});
         };
         test::RecordingHost host;
         Link link(port, clock, host);
@@ -160,7 +161,14 @@ TEST(FastLink, SendsTheSameBytesAsStrictAndOnlyFewerDiscards) {
         }
         link.drain();
         EXPECT_EQ(link.ErrFlag, 0);
-        sent[fast] = port.writes;
+        // Fast mode adds its known-answer port reads; everything else goes out as in strict.
+        for (const Bytes& w : port.writes) {
+            if (w[0] == protocol::kPort && w[1] == protocol::kPortRead) {
+                EXPECT_EQ(fast, 1);
+                continue;
+            }
+            sent[fast].push_back(w);
+        }
         if (fast == 1) {
             EXPECT_LT(port.discards, 80);
         }
@@ -289,26 +297,53 @@ TEST(FastLink, AValueCallDrainsFirstAndSwitchingModesDrains) {
     EXPECT_EQ(r.link.ErrFlag, 0);
 }
 
-TEST(FastLink, EchoAndBitValuesAreChecked) {
+// The reply to "9" and "0" may have any value; a "3" must be 00 or 01, every command one byte,
+// and the port reads fast mode adds must show the pins the PC drives.
+TEST(FastLink, ReplyValuesCountsAndKnownAnswersAreChecked) {
     struct Case {
         const char* name;
         std::function<void(Link&)> call;
         Bytes reply;
         int err;
+        Bytes portReply = {0x80};  // to the known-answer read (port C, bit 7 held high)
+    };
+    const auto heldHigh = [](Link& l) {
+        l.Write_PortC(0x80);
+        l.Dir_PortC(0x7F);
     };
     const Case cases[] = {
-        {"echo ok", [](Link& l) { l.Send_Byte(0x3C); }, {0x3C}, 0},
-        {"echo wrong", [](Link& l) { l.Send_Byte(0x3C); }, {0x3D}, 1},
-        {"bits93 echo wrong", [](Link& l) { l.Send_Bits93(8, 0, 0x11); }, {0x12}, 1},
+        {"send byte, any value", [](Link& l) { l.Send_Byte(0x3C); }, {0x39}, 0},
+        {"send byte, zero", [](Link& l) { l.Send_Byte(0x3C); }, {0x00}, 0},
+        {"bits93, any value", [](Link& l) { l.Send_Bits93(8, 0, 0x11); }, {0x30}, 0},
         {"bit ok", [](Link& l) { l.Get_Bit([](int) {}); }, {0x01}, 0},
         {"bit not a bit", [](Link& l) { l.Get_Bit([](int) {}); }, {0x02}, 1},
         {"two bytes for one", [](Link& l) { l.Get_Byte([](std::uint8_t) {}); }, {0x01, 0x02}, 1},
         {"none", [](Link& l) { l.Get_Byte([](std::uint8_t) {}); }, {}, 1},
+        {"known answer right",
+         [&](Link& l) {
+             heldHigh(l);
+             l.Get_Byte([](std::uint8_t) {});
+         },
+         {0x00},
+         0},
+        {"known answer wrong",
+         [&](Link& l) {
+             heldHigh(l);
+             l.Get_Byte([](std::uint8_t) {});
+         },
+         {0x00},
+         1,
+         {0x00}},
     };
     for (const auto& c : cases) {
         test::FakeClock clock;
         test::ScriptedPort port(clock);
-        port.respond = [&](const Bytes&, test::FakePort& p) { p.queue(c.reply); };
+        port.respond = [&](const Bytes& b, test::FakePort& p) {
+            if (b[0] == protocol::kPort)
+                p.queue(b[1] == protocol::kPortRead ? c.portReply : Bytes{});
+            else if (b[0] != protocol::kBit0 && b[0] != protocol::kBit1)
+                p.queue(c.reply);
+        };
         test::RecordingHost host;
         Link link(port, clock, host);
         link.setFastMode(true);

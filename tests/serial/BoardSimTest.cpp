@@ -33,7 +33,7 @@ TEST_F(BoardSim, IdentifyOnComOneFindsTheBoardThroughItsRuntimeLink) {
     ASSERT_TRUE(fs::exists(m_dir / "zanto" / "COM1"));
     auto r = test::runProcess({kCli, "--port", "1", "identify"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "MOXTEL Ver 5.00\n5.00\n");
+    EXPECT_EQ(r.out, "MOXTEL Ver 5.00\n");
     EXPECT_EQ(r.err, "COM1 : MOXTEL Ver 5.00\n");
     // The board survives the port being closed and opened again.
     r = test::runProcess({kCli, "--port", "1", "identify"});
@@ -45,7 +45,7 @@ TEST_F(BoardSim, IdentifyReportsAnOldFirmware) {
     ASSERT_TRUE(sim.ok());
     auto r = test::runProcess({kCli, "--port", "3", "identify"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "MOXTEL Ver 4.10\n4.10\n");
+    EXPECT_EQ(r.out, "MOXTEL Ver 4.10\n");
     EXPECT_EQ(r.err, "COM3 : MOXTEL Ver 4.10\n");
 }
 

@@ -32,10 +32,11 @@ TEST(PortPermission, UnprivilegedUserIsToldWhichGroupToJoin) {
                                "--clear-groups", kCli, "--port", peer.path(), "identify"});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "");
-    const std::string expected =
-        "COM1 : ライター未接続\n指定した通信ポートは使用できませんでした。" + peer.path() +
-        " を開く権限がありません（Linux では通常 uucp "
-        "グループへの所属が必要です）。\n";
+    const std::string expected = peer.path() +
+                                 " : ライター未接続\n指定した通信ポートは使用できませんでした。" +
+                                 peer.path() +
+                                 " を開く権限がありません（Linux では通常 uucp "
+                                 "グループへの所属が必要です）。\n";
     EXPECT_EQ(r.err.substr(0, expected.size()), expected) << r.err;
     EXPECT_TRUE(peer.receive(20).empty());
 }

@@ -62,6 +62,10 @@ public:
         lastProgress = {done, total};
         ++progressCalls;
     }
+    void transferPlan(std::int64_t writeBytes, std::int64_t readBytes,
+                      double readLineBytesPerByte) override {
+        plans.push_back({writeBytes, readBytes, readLineBytesPerByte});
+    }
     bool cancelRequested() override {
         ++cancelPolls;
         return cancelWhen && cancelWhen();
@@ -104,6 +108,12 @@ public:
     std::vector<bool> busyLog;
     std::pair<std::int64_t, std::int64_t> lastProgress{0, 0};
     int progressCalls = 0;
+    struct Plan {
+        std::int64_t writeBytes;
+        std::int64_t readBytes;
+        double readLineBytesPerByte;
+    };
+    std::vector<Plan> plans;  // every Host::transferPlan
     int cancelPolls = 0;
     std::function<bool()> cancelWhen;  // asked at every cancel poll
 
@@ -111,5 +121,13 @@ private:
     DeviceState* m_state = nullptr;
     SettingsStore* m_settings = nullptr;
 };
+
+// Consecutive repeats folded into one: the sequence of texts a user saw change.
+inline std::vector<std::string> changes(const std::vector<std::string>& texts) {
+    std::vector<std::string> out;
+    for (const auto& t : texts)
+        if (out.empty() || out.back() != t) out.push_back(t);
+    return out;
+}
 
 }  // namespace zanto::test

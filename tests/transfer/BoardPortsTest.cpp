@@ -51,9 +51,10 @@ TEST(BoardPorts, FirstWrongPortShowsItsTextInEitherMode) {
                 c.text ? std::vector<std::string>{c.text} : std::vector<std::string>{};
             EXPECT_EQ(rig.host.texts(1), want);
             EXPECT_EQ(rig.link.ErrFlag, 0);
-            // Sent ahead, all three reads are on the line before any reply is looked at.
+            // Sent ahead, all three reads are on the line before any reply is looked at (and
+            // the drain adds its known-answer read).
             EXPECT_EQ(rig.count(sim::CommandKind::PortRead) - readsBefore,
-                      fast ? 3u : static_cast<unsigned>(c.strictReads));
+                      fast ? 4u : static_cast<unsigned>(c.strictReads));
         }
     }
 }

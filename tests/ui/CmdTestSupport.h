@@ -37,7 +37,7 @@
 #include "ui/StartUp.h"
 #include "ui/frmMain.h"
 
-namespace zanto::testing {
+namespace zanto::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -45,7 +45,6 @@ using Bytes = std::vector<std::uint8_t>;
 inline std::string hexText(const Bytes& data) {
     return test::hexImage(data);
 }
-using test::randomBytes;
 
 // A grid cell's text for byte b ("0x" and two upper-case digits).
 inline QString byteCell(std::uint8_t b) {
@@ -245,7 +244,7 @@ inline void selectWholeChip(frmMain& w, const std::string& device) {
     const auto& rows = w.deviceTable().DevTable;
     int index = -1;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i][0] == device) index = static_cast<int>(i);
+        if (rows[i].Name == device) index = static_cast<int>(i);
     ASSERT_GE(index, 0) << device;
     w.selectDevice(index);
     ASSERT_TRUE(w.hasDevice());
@@ -306,4 +305,4 @@ protected:
     frmMain* w = nullptr;
 };
 
-}  // namespace zanto::testing
+}  // namespace zanto::test

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +21,7 @@
 #include "UiTestSupport.h"
 #include "i18n/Language.h"
 #include "ui/StartUp.h"
+#include "ui/VerifyListWindow.h"
 #include "ui/frmAbout.h"
 #include "ui/frmMain.h"
 #include "ui/frmSplash.h"
@@ -143,6 +147,65 @@ TEST_F(WindowLanguage, TheMenuSavesTheChoiceForTheNextStart) {
     // Back to the language shown: saved, nothing to announce.
     japanese->trigger();
     EXPECT_EQ(settings.get(i18n::kLanguageKey), "ja");
+}
+
+// Hiragana, katakana, kanji and the full- and half-width forms.
+bool hasJapanese(const QString& text) {
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x3000 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF) ||
+            (u >= 0xFF00 && u <= 0xFFEF))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(WindowLanguage, AnEnglishWindowShowsNoJapaneseForAnyShippedDevice) {
+    RecordingSettings settings;
+    settings.set(i18n::kLanguageKey, "en");
+    Application program(settings, options());
+    ASSERT_TRUE(program.start());
+    frmMain& w = *program.mainWindow();
+    auto check = [&](const QString& where, const QString& text) {
+        EXPECT_FALSE(hasJapanese(text)) << where.toStdString() << ": " << text.toStdString();
+    };
+    auto checkWidgets = [&](QWidget* top) {
+        QList<QWidget*> all = top->findChildren<QWidget*>();
+        all << top;
+        for (QWidget* x : all) {
+            const QString name = x->objectName();
+            check(name + " tooltip", x->toolTip());
+            check(name + " accessible name", x->accessibleName());
+            if (auto* l = qobject_cast<QLabel*>(x)) check(name, l->text());
+            if (auto* b = qobject_cast<QAbstractButton*>(x)) check(name, b->text());
+            if (auto* g = qobject_cast<QGroupBox*>(x)) check(name, g->title());
+        }
+        // The language menu names each language in its own, so that either can be found.
+        auto* languages = top->findChild<QMenu*>(QStringLiteral("mnuLanguage"));
+        auto ownLanguage = [&](QAction* a) {
+            return a->objectName().startsWith(QStringLiteral("mnuLanguage")) ||
+                   (languages && a == languages->menuAction());
+        };
+        for (QAction* a : top->findChildren<QAction*>()) {
+            if (ownLanguage(a)) continue;
+            check(a->objectName(), a->text());
+            check(a->objectName() + " tooltip", a->toolTip());
+        }
+        for (QMenu* m : top->findChildren<QMenu*>())
+            if (m != languages) check(m->objectName(), m->title());
+        check(top->objectName() + " title", top->windowTitle());
+    };
+    ASSERT_GT(w.Combo_device()->count(), 0);
+    for (int i = 0; i < w.Combo_device()->count(); ++i) {
+        w.selectDevice(i);
+        const QString device = w.Combo_device()->itemText(i);
+        check(device + " note", QString::fromStdString(w.panelText(4)));
+        check(device + " spec", w.Lbl_Spec()->text());
+        check(device + " size", w.Lbl_PageSize()->text());
+    }
+    checkWidgets(&w);
+    checkWidgets(program.about());
+    checkWidgets(w.verifyList());
 }
 
 }  // namespace

@@ -97,6 +97,31 @@ TEST(TransferEstimate, ANewPhaseMeasuresAgain) {
     EXPECT_NEAR(estimate.elapsed(13), 13, 1e-9);
 }
 
+// A write of 1000 bytes at 100 a second, 10 line bytes each (1 ms a line byte), then the
+// read-back of the same 1000 bytes at 3 line bytes each: 10 s and 3 s.
+TEST(TransferEstimate, APlanCoversTheWriteAndTheReadBackAfterIt) {
+    TransferEstimate estimate;
+    estimate.start(0);
+    estimate.plan(1000, 1000, 3.0);
+    estimate.update(1, 0, 1000, 0);
+    EXPECT_FALSE(estimate.remaining(1).has_value()) << "no rate yet";
+    estimate.update(2, 100, 1000, 1000);
+    ASSERT_TRUE(estimate.remaining(2).has_value());
+    EXPECT_NEAR(*estimate.remaining(2), 9 + 3, 1e-9);
+    EXPECT_NEAR(estimate.fraction(), 1.0 / 13, 1e-9);
+    estimate.update(11, 1000, 1000, 10000);
+    EXPECT_NEAR(*estimate.remaining(11), 3, 1e-9);
+    EXPECT_NEAR(estimate.fraction(), 10.0 / 13, 1e-9);
+    // The read: reckoned from the write's line rate until it has a rate of its own.
+    estimate.update(11, 0, 1000, 10000);
+    EXPECT_NEAR(*estimate.remaining(11), 3, 1e-9);
+    estimate.update(12, 500, 1000, 11500);
+    EXPECT_NEAR(*estimate.remaining(12), 1, 1e-9) << "the read's own rate: 500 bytes a second";
+    estimate.update(13, 1000, 1000, 13000);
+    EXPECT_EQ(*estimate.remaining(13), 0.0);
+    EXPECT_EQ(estimate.fraction(), 1.0);
+}
+
 TEST(TransferEstimate, StartForgetsTheLastTransfer) {
     TransferEstimate estimate;
     estimate.start(0);

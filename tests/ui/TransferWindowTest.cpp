@@ -38,8 +38,8 @@
 namespace zanto {
 namespace {
 
-using testing::Bytes;
-using testing::randomBytes;
+using test::Bytes;
+using test::randomBytes;
 
 // Seconds in a remaining-time text ("残り 1分20秒"), none when it has no estimate.
 std::optional<double> secondsLeft(const QString& text) {
@@ -54,8 +54,8 @@ std::optional<double> secondsLeft(const QString& text) {
 class TransferWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::cmdTestApp();
-        testing::clearPendingQuit();
+        test::cmdTestApp();
+        test::clearPendingQuit();
     }
 
     // The board with `chip` and the window with `device` selected, the whole chip as the block.
@@ -76,7 +76,7 @@ protected:
         w->setAppTitle("Serial EEPROM Programmer Ver test  ");
         w->LoadDeviceTable(LoadDeviceFile(ZANTO_BIN_DIR "/zanto.ini"), nullptr);
         w->show();
-        testing::selectWholeChip(*w, device);
+        test::selectWholeChip(*w, device);
     }
 
     // Types two hex digits into the data-modify panel at `address`.
@@ -155,7 +155,7 @@ TEST_P(VerifyOnBoard, AfterChangingOneByteOfTheBufferExactlyThatCellIsMarked) {
 
     const int address = 0x24;
     const std::uint8_t changed = static_cast<std::uint8_t>(image[address] ^ 0x5A);
-    editByte(address, qPrintable(testing::byteCell(changed).mid(2)));
+    editByte(address, qPrintable(test::byteCell(changed).mid(2)));
     ASSERT_EQ(state.DataBuf[address], changed);
 
     QTest::mouseClick(w->Cmd_Verify(), Qt::LeftButton);
@@ -193,7 +193,7 @@ TEST_P(VerifyOnBoard, AfterChangingOneByteOfTheBufferExactlyThatCellIsMarked) {
     EXPECT_EQ(marked(), both);
     {
         // The edited buffer is thrown away by the read.
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.thenAnswer(QMessageBox::Discard);
         QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
         EXPECT_EQ(driver.pending(), 0u);
@@ -457,10 +457,12 @@ struct Paced {
     const char* device;
     const char* firmware;
     bool write;
+    bool verify = false;  // a Block Write with its verify: one time left for both
 };
 
 void PrintTo(const Paced& p, std::ostream* os) {
-    *os << p.device << " fw " << p.firmware << ", " << (p.write ? "write" : "read");
+    *os << p.device << " fw " << p.firmware << ", "
+        << (p.write ? (p.verify ? "write+verify" : "write") : "read");
 }
 
 class PacedTransfer : public TransferWindow, public ::testing::WithParamInterface<Paced> {};
@@ -470,36 +472,45 @@ TEST_P(PacedTransfer, TimeLeftWithinAFifthAfterATenth) {
     start(p.device, p.firmware, p.device);
     board->load(randomBytes(state.DataBuf.size(), 2));
     if (p.write) state.DataBuf = randomBytes(state.DataBuf.size(), 3);
-    w->ChkVerifyAfterWrite()->setChecked(false);
+    w->ChkVerifyAfterWrite()->setChecked(p.verify);
     QProgressBar* bar = w->TransferBar();
     double at = -1;
     std::optional<double> left;
+    QString phaseAtEnd;
     atFraction(0.1, [&] {
         at = clock->now();
         left = secondsLeft(bar->format());
     });
     double end = -1;
     QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
-        if (value == bar->maximum()) end = clock->now();
+        if (value != bar->maximum() || end > 0) return;
+        end = clock->now();
+        phaseAtEnd = QString::fromStdString(panel(1));
     });
     QTest::mouseClick(p.write ? w->Cmd_WRITE_all() : w->Cmd_READ_all(), Qt::LeftButton);
     ASSERT_GT(at, 0) << "the bar never reached a tenth";
     ASSERT_GT(end, at) << "the bar never reached the end";
     ASSERT_TRUE(left.has_value()) << "no time left shown at a tenth";
     const double truth = end - at;
-    EXPECT_NEAR(*left, truth, 0.2 * truth) << "line seconds left " << truth;
+    EXPECT_NEAR(*left, truth, (p.verify ? 0.1 : 0.2) * truth) << "line seconds left " << truth;
+    if (p.verify) {
+        // The verify shows as such while it runs, the write's result only with its own.
+        EXPECT_EQ(phaseAtEnd.toStdString(), "ベリファイ中.....");
+        EXPECT_EQ(panel(1).rfind("書き込み終了。 (", 0), 0u) << panel(1);
+        EXPECT_NE(panel(1).find("ベリファイ完了。一致しました。"), std::string::npos) << panel(1);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadsAndWrites, PacedTransfer,
-                         ::testing::Values(Paced{"24C64", "5.00", false},
-                                           Paced{"24C64", "4.00", false},
-                                           Paced{"24C64", "5.00", true},
-                                           Paced{"93C66", "5.00", true}),
-                         [](const auto& tp) {
-                             return std::string(tp.param.device) + "_fw" +
-                                    std::string(tp.param.firmware).substr(0, 1) +
-                                    (tp.param.write ? "_write" : "_read");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ReadsAndWrites, PacedTransfer,
+    ::testing::Values(Paced{"24C64", "5.00", false}, Paced{"24C64", "4.00", false},
+                      Paced{"24C64", "5.00", true}, Paced{"93C66", "5.00", true},
+                      Paced{"24C64", "5.00", true, true}, Paced{"24C64", "4.00", true, true},
+                      Paced{"93C66", "5.00", true, true}, Paced{"93C66", "4.00", true, true}),
+    [](const auto& tp) {
+        return std::string(tp.param.device) + "_fw" + std::string(tp.param.firmware).substr(0, 1) +
+               (tp.param.write ? "_write" : "_read") + (tp.param.verify ? "_verify" : "");
+    });
 
 // --- Cancel, close and SIGTERM during a write
 
@@ -554,15 +565,15 @@ TEST_F(WriteOf24C64, ACancelledReadKeepsTheBufferAndTheGrid) {
     w->GridFill();
     QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
     EXPECT_EQ(state.DataBuf, after) << "the previous buffer stays";
-    EXPECT_EQ(w->gridCellText(1, 1), testing::byteCell(after[0]));
-    EXPECT_EQ(w->gridCellText(512, 16), testing::byteCell(after[8191]));
+    EXPECT_EQ(w->gridCellText(1, 1), test::byteCell(after[0]));
+    EXPECT_EQ(w->gridCellText(512, 16), test::byteCell(after[8191]));
     EXPECT_NE(panel(1).find("中止"), std::string::npos) << panel(1);
     EXPECT_EQ(board->image(), before);
     EXPECT_FALSE(w->isBusy());
 }
 
 TEST_F(WriteOf24C64, CloseAnsweredYesStopsItAndEndsWithThePositionSaved) {
-    testing::BoxAnswerer answers(QMessageBox::Yes);
+    test::BoxAnswerer answers(QMessageBox::Yes);
     int unloaded = 0;
     QObject::connect(w, &frmMain::unloaded, [&] { ++unloaded; });
     w->move(QPoint(w->twipsToPixelsX(1500), w->twipsToPixelsY(3000)));
@@ -581,7 +592,7 @@ TEST_F(WriteOf24C64, CloseAnsweredYesStopsItAndEndsWithThePositionSaved) {
 }
 
 TEST_F(WriteOf24C64, CloseAnsweredNoGoesOn) {
-    testing::BoxAnswerer answers(QMessageBox::No);
+    test::BoxAnswerer answers(QMessageBox::No);
     atFraction(0.2, [&] { w->close(); });
     write();
     QTest::qWait(30);
@@ -596,7 +607,7 @@ TEST_F(WriteOf24C64, SigtermStopsItWithoutAskingAndEnds) {
     TermSignals term({SIGTERM});
     ASSERT_TRUE(term.installed());
     QObject::connect(&term, &TermSignals::received, w, [this] { w->endProgram(); });
-    testing::BoxAnswerer answers(QMessageBox::No);
+    test::BoxAnswerer answers(QMessageBox::No);
     w->setModified(true);  // not even the unsaved buffer is asked about
     atFraction(0.2, [&] { std::raise(SIGTERM); });
     write();
@@ -617,7 +628,7 @@ TEST_F(TransferWindow, SigtermWhenIdleEndsAtOnce) {
 
 TEST_F(TransferWindow, AQuestionAnsweredAfterTheTransferEndedStillEnds) {
     start("24C02", "5.00", "24C02");
-    testing::BoxAnswerer answers(QMessageBox::Yes);
+    test::BoxAnswerer answers(QMessageBox::Yes);
     w->setBusy(true);
     w->close();  // the question opens; the transfer ends before it is answered
     w->setBusy(false);
@@ -698,7 +709,7 @@ LinkRun readOverLine(const char* fast, const char* windowBytes, std::size_t rxBu
     w.LoadDeviceTable(LoadDeviceFile(ZANTO_BIN_DIR "/zanto.ini"), nullptr);
     const auto& rows = w.deviceTable().DevTable;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i][0] == "24C02") w.selectDevice(static_cast<int>(i));
+        if (rows[i].Name == "24C02") w.selectDevice(static_cast<int>(i));
     w.CmbSize()->setCurrentIndex(w.CmbSize()->count() - 1);
     w.CmbSize_Click();
     const double start = port->now();

@@ -37,7 +37,7 @@ Bytes pattern(std::size_t n, unsigned seed) {
     return b;
 }
 
-using testing::fileBytes;
+using test::fileBytes;
 
 enum class Path { Exit, Open, Clear, DeviceChange, BlockRead };
 enum class Answer { Save, Discard, Cancel };
@@ -65,8 +65,8 @@ void PrintTo(Path p, std::ostream* os) {
 class UnsavedChangesRig : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::cmdTestApp();
-        testing::clearPendingQuit();
+        test::cmdTestApp();
+        test::clearPendingQuit();
         ASSERT_TRUE(m_tmp.isValid());
         board = std::make_unique<sim::Board>("24C02");
         board->setFirmware("5.00");
@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         const auto& rows = w->deviceTable().DevTable;
         for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i][0] == "24C02") w->selectDevice(static_cast<int>(i));
+            if (rows[i].Name == "24C02") w->selectDevice(static_cast<int>(i));
         ASSERT_EQ(state.DataBuf.size(), 256u);
         w->CmbSize()->setCurrentIndex(w->CmbSize()->count() - 1);
         w->CmbSize_Click();
@@ -108,7 +108,7 @@ protected:
     }
 
     // Runs the path; file dialogs it opens are answered by `driver` in the order they come.
-    void run(Path p, testing::ModalDriver& driver, bool questionExpected, Answer a) {
+    void run(Path p, test::ModalDriver& driver, bool questionExpected, Answer a) {
         if (p == Path::Open) driver.thenTypeFileName(m_tmp.filePath("other.bin"));
         if (questionExpected) {
             driver.then([this, a](QDialog* d) {
@@ -194,7 +194,7 @@ TEST_P(UnsavedChanges5x3, AskedBeforeTheBufferIsLost) {
     edit();
     ASSERT_TRUE(w->isModified());
     ASSERT_TRUE(w->windowTitle().endsWith('*'));
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     run(c.path, driver, true, c.answer);
     EXPECT_EQ(driver.pending(), 0u) << "dialogs that did not come";
     EXPECT_EQ(driver.unexpected(), 0);
@@ -218,10 +218,10 @@ TEST_P(UnsavedChanges5x3, AskedBeforeTheBufferIsLost) {
             EXPECT_TRUE(w->windowTitle().endsWith('*'));
             EXPECT_TRUE(w->isVisible());
             if (c.path == Path::DeviceChange) {
-                EXPECT_EQ(
-                    w->deviceTable()
-                        .DevTable[static_cast<std::size_t>(w->Combo_device()->currentIndex())][0],
-                    "24C02")
+                EXPECT_EQ(w->deviceTable()
+                              .DevTable[static_cast<std::size_t>(w->Combo_device()->currentIndex())]
+                              .Name,
+                          "24C02")
                     << "the list shows the device of the buffer again";
             }
             break;
@@ -255,7 +255,7 @@ class UnsavedChangesUnmodified : public UnsavedChangesRig,
 
 TEST_P(UnsavedChangesUnmodified, NothingToLoseNothingAsked) {
     ASSERT_FALSE(w->isModified());
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     run(GetParam(), driver, false, Answer::Cancel);
     EXPECT_EQ(driver.unexpected(), 0) << "a question with nothing to lose";
     EXPECT_TRUE(wentOn(GetParam()));
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(EachPath, UnsavedChangesUnmodified,
 
 TEST_F(UnsavedChangesRig, SaveCancelledInTheQuestionKeepsTheBuffer) {
     edit();
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     driver.thenAnswer(QMessageBox::Save);
     driver.then([](QDialog* d) { d->reject(); });  // the save dialog
     w->mnuBufferClear_Click();
@@ -283,7 +283,7 @@ TEST_F(UnsavedChangesRig, ModifiedUntilSavedWrittenOrReadAgain) {
     edit();
     EXPECT_EQ(w->windowTitle(), "Serial EEPROM Programmer Ver test  *");
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.thenTypeFileName(m_tmp.filePath("kept.hex"));
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(driver.pending(), 0u);
@@ -321,7 +321,7 @@ TEST_F(UnsavedChangesRig, ModifiedUntilSavedWrittenOrReadAgain) {
     w->CmbSize()->setCurrentIndex(w->CmbSize()->count() - 1);
     w->CmbSize_Click();
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.thenAnswer(QMessageBox::Discard);
         QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
     }
@@ -332,7 +332,7 @@ TEST_F(UnsavedChangesRig, ModifiedUntilSavedWrittenOrReadAgain) {
     w->Text_modify_dec()->setText("3");
     board->selectChip("none");
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.thenAnswer(QMessageBox::Discard);
         QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
     }

@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-namespace zanto::testing {
+namespace zanto::test {
 
 class XSession {
 public:
@@ -222,4 +222,4 @@ private:
     QString m_display;
 };
 
-}  // namespace zanto::testing
+}  // namespace zanto::test

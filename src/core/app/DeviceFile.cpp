@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
 #include "app/Files.h"
 #include "app/TextHelpers.h"
@@ -157,14 +160,24 @@ std::array<std::string, DeviceTable::kTokenSlots> SplitEntryLine(std::string_vie
     return slots;
 }
 
+std::string& DeviceEntry::field(std::size_t i) {
+    return const_cast<std::string&>(std::as_const(*this).field(i));
+}
+
+const std::string& DeviceEntry::field(std::size_t i) const {
+    constexpr std::size_t kNamed = std::size(kDeviceFields);
+    static_assert(kNamed + std::tuple_size_v<decltype(Unused)> == kFields);
+    return i < kNamed ? this->*kDeviceFields[i].text : Unused.at(i - kNamed);
+}
+
 std::vector<std::string> DeviceTable::listLines() const {
     std::vector<std::string> lines;
     lines.reserve(DevTable.size());
-    for (const DevRow& row : DevTable) {
-        std::string line = row[0];
+    for (const DeviceEntry& entry : DevTable) {
+        std::string line = entry.Name;
         std::size_t chars = countChars(line);
         if (chars < 9) line.append(9 - chars, ' ');
-        line += row[1];
+        line += entry.ListText;
         lines.push_back(std::move(line));
     }
     return lines;
@@ -186,10 +199,10 @@ DeviceTable ParseDeviceFile(std::string_view cp932Bytes) {
             return;
         }
         auto tokens = SplitEntryLine(line);
-        DevRow row;
-        for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] = std::move(tokens[i]);
-        table.DevTable.push_back(std::move(row));
+        DeviceEntry entry;
+        for (std::size_t i = 0; i < DeviceEntry::kFields; ++i)
+            entry.field(i) = std::move(tokens[i]);
+        table.DevTable.push_back(std::move(entry));
     });
     return table;
 }

@@ -185,7 +185,11 @@ std::string WriteWholeFile(const std::string& path, std::string_view contents) {
     fs::path tmp;
     Fd fresh;
     for (int attempt = 0; attempt < 100 && fresh.get() < 0; ++attempt) {
-        tmp = dir / ("." + target.filename().string() + ".tmp" + std::to_string(rng() % 1000000u));
+        std::string name = ".";
+        name += target.filename().string();
+        name += ".tmp";
+        name += std::to_string(rng() % 1000000u);
+        tmp = dir / name;
         const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return osReason(errno);
         fresh.reset(fd);

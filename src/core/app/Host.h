@@ -48,6 +48,15 @@ public:
         (void)done;
         (void)total;
     }
+    // Before a command that runs more than one block transfer (a Block Write and its verify):
+    // the bytes it writes, then reads back, and the line bytes one byte of that read takes. The
+    // progress reports that follow count each transfer from 0 again.
+    virtual void transferPlan(std::int64_t writeBytes, std::int64_t readBytes,
+                              double readLineBytesPerByte) {
+        (void)writeBytes;
+        (void)readBytes;
+        (void)readLineBytesPerByte;
+    }
     // Polled at the transfer's safe points; true ends the transfer there (see ChipCommands).
     virtual bool cancelRequested() { return false; }
 };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -30,36 +31,39 @@ bool ApplyDeviceRow(const DeviceTable& table, int index, DeviceState& state, std
         why = "デバイス番号 " + std::to_string(index) + " はデバイス定義ファイルにありません。";
         return false;
     }
-    const DevRow& row = table.DevTable[static_cast<std::size_t>(index)];
+    const DeviceEntry& entry = table.DevTable[static_cast<std::size_t>(index)];
+    // The whole-number fields 2..6, DevFamily to AddrBits93; a refusal names the field.
+    constexpr std::size_t kFirst = 2;
     std::int32_t values[5] = {};
-    static const char* const kNames[5] = {"DevFamily", "MemSize", "PageSize", "AddrMode24",
-                                          "AddrBits93"};
-    for (int f = 0; f < 5; ++f) {
-        auto v = wholeNumber(row[static_cast<std::size_t>(f + 2)]);
+    for (std::size_t f = 0; f < std::size(values); ++f) {
+        const DeviceField& field = kDeviceFields[kFirst + f];
+        const std::string& text = entry.*field.text;
+        auto v = wholeNumber(text);
         if (!v) {
-            why = QuotedName(row[0]) + ": デバイス定義の " + kNames[f] + " (項目 " +
-                  std::to_string(f + 2) +
-                  ") が数値ではありません: " + QuotedName(row[static_cast<std::size_t>(f + 2)]);
+            why = QuotedName(entry.Name) + ": デバイス定義の " + field.name + " (項目 " +
+                  std::to_string(kFirst + f) + ") が数値ではありません: " + QuotedName(text);
             return false;
         }
         values[f] = *v;
     }
     const auto [family, memSize, pageSize, addrMode24, addrBits93] = values;
     if (memSize < 4 || memSize > 17) {
-        why = QuotedName(row[0]) +
-              ": デバイス定義の MemSize が範囲外です (4～17): " + QuotedName(row[3]);
+        why = QuotedName(entry.Name) +
+              ": デバイス定義の MemSize が範囲外です (4～17): " + QuotedName(entry.MemSize);
         return false;
     }
     // The 24Cxx page write steps through the block page by page; a page of 0 bytes would never
     // end it.
     if (family == kFamily24Cxx && (pageSize < 1 || pageSize > (1 << 17))) {
-        why = QuotedName(row[0]) + ": デバイス定義の PageSize が不正です: " + QuotedName(row[4]);
+        why = QuotedName(entry.Name) +
+              ": デバイス定義の PageSize が不正です: " + QuotedName(entry.PageSize);
         return false;
     }
     // 93Cxx addresses are shifted out bit by bit from an int; a negative or huge count would
     // shift past its width.
     if (family == kFamily93Cxx && (addrBits93 < 0 || addrBits93 > 24)) {
-        why = QuotedName(row[0]) + ": デバイス定義の AddrBits93 が不正です: " + QuotedName(row[6]);
+        why = QuotedName(entry.Name) +
+              ": デバイス定義の AddrBits93 が不正です: " + QuotedName(entry.AddrBits93);
         return false;
     }
     state.DevFamily = family;
@@ -67,7 +71,7 @@ bool ApplyDeviceRow(const DeviceTable& table, int index, DeviceState& state, std
     state.PageSize = pageSize;
     state.AddrMode24 = addrMode24;
     state.AddrBits93 = addrBits93;
-    state.DevNote = row[7];
+    state.DevNote = entry.DevNote;
     return true;
 }
 

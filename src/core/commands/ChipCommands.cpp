@@ -102,29 +102,12 @@ void ChipCommands::byteRead() {
 void ChipCommands::blockWrite() {
     run([this](ChipAccess* access) {
         m_host.setPanel(1, texts::kWriting);
-        if (access != nullptr) access->writeAll();
-        noteCancel(access);
         BlockTransfer* transfer = access != nullptr ? access->transfer() : nullptr;
-        // Also after a write the chip refused (a missing acknowledge, a chip that never shows
-        // ready): the read-back says what did not take. Not after a cancel, a refusal before
-        // the chip was reached, or a board that fell silent.
-        const bool chipAnswered = m_link.ErrFlag == 0 || m_link.LostReplies == 0;
-        // A chip found missing, smaller or write-protected has said why already.
-        const bool chipRefused = transfer != nullptr && transfer->writeStop() != WriteStop::None;
-        if (m_verifyAfterWrite && transfer != nullptr && transfer->reachedChip() && !m_cancelled &&
-            chipAnswered && !chipRefused) {
-            const bool writeFailed = m_link.ErrFlag != 0;
-            const std::string writeText = m_host.panelText(1);
-            // The write's own text stays in view, ahead of the verify's.
-            transfer->verify(kWriteRetries,
-                             writeFailed ? std::string() : transfer->writeDoneText() + " ");
-            m_cancelled = transfer->cancelled();
-            // A chip that could not be read back either (an empty socket) says more through the
-            // write's own failure.
-            if (writeFailed && !m_cancelled && m_link.ErrFlag != 0 &&
-                m_state.VerifyMismatches.empty())
-                m_host.setPanel(1, writeText);
-        }
+        // One time left for the write and the read-back after it.
+        if (transfer != nullptr) transfer->setVerifyFollows(m_verifyAfterWrite);
+        if (access != nullptr) access->writeAll();
+        if (m_verifyAfterWrite && transfer != nullptr) transfer->verifyWrite();
+        noteCancel(access);
         m_host.refreshModifyPanel();
     });
 }

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "commands/ChipAccess.h"
+#include "transfer/ChipAccess.h"
 
 namespace zanto {
 
@@ -73,9 +73,6 @@ private:
     void noteCancel(ChipAccess* access);
     // After a whole-chip read whose image repeats: panel 1 names the smaller part it may be.
     void noteSmallerPart();
-
-    // Rewrites of the differing pages or bytes after a Block Write's verify.
-    static constexpr int kWriteRetries = 2;
 
     Link& m_link;
     DeviceState& m_state;

@@ -183,7 +183,8 @@ void Access24::selectForWrite(std::int32_t address) {
 }
 
 void Access24::missingAck() {
-    // What ACK_24Cxx and its caller show for a missing acknowledge.
+    // What ACK_24Cxx and its caller show for a missing acknowledge: on port-level firmware both
+    // write panel 1 (BlockFailure.RefusedByteShowsTheAckTextAsTheAcknowledgeAndItsCallerDo).
     if (!m_link.busCommands()) m_host.setPanel(1, kAckError);
     m_link.ErrFlag = 1;
     m_host.setPanel(1, kAckError);

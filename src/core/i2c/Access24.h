@@ -48,6 +48,9 @@ private:
     void powerOn() override { m_bus.PowerOn_24Cxx(); }
     void powerOff() override { m_bus.PowerOff_24Cxx(); }
     void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
+    // Bus commands: "7" and its byte, then the acknowledge bit "2". Port level: eight bits and
+    // the acknowledge, each clocked by four-byte port commands.
+    double readLineBytesPerByte() const override { return m_link.busCommands() ? 3.0 : 204.0; }
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
     ChipPresence presence() override;
     bool awaitWritten() override;

@@ -36,8 +36,9 @@ void Bus24::PowerOff_24Cxx() {
     m_link.Dir_PortB(board::kAllInputs);
     m_link.Dir_PortC(board::kDirCIdle);
     checkPower(0x00, 0x00);
-    // The transfer's outcome is read from ErrFlag right after: every reply is in by then.
-    m_link.drain();
+    // The transfer's outcome is read from ErrFlag right after: every reply is in by then, and
+    // nothing came that no command asked for.
+    m_link.settle();
 }
 
 void Bus24::checkPower(std::uint8_t wantA, std::uint8_t wantB) {

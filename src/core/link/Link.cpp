@@ -1,6 +1,7 @@
 #include "link/Link.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -11,6 +12,31 @@ namespace zanto {
 
 using namespace protocol;
 
+namespace {
+const ReplyQueue::Pending kAnyReply{};
+}  // namespace
+
+namespace {
+// A few byte times: how long the line must stay quiet past the last reply's round trip.
+constexpr double kQuietBytes = 4;
+// The round trip counted in that is capped: a reply later than this after a quiet line is not
+// waited for.
+constexpr double kQuietRoundTripCap = 0.1;
+// Of the line time a command and its reply take at least, what a round trip may fall short by
+// (clock and timer granularity) before it counts as impossible.
+constexpr double kPacedMargin = 0.9;
+// Pins a bus-step command moves inside the board, so their shadow does not say their level:
+// SCL and SDA on port A (the I2C steps), SK and DI on port B (the Microwire steps).
+constexpr std::uint8_t kBoardMovesB = 0x18;
+// Known-answer reads sent ahead at least once per this many replies: a run of replies shifted
+// by a copied byte and a lost one is caught when a known answer falls inside it. Counted in
+// replies, not bytes, so long runs of port writes (which prove nothing) cost no line time.
+constexpr int kKnownEveryReplies = 16;
+// A known answer shows the replies in step (their handlers may run) when it checks this many
+// pins: a byte out of step then passes it once in 16.
+constexpr int kProofPins = 2;
+}  // namespace
+
 void Link::setFastMode(bool on, int windowBytes) {
     drain();
     m_broken = false;
@@ -20,11 +46,14 @@ void Link::setFastMode(bool on, int windowBytes) {
 }
 
 void Link::sendStrict(std::vector<std::uint8_t> bytes) {
+    // During a transfer nothing may be waiting: a byte here answered no command (a copy, or a
+    // reply one behind that the next command would take for its own).
+    if (watchingStrays() && m_port.bytesWaiting() > 0) strayByte();
     m_port.discardInput();
     TxBuf = std::move(bytes);
     m_port.write(TxBuf);
-    m_sent += TxBuf.size();
-    noteWritten(TxBuf.size());
+    m_lastWriteAt = m_clock.now();
+    m_q.noteWritten(TxBuf.size(), m_lastWriteAt);
 }
 
 void Link::sendCommand(std::vector<std::uint8_t> bytes) {
@@ -33,143 +62,175 @@ void Link::sendCommand(std::vector<std::uint8_t> bytes) {
         return;
     }
     sendStrict(std::move(bytes));
-    m_answered = m_sent;
+    m_q.allTaken();
 }
 
-void Link::noteWritten(std::size_t n) {
-    m_wireEnd = std::max(m_clock.now(), m_wireEnd) + static_cast<double>(n) * kByteSeconds;
-}
-
-std::uint64_t Link::takenByBoard() {
-    // Before the oldest command still waiting for its reply there are only commands without a
-    // reply (or answered ones), and the board takes those as fast as the line brings them: what
-    // of them has left the PC's transmitter has arrived.
-    const double left = std::max(0.0, m_wireEnd - m_clock.now()) / kByteSeconds;
-    const auto notOut = static_cast<std::uint64_t>(std::ceil(left - 1e-9));
-    std::uint64_t onLine = m_sent - std::min(m_sent, notOut);
-    if (!m_pending.empty()) onLine = std::min(onLine, m_pending.front().sentFrom);
-    return std::max(m_answered, onLine);
+bool Link::fits(std::uint64_t n) const {
+    return m_q.sent + n <= m_q.takenByBoard(m_clock.now()) + static_cast<std::uint64_t>(m_window);
 }
 
 bool Link::makeRoom(std::uint64_t n) {
     bool matched = false;
     for (;;) {
-        const std::uint64_t taken = takenByBoard();
-        if (m_sent + n <= taken + static_cast<std::uint64_t>(m_window)) break;
-        if (!m_pending.empty()) {
+        const double now = m_clock.now();
+        const std::uint64_t taken = m_q.takenByBoard(now);
+        const std::uint64_t limit = taken + static_cast<std::uint64_t>(m_window);
+        if (m_q.sent + n <= limit) break;
+        if (!m_q.pending.empty() &&
+            (!m_q.rx.empty() || m_port.bytesWaiting() > 0 || m_q.onlyAReplyShowsMore(now))) {
             if (!matchOne()) return false;
             matched = true;
             continue;
         }
-        const std::uint64_t over = m_sent + n - taken - static_cast<std::uint64_t>(m_window);
-        m_clock.sleepMs(std::max(
-            1, static_cast<int>(std::ceil(static_cast<double>(over) * kByteSeconds * 1000.0))));
+        // The line carries the bytes out at its rate meanwhile; a reply arriving sooner (a
+        // board ahead of the line's pace) ends the wait.
+        const std::uint64_t over = m_q.sent + n - limit;
+        const int ms = std::max(
+            1, static_cast<int>(std::ceil(static_cast<double>(over) * kByteSeconds * 1000.0)));
+        if (m_q.pending.empty())
+            m_clock.sleepMs(ms);
+        else
+            m_port.waitForBytes(ms);
         m_host.processEvents();
     }
-    if (matched && m_pending.empty()) windowEmptied();
+    if (matched && m_q.pending.empty()) windowEmptied();
     return !m_broken;
 }
 
 void Link::sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
     // Nothing outstanding: anything waiting is stale, as before a strict command.
-    if (m_pending.empty()) {
+    if (m_q.pending.empty()) {
+        if (watchingStrays() && (m_port.bytesWaiting() > 0 || !m_q.rx.empty())) strayByte();
         m_port.discardInput();
-        m_rx.clear();
+        m_q.rx.clear();
     }
+    // Known answers go ahead of the command, while the shadows still hold the levels the board
+    // has when it reads them: at least one per kKnownEveryReplies replies, and, off a
+    // paced line with no reply due, one whenever only the line's rate would say how far the
+    // board has got (a known answer shows it as soon as the board gets there, which a board
+    // faster than the line does long before; on a paced line the rate is right and the read
+    // would only cost line time).
+    if (!m_broken && (m_q.repliesSinceKnown >= kKnownEveryReplies ||
+                      (!m_paced && m_q.pending.empty() && !fits(bytes.size() + 3))))
+        sendKnownRead();
     makeRoom(bytes.size());
+    writeAhead(std::move(bytes), reply);
+}
+
+void Link::writeAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
     TxBuf = std::move(bytes);
     m_port.write(TxBuf);
-    m_sent += TxBuf.size();
-    noteWritten(TxBuf.size());
+    m_lastWriteAt = m_clock.now();
+    m_q.noteWritten(TxBuf.size(), m_lastWriteAt);
     // After a failure the command still goes out, as in strict mode, but its reply is no one's.
-    if (reply && !m_broken) {
-        m_pending.push_back(*reply);
-        m_pending.back().sentFrom = m_sent - TxBuf.size();
-        m_pending.back().sentThrough = m_sent;
-        m_pending.back().ticket = ++m_tickets;
-    }
+    if (reply && !m_broken) m_q.expect(*reply, TxBuf.size(), m_lastWriteAt);
+}
+
+Link::Pending Link::knownRead(char& port) const {
+    // Output pins read back as written; which those are, and their levels, the PC knows once
+    // this session has set both the port's latch and its direction.
+    const auto known = [this](char p, std::uint8_t dir, std::uint8_t out, std::uint8_t moved) {
+        Pending k;
+        k.check = Check::Known;
+        const unsigned bit = 1u << (p - kPortA);
+        if ((m_latchSet & m_dirSet & bit) == 0) return k;
+        k.mask = static_cast<std::uint8_t>(~dir & ~moved);
+        k.expect = static_cast<std::uint8_t>(out & k.mask);
+        return k;
+    };
+    // Port C bit 7 is held high as an output, and CS is the PC's alone; of port B the board's
+    // own bus steps move SK and DI.
+    const Pending c = known(kPortC, PortCDir, PortCOut, 0);
+    const Pending b = known(kPortB, PortBDir, PortBOut, m_boardMovedB);
+    port = std::popcount(b.mask) > std::popcount(c.mask) ? kPortB : kPortC;
+    return port == kPortB ? b : c;
+}
+
+void Link::sendKnownRead() {
+    char port = kPortC;
+    const Pending p = knownRead(port);
+    makeRoom(3);
+    writeAhead({kPort, kPortRead, static_cast<std::uint8_t>(port)}, &p);
+    m_q.repliesSinceKnown = 0;
 }
 
 bool Link::matchOne() {
     ReplyTimer timer(m_clock);
     WaitStart = timer.start();
-    while (m_rx.empty()) {
-        if (m_port.bytesWaiting() > 0) {
-            const auto got = m_port.readAll();
-            if (got.empty()) break;
-            m_rx.insert(m_rx.end(), got.begin(), got.end());
-            continue;
-        }
-        if (m_port.lastError() == PortError::Resource) break;
-        m_port.waitForBytes(kWaitSliceMs);
-        m_host.processEvents();
-        if (timer.expired() && m_port.bytesWaiting() == 0) break;
-    }
-    if (m_rx.empty()) {
-        // As in strict mode, a silent board counts, so the transfers stop waiting on it.
-        ++LostReplies;
-        linkFailure();
-        return false;
-    }
-    // Everything already here counts: more bytes than replies outstanding is a doubled reply.
+    if (m_q.rx.empty()) awaitBytes(m_port, m_host, m_clock, timer, 1);
+    // Everything already here counts: more bytes than replies outstanding is a stray byte.
     if (m_port.bytesWaiting() > 0) {
         const auto got = m_port.readAll();
-        m_rx.insert(m_rx.end(), got.begin(), got.end());
+        m_received += got.size();
+        m_q.rx.insert(m_q.rx.end(), got.begin(), got.end());
     }
-    if (m_rx.size() > m_pending.size()) {
-        linkFailure();
+    if (m_q.rx.empty()) {
+        // As in strict mode, a silent board counts, so the transfers stop waiting on it.
+        ++LostReplies;
+        linkFailure(Failure::None);
         return false;
     }
-    const std::uint8_t b = m_rx.front();
-    m_rx.pop_front();
-    Pending p = std::move(m_pending.front());
-    m_pending.pop_front();
-    m_answered = p.sentThrough;
-    m_matchedThrough = p.ticket;
-    const bool fits = p.check == Check::Any || (p.check == Check::Echo && b == p.expect) ||
-                      (p.check == Check::Bit && b <= 1);
-    if (!fits) {
-        linkFailure();
+    if (m_q.rx.size() > m_q.pending.size()) {
+        strayByte();
+        return false;
+    }
+    const std::uint8_t b = m_q.rx.front();
+    m_q.rx.pop_front();
+    Pending p = std::move(m_q.pending.front());
+    m_q.pending.pop_front();
+    m_q.answered = p.sentThrough;
+    if (p.ticket != 0) m_q.matchedThrough = p.ticket;
+    noteRoundTrip(m_clock.now() - p.sentAt);
+    const bool ok = p.check == Check::Any || (p.check == Check::Bit && b <= 1) ||
+                    (p.check == Check::Known && (b & p.mask) == p.expect);
+    if (!ok) {
+        linkFailure(Failure::OutOfStep);
         return false;
     }
     RxBuf.assign(1, b);
-    if (p.onReply) m_matched.push_back({std::move(p.onReply), b});
-    // A byte that had to come back as sent shows the replies are still in step.
-    if (p.check == Check::Echo) deliver();
+    if (p.onReply) m_q.matched.push_back({std::move(p.onReply), b});
+    // A reply the PC knew came back as known: the replies are still in step. A check of a few
+    // pins only would let a shifted data byte pass too often; those wait for a drain's count.
+    if (p.check == Check::Known && std::popcount(p.mask) >= kProofPins) m_q.deliver();
     return true;
 }
 
-void Link::deliver() {
-    // Handlers may not call the link, so the list does not change under the loop.
-    for (auto& m : m_matched)
-        m.onReply(m.value);
-    m_matched.clear();
-    m_deliveredThrough = m_matchedThrough;
-}
-
-void Link::linkFailure() {
+void Link::linkFailure(Failure why) {
     ErrFlag = 1;
+    if (why != Failure::None && m_failure == Failure::None) m_failure = why;
     // Replies may still come for the commands given up on; taken for later commands they would
     // become data. Until the next connection check the link works one command at a time.
-    m_broken = true;
+    if (m_fast) m_broken = true;
     // Replies matched since the last proof of step may belong to other commands: none is data.
-    m_matched.clear();
-    m_pending.clear();
-    m_rx.clear();
+    m_q.dropAll();
     RxBuf.assign(1, 0);
     m_port.discardInput();
-    m_answered = m_sent;
+}
+
+void Link::strayByte() {
+    ++StrayBytes;
+    linkFailure(Failure::Stray);
+    m_host.setPanel(1, kStrayReplyText);
 }
 
 void Link::waitFor(std::uint64_t ticket) {
-    while (!m_broken && m_deliveredThrough < ticket) {
-        if (m_pending.empty()) {
-            if (m_matchedThrough < ticket) return;  // never sent ahead: nothing to wait for
+    while (!m_broken && m_q.deliveredThrough < ticket) {
+        if (m_q.pending.empty()) {
+            if (m_q.matchedThrough < ticket) return;  // never sent ahead: nothing to wait for
             windowEmptied();
         } else {
+            // A known answer behind the ticket's reply shows it in step without a drain.
+            if (!m_q.knownDueAfter(ticket)) sendKnownRead();
             matchOne();
         }
     }
+}
+
+void Link::proveLastReply() {
+    // With port commands only, what follows the reply fills windows by itself: by the time
+    // the reply is waited for, a known answer sent then is matched at once, and one sent now
+    // would only cost line time.
+    if (windowOpen() && busCommands() && !m_q.knownDueLast()) sendKnownRead();
 }
 
 void Link::resetWindow() {
@@ -178,50 +239,101 @@ void Link::resetWindow() {
 }
 
 void Link::drain() {
-    if (m_pending.empty()) return;
-    while (!m_pending.empty())
+    if (m_q.pending.empty()) return;
+    if (windowOpen() && !m_q.knownDueLast()) sendKnownRead();
+    while (!m_q.pending.empty())
         if (!matchOne()) return;
     windowEmptied();
 }
 
+void Link::settle() {
+    drain();
+    // Waited on a failed transfer too (not after a silent board), so it takes the same time.
+    // The last reply of a shifted run comes one round trip after its command: strict mode
+    // waits its longest; sent ahead, replies follow each other closely, and the shortest round
+    // trip (the adapter's latency and a command) covers a late last one.
+    if (m_watching && LostReplies == 0) {
+        const double trip = windowOpen() ? m_tripMin : m_tripMax;
+        const double wait = kQuietBytes * kByteSeconds + std::min(trip, kQuietRoundTripCap);
+        if (!lineStaysQuiet(m_port, m_host, wait, m_clock) && watchingStrays()) strayByte();
+    }
+    if (m_failure == Failure::Stray) m_host.setPanel(1, kStrayReplyText);
+    if (m_failure == Failure::OutOfStep) m_host.setPanel(1, kOutOfStepText);
+}
+
+void Link::noteRoundTrip(double seconds) {
+    if (seconds < 0) return;
+    if (m_tripMin < 0 || seconds < m_tripMin) m_tripMin = seconds;
+    m_tripMax = std::max(m_tripMax, seconds);
+}
+
+void Link::lineSettled(bool paced) {
+    m_watching = true;
+    m_paced = paced;
+    m_tripMin = -1;
+    m_tripMax = 0;
+    StrayBytes = 0;
+    m_failure = Failure::None;
+    m_latchSet = m_dirSet = 0;
+}
+
 void Link::windowEmptied() {
     // The last reply came with company: a byte no command asked for.
-    if (!m_rx.empty() || m_port.bytesWaiting() > 0) {
-        linkFailure();
+    if (!m_q.rx.empty() || m_port.bytesWaiting() > 0) {
+        strayByte();
         return;
     }
-    m_answered = m_sent;
-    deliver();
+    m_q.allTaken();
+    m_q.deliver();
 }
 
 void Link::portWrite(char action, char port, std::uint8_t v) {
     m_host.processEvents();
     sendCommand({kPort, static_cast<std::uint8_t>(action), static_cast<std::uint8_t>(port), v});
+    // The shadows follow once the command is on its way: a known-answer read sent ahead of it
+    // must expect the levels from before.
+    noteShadow(port, action == kPortDir);
+}
+
+void Link::noteShadow(char port, bool dir) {
+    const unsigned bit = 1u << (port - kPortA);
+    // A port write sets SK and DI again after a Microwire step moved them.
+    if (port == kPortB && !dir) m_boardMovedB = 0;
+    if (dir)
+        m_dirSet |= bit;
+    else
+        m_latchSet |= bit;
 }
 
 bool Link::waitReply() {
     ReplyTimer timer(m_clock);
     WaitStart = timer.start();
-    for (;;) {
-        if (m_port.bytesWaiting() > 0) break;
-        // A port that has gone away cannot answer; waiting out the time-out of every later step
-        // would only keep the user waiting.
-        if (m_port.lastError() == PortError::Resource) break;
-        m_port.waitForBytes(kWaitSliceMs);
-        m_host.processEvents();
-        if (timer.expired()) break;
-    }
+    const bool replied = awaitBytes(m_port, m_host, m_clock, timer, 1) > 0;
     RxBuf.assign(1, 0);
-    const bool replied = m_port.bytesWaiting() > 0;
-    if (!replied) ++LostReplies;
-    return replied;
+    if (!replied) {
+        ++LostReplies;
+        return false;
+    }
+    const double trip = m_clock.now() - m_lastWriteAt;
+    noteRoundTrip(trip);
+    // On a line that takes its time, no board can answer before the command has crossed it
+    // and the reply byte has come back: an earlier byte answered some other command.
+    const double earliest = static_cast<double>(TxBuf.size() + 1) * kByteSeconds * kPacedMargin;
+    if (m_paced && trip < earliest && watchingStrays()) strayByte();
+    return true;
 }
 
 std::uint8_t Link::takeReply() {
     RxBuf = m_port.readAll();
+    m_received += RxBuf.size();
     if (RxBuf.empty()) {
         RxBuf.assign(1, 0);
         ErrFlag = 1;
+        return 0;
+    }
+    // One command, one byte: a second came from no command.
+    if (RxBuf.size() > 1) {
+        strayByte();
         return 0;
     }
     return RxBuf[0];
@@ -236,10 +348,14 @@ std::uint8_t Link::portRead(char port) {
     beginStrictExchange(3);
     sendStrict({kPort, kPortRead, static_cast<std::uint8_t>(port)});
     waitReply();
-    m_answered = m_sent;
+    m_q.allTaken();
     // A port read is answered by exactly one byte; anything else is not a reply to this command.
-    // Extra bytes stay queued until the next command discards them.
-    if (m_port.bytesWaiting() != 1) {
+    const std::size_t waiting = m_port.bytesWaiting();
+    if (waiting > 1) {
+        strayByte();
+        return 0;
+    }
+    if (waiting != 1) {
         ErrFlag = 1;
         return 0;
     }
@@ -250,7 +366,7 @@ std::uint8_t Link::stepReply(std::vector<std::uint8_t> bytes) {
     beginStrictExchange(bytes.size());
     sendStrict(std::move(bytes));
     const bool replied = waitReply();
-    m_answered = m_sent;
+    m_q.allTaken();
     if (!replied) {
         ErrFlag = 1;
         return 0;
@@ -265,16 +381,16 @@ void Link::setPortIn(char port, std::uint8_t v) {
 }
 
 void Link::Write_PortA(std::uint8_t v) {
-    PortAOut = v;
     portWrite(kPortWrite, kPortA, v);
+    PortAOut = v;
 }
 void Link::Write_PortB(std::uint8_t v) {
-    PortBOut = v;
     portWrite(kPortWrite, kPortB, v);
+    PortBOut = v;
 }
 void Link::Write_PortC(std::uint8_t v) {
-    PortCOut = v;
     portWrite(kPortWrite, kPortC, v);
+    PortCOut = v;
 }
 
 std::uint8_t Link::Read_PortA() {
@@ -298,26 +414,28 @@ void Link::readPort(char port, ByteHandler onReply) {
         if (onReply && !m_broken) onReply(v);
         return;
     }
-    const Pending p{Check::Any, 0,
-                    [this, port, h = std::move(onReply)](std::uint8_t v) {
-                        setPortIn(port, v);
-                        if (h) h(v);
-                    },
-                    0};
+    Pending p;
+    p.onReply = [this, port, h = std::move(onReply)](std::uint8_t v) {
+        setPortIn(port, v);
+        if (h) h(v);
+    };
     sendAhead({kPort, kPortRead, static_cast<std::uint8_t>(port)}, &p);
 }
 
 void Link::Dir_PortA(std::uint8_t v) {
-    PortADir = v;
     sendCommand({kPort, kPortDir, kPortA, v});
+    PortADir = v;
+    noteShadow(kPortA, true);
 }
 void Link::Dir_PortB(std::uint8_t v) {
-    PortBDir = v;
     sendCommand({kPort, kPortDir, kPortB, v});
+    PortBDir = v;
+    noteShadow(kPortB, true);
 }
 void Link::Dir_PortC(std::uint8_t v) {
-    PortCDir = v;
     sendCommand({kPort, kPortDir, kPortC, v});
+    PortCDir = v;
+    noteShadow(kPortC, true);
 }
 
 void Link::Send_Bit1() {
@@ -335,9 +453,8 @@ void Link::Send_Byte(std::uint8_t b) {
         return;
     }
     if (windowOpen()) {
-        // The board echoes the byte it clocked out.
-        const Pending p{Check::Echo, b, nullptr, 0};
-        sendAhead({kSendByte, b}, &p);
+        // One byte of any value: the board contract says nothing of it.
+        sendAhead({kSendByte, b}, &kAnyReply);
         return;
     }
     stepReply({kSendByte, b});
@@ -346,16 +463,17 @@ std::uint8_t Link::Get_Byte() {
     return stepReply({kGetByte});
 }
 std::uint8_t Link::Get_Byte93() {
+    m_boardMovedB = kBoardMovesB;
     return stepReply({kGetByte93});
 }
 void Link::Send_Bits93(std::uint8_t n, std::uint8_t hi, std::uint8_t lo) {
+    m_boardMovedB = kBoardMovesB;
     if (afterFailedWindow()) {
         sendStrict({kSendBits93, n, hi, lo});
         return;
     }
     if (windowOpen()) {
-        const Pending p{Check::Echo, lo, nullptr, 0};
-        sendAhead({kSendBits93, n, hi, lo}, &p);
+        sendAhead({kSendBits93, n, hi, lo}, &kAnyReply);
         return;
     }
     stepReply({kSendBits93, n, hi, lo});
@@ -371,11 +489,11 @@ void Link::Get_Bit(BitHandler onReply) {
         if (onReply && !m_broken) onReply(v);
         return;
     }
-    const Pending p{Check::Bit, 0,
-                    [h = std::move(onReply)](std::uint8_t v) {
-                        if (h) h(v == 0x01 ? 1 : 0);
-                    },
-                    0};
+    Pending p;
+    p.check = Check::Bit;
+    p.onReply = [h = std::move(onReply)](std::uint8_t v) {
+        if (h) h(v == 0x01 ? 1 : 0);
+    };
     sendAhead({kGetBit}, &p);
 }
 
@@ -389,11 +507,13 @@ void Link::Get_Byte(ByteHandler onReply) {
         if (onReply && !m_broken) onReply(v);
         return;
     }
-    const Pending p{Check::Any, 0, std::move(onReply), 0};
+    Pending p;
+    p.onReply = std::move(onReply);
     sendAhead({kGetByte}, &p);
 }
 
 void Link::Get_Byte93(ByteHandler onReply) {
+    m_boardMovedB = kBoardMovesB;
     if (afterFailedWindow()) {
         sendStrict({kGetByte93});
         return;
@@ -403,7 +523,8 @@ void Link::Get_Byte93(ByteHandler onReply) {
         if (onReply && !m_broken) onReply(v);
         return;
     }
-    const Pending p{Check::Any, 0, std::move(onReply), 0};
+    Pending p;
+    p.onReply = std::move(onReply);
     sendAhead({kGetByte93}, &p);
 }
 

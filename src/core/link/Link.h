@@ -9,11 +9,17 @@
 
 #include "app/Host.h"
 #include "link/Clock.h"
+#include "link/ReplyQueue.h"
 #include "link/SerialPort.h"
 
 namespace zanto {
 
 class SettingsStore;
+
+// The link's own failure texts (status panel 1; English through the core-text translation).
+inline constexpr const char* kStrayReplyText = "通信が乱れました: 余分な応答を受信しました";
+inline constexpr const char* kOutOfStepText =
+    "通信が乱れました: 高速通信の応答が合いません (オプション → 高速通信 を切ってください)";
 
 // The programmer board's command set as the PC sends it, the reply wait with its 1-second
 // time-out, and the sticky error flag every link and bus failure is reported through.
@@ -21,14 +27,19 @@ class SettingsStore;
 // Two modes behind the same calls. Strict (the default): one command in flight, stale input
 // discarded before each. Fast: the deferred calls (those taking a handler) and the commands
 // without a reply are sent ahead while the bytes the board has not surely taken stay within a
-// window (those up to the last matched reply; before the oldest reply still due, also those the
-// line has carried at its rate, as the board takes them as they come); replies
-// are matched to their commands in order, one byte each, and checked (echo, bit value, count,
-// one time-out per reply). A call that returns a reply's value, and drain(), first match every
-// reply still outstanding. Handlers run once their replies are known to be in step (an echo
-// matched, or a drain found exactly one byte per command); a reply that does not fit ends the
-// window as a link failure (ErrFlag 1) and the handlers not yet run never run, so a byte that
-// belonged to another command never becomes data. Handlers must not call the link.
+// window; replies are matched to their commands in order, one byte each, and checked by what
+// every board gives: the count, the bit value of "3", and known answers (a port read of pins
+// the PC drives, put in at least every window's worth of bytes, at each drain and whenever the
+// window must learn how far the board has got). Handlers run once their replies are shown to be
+// in step (a known answer matched, or a drain that found exactly one byte per command); a reply
+// that does not fit ends the window as a link failure (ErrFlag 1) and the handlers not yet run
+// never run, so a byte that belonged to another command never becomes data. Handlers must not
+// call the link.
+//
+// In both modes a byte no command asked for is never ignored: one found before a command while
+// the line should be quiet (after a reply was taken, after the identification), a reply of more
+// than one byte, or one arriving after the last reply (settle()) fails the transfer
+// (StrayBytes, ErrFlag 1, kStrayReplyText).
 class Link {
 public:
     using ByteHandler = std::function<void(std::uint8_t)>;
@@ -42,6 +53,15 @@ public:
     int windowBytes() const { return m_window; }
     // Matches every reply still outstanding (nothing to do in strict mode).
     void drain();
+    // The end of a transfer: drain(), then the line must stay quiet for a few byte times past
+    // the last reply's round trip; a byte then is a stray byte. Shows the failure's text when
+    // the link itself failed the transfer.
+    void settle();
+    // The connection check left the line quiet after the identification reply: from here on a
+    // byte before a command is a stray byte, and the stray count starts again.
+    // `paced`: the identification reply took the line time of its bytes, so a reply sooner
+    // than its command's line time cannot be its own.
+    void lineSettled(bool paced = false);
     // After a failed window the link works strictly (and runs no handler) until this, which the
     // connection check calls at the start of every operation.
     void resetWindow();
@@ -49,9 +69,12 @@ public:
     bool sendingAhead() const { return windowOpen(); }
     // The last command sent ahead with a reply; waitFor(ticket) returns once its handler has run
     // (or the window failed), matching only as many replies as that takes.
-    std::uint64_t lastTicket() const { return m_tickets; }
+    std::uint64_t lastTicket() const { return m_q.tickets; }
     void waitFor(std::uint64_t ticket);
-    std::size_t outstandingReplies() const { return m_pending.size(); }
+    // Fast mode: a known answer right behind the last reply sent ahead, so that waitFor() on it
+    // returns once the board has got there, not after everything sent since.
+    void proveLastReply();
+    std::size_t outstandingReplies() const { return m_q.pending.size(); }
 
     SerialPort& port() { return m_port; }
     Clock& clock() { return m_clock; }
@@ -93,6 +116,11 @@ public:
     // Reply waits that ended with nothing (the board silent). The transfers clear it after the
     // connection check and stop waiting on a link that has gone quiet.
     int LostReplies = 0;
+    // Bytes the line has carried both ways since the link was made: what a transfer's time left
+    // is measured in.
+    std::uint64_t lineBytes() const { return m_q.sent + m_received; }
+    // Bytes that answered no command, seen since the last connection check.
+    int StrayBytes = 0;
     float FwVersion = 0;
     std::string FwIdent;
 
@@ -101,56 +129,58 @@ public:
     std::uint8_t PortAIn = 0, PortBIn = 0, PortCIn = 0;
 
 private:
-    enum class Check { Any, Echo, Bit };
-    struct Pending {
-        Check check;
-        std::uint8_t expect;
-        ByteHandler onReply;
-        std::uint64_t sentThrough;   // bytes sent up to and including this command
-        std::uint64_t sentFrom = 0;  // bytes sent before it
-        std::uint64_t ticket = 0;
-    };
+    using Check = ReplyQueue::Check;
+    static constexpr double kByteSeconds = ReplyQueue::kByteSeconds;
+    using Pending = ReplyQueue::Pending;
+    // Why the link itself failed a transfer, for the text settle() shows.
+    enum class Failure { None, Stray, OutOfStep };
 
-    // Discards stale input, then writes `bytes` as one write.
+    // Discards stale input (a byte there while the line should be quiet is a stray byte), then
+    // writes `bytes` as one write.
     void sendStrict(std::vector<std::uint8_t> bytes);
     // A command without a reply: strict, or sent ahead in fast mode.
     void sendCommand(std::vector<std::uint8_t> bytes);
     // Fast mode, before a command whose reply is waited for at once: every reply matched, and
     // the board no further behind than the window.
     void beginStrictExchange(std::size_t n);
-    // Fast mode: matches replies (or, with none on its way, lets the line carry the bytes out)
-    // until `n` more bytes keep those the board has not surely taken within the window; false
-    // on a link failure.
+    // Fast mode: matches replies (or lets the line carry the bytes out) until `n` more bytes
+    // keep those the board has not surely taken within the window; false on a link failure.
     bool makeRoom(std::uint64_t n);
-    // Bytes sent that the board has surely taken: up to the last matched reply, or with no
-    // reply outstanding, every byte that has left the PC at the line's rate.
-    std::uint64_t takenByBoard();
-    void noteWritten(std::size_t n);
-    static constexpr double kByteSeconds = 10.0 / 9600.0;  // 8N1 at 9600 bit/s
+    bool fits(std::uint64_t n) const;
     // Fast mode: writes a command without discarding what its predecessors' replies may be,
     // once the window has room; `reply` (if given) joins the queue of replies to match.
     void sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply);
-    // Strict, or fast with nothing outstanding: the plain command path.
+    void writeAhead(std::vector<std::uint8_t> bytes, const Pending* reply);
+    // Fast mode: a port read whose answer the PC knows, sent ahead.
+    void sendKnownRead();
+    // The port and pins of that read: port C bit 7 is held high; the output pins of ports B
+    // and C read back as written once this session has set their latch and direction (the pins
+    // a bus-step command moves inside the board excepted).
+    Pending knownRead(char& port) const;
     bool windowOpen() const { return m_fast && !m_broken; }
     // A fast window failed: the commands sent ahead of it go out still, so the bus sequence on
     // the board stays whole, but nobody waits for their replies, which are no one's.
     bool afterFailedWindow() const { return m_fast && m_broken; }
-    bool inWindow() const { return windowOpen() && !m_pending.empty(); }
     // Matches the oldest outstanding reply; false on a link failure.
     bool matchOne();
-    void linkFailure();
-    void deliver();
+    void linkFailure(Failure why);
+    // A byte that answered no command: the transfer fails.
+    void strayByte();
+    bool watchingStrays() const { return m_watching && ErrFlag == 0 && !m_broken; }
+    void noteRoundTrip(double seconds);
     // Every reply is matched: nothing more may be waiting, and the handlers may run.
     void windowEmptied();
     void setPortIn(char port, std::uint8_t v);
     void portWrite(char action, char port, std::uint8_t v);
     // The reply wait: true when at least one byte is waiting at its end.
     bool waitReply();
-    // Everything waiting goes into RxBuf; the first byte, or 0 with ErrFlag set when none came.
+    // Everything waiting goes into RxBuf; the first byte, or 0 with ErrFlag set when none came
+    // or more than one did.
     std::uint8_t takeReply();
     std::uint8_t portRead(char port);
-    // A bus-step command answered by one byte or more; the first byte, 0 on failure.
+    // A bus-step command answered by one byte; that byte, 0 on failure.
     std::uint8_t stepReply(std::vector<std::uint8_t> bytes);
+    void noteShadow(char port, bool dir);
 
     SerialPort& m_port;
     Clock& m_clock;
@@ -158,22 +188,19 @@ private:
 
     bool m_fast = false;
     bool m_broken = false;  // a fast window failed; strict until resetWindow()
-    int m_window = 32;
-    std::deque<Pending> m_pending;
-    struct Matched {
-        ByteHandler onReply;
-        std::uint8_t value;
-    };
-    std::deque<std::uint8_t> m_rx;  // reply bytes read but not yet matched
-    // Matched replies whose handlers wait until the replies are shown to be in step: by an
-    // echo, or by a drain that found exactly as many bytes as commands.
-    std::vector<Matched> m_matched;
-    std::uint64_t m_tickets = 0;
-    std::uint64_t m_matchedThrough = 0;
-    std::uint64_t m_deliveredThrough = 0;
-    std::uint64_t m_sent = 0;
-    double m_wireEnd = 0;          // when the PC's last byte has left, at the line's rate
-    std::uint64_t m_answered = 0;  // bytes sent whose commands the board has surely taken
+    int m_window = 32;      // bytes the board may hold that it has not surely taken
+    ReplyQueue m_q;
+    std::uint64_t m_received = 0;  // reply bytes taken from the port since the link was made
+    bool m_watching = false;       // in a transfer: any byte no command asked for is a stray byte
+    bool m_paced = false;          // the line takes real line time (the identification showed it)
+    double m_lastWriteAt = 0;      // when the last command was written, seconds
+    double m_tripMin = -1;  // shortest command-to-reply time this transfer, seconds (-1 none)
+    double m_tripMax = 0;   // longest, seconds
+    Failure m_failure = Failure::None;  // the link's own reason for a failed transfer
+    // Ports (bit 0 A, 1 B, 2 C) whose latch / direction this session has written.
+    unsigned m_latchSet = 0;
+    unsigned m_dirSet = 0;
+    std::uint8_t m_boardMovedB = 0;  // port B pins a Microwire step moved since the last write
 };
 
 // The connection check: reopen the port from the settings, identify the board ("MOXTEL"), set

@@ -118,31 +118,25 @@ void Read_Version(Link& link, SettingsStore& settings) {
     host.processEvents();
     port.discardInput();
     port.write({protocol::kIdentify});
+    const double asked = clock.now();
 
     ReplyTimer timer(clock);
-    for (;;) {
-        std::size_t waiting = port.bytesWaiting();
-        if (waiting >= kReplyBytes) break;
-        // waitForBytes returns at once while bytes are queued, so a partial reply is given time
-        // to grow by sleeping instead.
-        if (waiting == 0 && port.lastError() != PortError::Resource) {
-            port.waitForBytes(kWaitSliceMs);
-        } else {
-            clock.sleepMs(kWaitSliceMs);
-        }
-        host.processEvents();
-        if (timer.expired()) {
-            host.setPanel(2, notConnected);
-            host.setPanel(1, std::string(kCheckError) + "【" + n + "】");
-            link.ErrFlag = 1;
-            return;
-        }
+    if (awaitBytes(port, host, clock, timer, kReplyBytes, false) < kReplyBytes) {
+        host.setPanel(2, notConnected);
+        host.setPanel(1, std::string(kCheckError) + "【" + n + "】");
+        link.ErrFlag = 1;
+        return;
     }
 
+    // A line that takes its time cannot bring 17 bytes sooner than their line time; a
+    // simulated board without pacing does.
+    const bool paced =
+        clock.now() - asked >= 0.9 * static_cast<double>(kReplyBytes) * 10.0 / 9600.0;
     const std::string reply = replyText(port.readAll());
 
-    // A board that keeps talking after its reply would have the rest taken for the answer to a
-    // later command; let the line fall quiet (for at most one time-out) and drop what came.
+    // The reply may be longer than 17 bytes; its tail is never the answer to a later command.
+    // Let the line fall quiet (for at most one time-out) and drop what came; a byte after that
+    // answers nothing and fails the transfer (Link::lineSettled).
     ReplyTimer settle(clock);
     for (int round = 0; round < 1000; ++round) {
         port.discardInput();
@@ -151,6 +145,7 @@ void Read_Version(Link& link, SettingsStore& settings) {
     }
 
     if (reply.size() >= 6 && reply.compare(0, 6, kToken) == 0) {
+        link.lineSettled(paced);
         link.FwIdent = reply;
         host.setPanel(2, "COM" + n + " : " + link.FwIdent);
         link.FwVersion =

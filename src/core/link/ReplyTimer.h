@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstddef>
+
 #include "link/Clock.h"
 
 namespace zanto {
+
+class Host;
+class SerialPort;
 
 // How long the PC waits for the board's answer before it counts as lost.
 inline constexpr double kReplyTimeoutSec = 1.0;
@@ -29,5 +34,14 @@ private:
     double m_seconds;
     double m_start;
 };
+
+// The one reply wait of the link: until at least `want` bytes are waiting or `timer` runs out,
+// letting window events run between looks. A port that has gone away ends it at once when
+// `stopOnLostPort` (nothing can come), else it runs out the time. Returns the bytes waiting.
+std::size_t awaitBytes(SerialPort& port, Host& host, Clock& clock, ReplyTimer& timer,
+                       std::size_t want, bool stopOnLostPort = true);
+
+// Waits `seconds` for the line to stay quiet; false as soon as a byte is waiting.
+bool lineStaysQuiet(SerialPort& port, Host& host, double seconds, Clock& clock);
 
 }  // namespace zanto

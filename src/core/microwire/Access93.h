@@ -34,10 +34,6 @@ public:
 
     Bus93& bus() { return m_bus; }
 
-    static constexpr const char* kAddressOutside = texts::kAddressOutside;
-    static constexpr const char* kBufferChanged = texts::kBufferChanged;
-    static constexpr const char* kBadMemSize = texts::kBadMemSize;
-
 private:
     // BlockAccess
     std::int32_t writeUnit() const override { return 1; }
@@ -54,6 +50,12 @@ private:
     }
     void enableWrites() override { sendEwen(); }
     void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
+    // Every byte is a READ of its own: chip select on and off, the instruction and the address,
+    // the eight bits back. Bus commands: two fields and "8"; port level: three four-byte port
+    // commands a bit out and about as many a bit in.
+    double readLineBytesPerByte() const override {
+        return m_link.busCommands() ? 20.0 : 140.0 + 12.0 * m_state.AddrBits93;
+    }
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
     bool eraseAll(TransferSession& s) override;
     ChipPresence presence() override;

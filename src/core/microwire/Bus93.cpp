@@ -37,8 +37,9 @@ void Bus93::PowerOff_93Cxx() {
     m_link.Dir_PortC(board::kDirCIdle);
     // Unpowered, every one of supply, SK, DI and DO must read low.
     checkPower(kSupply | kSK | kDI | kDO, 0x00);
-    // The transfer's outcome is read from ErrFlag right after: every reply is in by then.
-    m_link.drain();
+    // The transfer's outcome is read from ErrFlag right after: every reply is in by then, and
+    // nothing came that no command asked for.
+    m_link.settle();
     // The power-off checks report the failed operation too; the reason is the last word.
     if (!m_notReady.empty()) {
         m_host.setPanel(1, m_notReady);
@@ -117,6 +118,7 @@ std::uint64_t Bus93::lookReadyAhead(std::function<void(bool)> onReady) {
     CS_On_93Cxx();
     m_link.readPort('b', [h = std::move(onReady)](std::uint8_t b) { h((b & kDO) != 0); });
     const std::uint64_t ticket = m_link.lastTicket();
+    m_link.proveLastReply();
     CS_Off_93Cxx();
     return ticket;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "app/Host.h"
 #include "buffer/DeviceState.h"
@@ -66,6 +67,10 @@ bool TransferSession::store(std::int32_t a, std::uint8_t byte) {
 
 // ---------------------------------------------------------------- transfers
 
+void BlockAccess::checkConnection(Link& link, SettingsStore& settings) {
+    Read_Version(link, settings);
+}
+
 BlockTransfer::Range BlockTransfer::begin(bool write) {
     m_cancelled = false;
     m_reachedChip = false;
@@ -89,7 +94,7 @@ BlockTransfer::Range BlockTransfer::begin(bool write) {
             m_host.selectSizeIndex(range.exponent - kFirstSizeExponent);
     };
     selectIf(BlockAccess::SelectStep::BeforeCheck);
-    Read_Version(m_link, m_settings);
+    m_chip.checkConnection(m_link, m_settings);
     if (m_link.ErrFlag == 1) return {false, -1, true};
     m_link.LostReplies = 0;
     selectIf(BlockAccess::SelectStep::AfterCheck);
@@ -247,10 +252,13 @@ void BlockTransfer::read() {
 void BlockTransfer::write() {
     m_writeDone.clear();
     m_writeStop = WriteStop::None;
+    const bool verifyFollows = std::exchange(m_verifyFollows, false);
     const Range r = begin(true);
     if (!r.ok) return;
     if (m_checkChip && !presentForTransfer(true)) return;
-    TransferSession s(m_host, m_link, r.last, std::int64_t{r.last} + 1);
+    const std::int64_t bytes = std::int64_t{r.last} + 1;
+    if (verifyFollows) m_host.transferPlan(bytes, bytes, m_chip.readLineBytesPerByte());
+    TransferSession s(m_host, m_link, r.last, bytes);
     s.setSource(&m_state.DataBuf);
     // The first unit read back: a chip that takes it without writing is write-protected.
     writeUnits(s, 0, r.last, m_checkChip);
@@ -303,6 +311,25 @@ void BlockTransfer::verify(int retries, const std::string& lead) {
     m_lead = lead;
     verifyAgainst(wanted, retries, texts::kVerifyOk);
     m_lead.clear();
+}
+
+bool BlockTransfer::readBackFollowsWrite() const {
+    const bool boardAnswers = m_link.ErrFlag == 0 || m_link.LostReplies == 0;
+    return m_reachedChip && !m_cancelled && boardAnswers && m_writeStop == WriteStop::None;
+}
+
+bool BlockTransfer::writeTextSaysMore(bool writeFailed) const {
+    return writeFailed && !m_cancelled && m_link.ErrFlag != 0 && m_state.VerifyMismatches.empty();
+}
+
+void BlockTransfer::verifyWrite() {
+    if (!readBackFollowsWrite()) return;
+    const bool writeFailed = m_link.ErrFlag != 0;
+    const std::string writeText = m_host.panelText(1);
+    // The write's result is told with the verify's, at the end.
+    if (!writeFailed) m_host.setPanel(1, texts::kVerifying);
+    verify(kRewrites, writeFailed ? std::string() : m_writeDone + " ");
+    if (writeTextSaysMore(writeFailed)) m_host.setPanel(1, writeText);
 }
 
 void BlockTransfer::verifyAgainst(const std::vector<std::uint8_t>& wanted, int retries,
@@ -403,7 +430,7 @@ void BlockTransfer::erase() {
     if (!end(s, true)) return;
     m_lead = ElapsedText(texts::kEraseDone, m_opStart) + " ";
     m_host.setPanel(1, m_lead);
-    verifyAgainst(blank, 2, texts::kErasedBlank);
+    verifyAgainst(blank, kRewrites, texts::kErasedBlank);
     // The verify's own text ends with the chip's state; the grid still shows the buffer.
     if (!m_cancelled) m_host.setPanel(1, m_host.panelText(1) + texts::kGridKeepsBuffer);
     m_lead.clear();

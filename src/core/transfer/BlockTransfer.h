@@ -89,6 +89,9 @@ public:
     // Bytes of one write: the page size (24Cxx) or 1 (93Cxx).
     virtual std::int32_t writeUnit() const = 0;
     virtual SelectStep selectStep(bool write) const = 0;
+    // The connection check ahead of every transfer: the board's identification unless the
+    // programmer is another. ErrFlag is 1 afterwards when it failed.
+    virtual void checkConnection(Link& link, SettingsStore& settings);
     virtual void powerOn() = 0;
     virtual void powerOff() = 0;
     // Once per write session, after power on (the 93Cxx write enable).
@@ -99,6 +102,9 @@ public:
     // Writes `count` bytes from `first` (within one unit) and ends the bus cycle of that unit,
     // waiting for the chip to take it where the family can tell.
     virtual void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) = 0;
+    // Line bytes (both ways) one byte of a block read takes at the link's firmware: what the
+    // time left of a verify still to come is reckoned from.
+    virtual double readLineBytesPerByte() const { return 0; }
     // Fills the whole chip with 0xFF in one instruction; false when the family has none.
     virtual bool eraseAll(TransferSession& s) {
         (void)s;
@@ -138,6 +144,9 @@ public:
     // With `retries`, rewrites the units that differ and checks them again up to that often.
     // `lead` goes ahead of its closing text (the write's own after a Block Write).
     void verify(int retries = 0, const std::string& lead = {});
+    // The read-back after a Block Write, when readBackFollowsWrite(): the verify with kRewrites
+    // of what differs, the write's own text ahead of the verify's.
+    void verifyWrite();
     // Writes 0xFF over the range (the whole chip at once where the family can), then verifies.
     void erase();
     void blankCheck();
@@ -164,12 +173,18 @@ public:
     bool cancelled() const { return m_cancelled; }
     // The last transfer got past its connection check and powered the chip.
     bool reachedChip() const { return m_reachedChip; }
+    // The next write is followed by a read-back of its range: the write tells the Host so
+    // (Host::transferPlan) once the connection check has said how the bus is driven.
+    void setVerifyFollows(bool on) { m_verifyFollows = on; }
     // Units rewritten by the last verify's retries.
     int rewrites() const { return m_rewrites; }
     // Panel 1's text at the end of the last write that went through ("書き込み終了。 (3sec)").
     const std::string& writeDoneText() const { return m_writeDone; }
 
 private:
+    // Rewrites of the differing units by the verify after a Block Write or an erase.
+    static constexpr int kRewrites = 2;
+
     using Spans = std::vector<std::pair<std::int32_t, std::int32_t>>;
     struct Range {
         bool ok = false;
@@ -209,6 +224,14 @@ private:
     // Rewrites the units holding a mismatch and reads them back into the mismatch list;
     // `known` is the chip as last read, kept up to date.
     bool rewrite(const std::vector<std::uint8_t>& wanted, std::vector<std::uint8_t>& known);
+    // The last write reached the chip, was not cancelled, was not stopped on the chip's account
+    // (missing, smaller, write-protected: said already) and the board still answers. Also after
+    // a write the chip refused (a missing acknowledge, a chip that never shows ready): the
+    // read-back says what did not take.
+    bool readBackFollowsWrite() const;
+    // A failed write whose read-back found no difference to show because it could not read the
+    // chip either (an empty socket): the write's own text says more than the verify's.
+    bool writeTextSaysMore(bool writeFailed) const;
 
     Link& m_link;
     DeviceState& m_state;
@@ -218,6 +241,7 @@ private:
     double& m_opStart;
     bool m_cancelled = false;
     bool m_reachedChip = false;
+    bool m_verifyFollows = false;
     int m_rewrites = 0;
     bool m_checkChip = false;
     WriteStop m_writeStop = WriteStop::None;

@@ -19,7 +19,7 @@ bool ChipFamily::currentAddress(std::int32_t& address) {
 }
 
 bool ChipFamily::connect() {
-    Read_Version(m_link, m_settings);
+    checkConnection(m_link, m_settings);
     if (m_link.ErrFlag == 1) return false;
     m_link.LostReplies = 0;
     return true;

@@ -69,8 +69,9 @@ TEST_F(CliBigChip, VerifyOfA24C256FindsTheOneByteThatDiffers) {
     ASSERT_TRUE(board.ok());
     CliRun v = cli("--port 1 --device 24C256 verify " + path("img.hex"));
     EXPECT_EQ(v.status, 1) << v.err;
-    char expected[32];
-    std::snprintf(expected, sizeof expected, "0x05A5A %02X %02X\n", image[0x5A5A], chip[0x5A5A]);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "ADDRESS FILE CHIP\n0x05A5A %02X %02X\n",
+                  image[0x5A5A], chip[0x5A5A]);
     EXPECT_EQ(v.out, expected);
 }
 

@@ -25,8 +25,9 @@ TEST(IdentifyCli, PrintsIdentAndVersionAndThePanelTwoText) {
     peer.serve(answerQuery);
     auto r = test::runProcess({kCli, "--port", peer.path(), "identify"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "MOXTEL-PTY-4.20\n4.20\n");
-    EXPECT_EQ(r.err, "COM1 : MOXTEL-PTY-4.20\n");
+    EXPECT_EQ(r.out, "MOXTEL-PTY-4.20\n");
+    // The port as it was given, not the COM number it stands in for.
+    EXPECT_EQ(r.err, peer.path() + " : MOXTEL-PTY-4.20\n");
 }
 
 TEST(IdentifyCli, SilentBoardFailsWithTheTimeOutTexts) {
@@ -35,14 +36,16 @@ TEST(IdentifyCli, SilentBoardFailsWithTheTimeOutTexts) {
     auto r = test::runProcess({kCli, "--port", peer.path(), "--no-rts", "--dtr", "identify"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "COM1 : ライター未接続\nプログラマ接続確認エラー。【1】\n");
+    EXPECT_EQ(r.err, peer.path() + " : ライター未接続\nプログラマ接続確認エラー。【" + peer.path() +
+                         "】\n");
 }
 
 TEST(IdentifyCli, MissingPortFailsWithThePortTexts) {
     auto r = test::runProcess({kCli, "--port", "/dev/zanto-no-such-port", "identify"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("COM1 : ライター未接続\n指定した通信ポートは使用できませんでした。\n"),
+    EXPECT_NE(r.err.find("/dev/zanto-no-such-port : ライター未接続\n"
+                         "指定した通信ポートは使用できませんでした。\n"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("/dev/zanto-no-such-port"), std::string::npos) << r.err;

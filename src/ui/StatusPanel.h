@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLabel>
+
+namespace zanto {
+
+// A status bar panel that never cuts its text: a text wider than the panel is drawn shortened
+// with an ellipsis, and the whole text is the panel's tooltip. text() stays the whole text.
+class StatusPanel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit StatusPanel(QWidget* parent = nullptr);
+
+    void setPanelText(const QString& text);
+    // What the panel draws at its present width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace zanto
