@@ -309,19 +309,13 @@ private:
     void transferBusy(bool busy);
     // Closing while a transfer runs: true when the close may go ahead now.
     bool closeDuringTransfer(bool ask);
-<<<<<<< HEAD
     // Erase's question: the device, the range, yes or no.
     bool confirmErase();
     // A box when the last write or erase stopped at a unit the chip refused.
     void showWriteProtected();
-    // After a chip command: the grid's marks from VerifyMismatches, and the list when the
-    // command verified (opened when something differs and `openList`).
-    void showVerifyResult(bool verifyRan, bool openList);
-=======
     // After a chip command: the grid's marks from VerifyMismatches, and when the command
     // `verified` the list too (opened when something differs).
     void showVerifyResult(bool verified);
->>>>>>> main
 
     DeviceState& m_state;
     SettingsStore& m_settings;

@@ -65,13 +65,8 @@ void frmMain::Cmd_READ_single_Click() {
 void frmMain::Cmd_WRITE_all_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.blockWrite();
-<<<<<<< HEAD
-    const bool verified = m_commands->chip.verifyAfterWrite();
-    showVerifyResult(verified, verified);
-    showWriteProtected();
-=======
     showVerifyResult(m_commands->chip.verifyAfterWrite());
->>>>>>> main
+    showWriteProtected();
     // Only a write of the whole buffer puts all of it on the chip.
     const bool whole = m_state.AccessSize >= m_state.MemSize;
     if (m_commands->link.ErrFlag == 0 && !m_commands->chip.cancelled() &&

@@ -324,8 +324,7 @@ void frmMain::mnuChipErase_Click() {
     if (m_busy || !m_hasDevice) return;
     if (!confirmErase()) return;
     m_commands->chip.erase();
-<<<<<<< HEAD
-    showVerifyResult(true, true);
+    showVerifyResult(true);
     showWriteProtected();
 }
 
@@ -333,7 +332,7 @@ bool frmMain::confirmErase() {
     const BlockRange range = ChooseBlockRange(m_state.MemSize, m_state.AccessSize);
     const int row = m_comboDevice->currentIndex();
     const QString device = row >= 0 && row < m_table.entryCount()
-                               ? qs(m_table.DevTable[static_cast<std::size_t>(row)][0])
+                               ? qs(m_table.DevTable[static_cast<std::size_t>(row)].Name)
                                : QString();
     QString text = tr("デバイス: %1").arg(device) + QLatin1Char('\n');
     if (range.valid)
@@ -368,9 +367,6 @@ void frmMain::mnuChipProbe_Click() {
                     QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("ProbeResult"));
     box.exec();
-=======
-    showVerifyResult(true);
->>>>>>> main
 }
 
 void frmMain::mnuChipBlankCheck_Click() {

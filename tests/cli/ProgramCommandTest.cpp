@@ -153,7 +153,10 @@ TEST_F(ProgramCommand, EachChipGetsTheImageAndItsOwnNumberAndEveryFailureItsReas
         EXPECT_EQ(o.value("result").toString(), "failed");
         EXPECT_FALSE(o.value("reason").toString().isEmpty());
     }
-    EXPECT_GT(byPort["2"][1].value("mismatches").toInt(), 0);
+    // The protected chip stops at its first page, named as write-protected.
+    EXPECT_NE(byPort["2"][1].value("reason").toString().toStdString().find("書き込み禁止"),
+              std::string::npos)
+        << byPort["2"][1].value("reason").toString().toStdString();
 }
 
 TEST_F(ProgramCommand, ARunContinuesAfterTheHighestNumberAndNeverGoesBack) {

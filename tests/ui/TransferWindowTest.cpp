@@ -273,7 +273,7 @@ TEST_F(TransferWindow, EraseThenBlankCheckFromTheMenu) {
     EXPECT_EQ(panel(1).rfind("ブランクではありません", 0), 0u) << panel(1);
     {
         // Asked first: the device, the range and the question; answered yes.
-        testing::BoxAnswerer answers(QMessageBox::Yes);
+        test::BoxAnswerer answers(QMessageBox::Yes);
         erase->trigger();
         ASSERT_EQ(answers.seen().size(), 1u);
         const QString question = answers.seen()[0].text;
@@ -299,7 +299,7 @@ TEST_F(TransferWindow, EraseAnsweredNoLeavesTheChip) {
     const Bytes chip = randomBytes(256, 10);
     board->load(chip);
     const auto commandsBefore = board->stats().bytesIn;
-    testing::BoxAnswerer answers(QMessageBox::No);
+    test::BoxAnswerer answers(QMessageBox::No);
     w->findChild<QAction*>("mnuChipErase")->trigger();
     EXPECT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(board->image(), chip);
@@ -312,7 +312,7 @@ TEST_F(TransferWindow, WriteProtectedChipGetsABox) {
     start("24C02", "5.00", "24C02");
     board->setWriteProtect(true);
     state.DataBuf = randomBytes(256, 12);
-    testing::BoxAnswerer answers(QMessageBox::Ok);
+    test::BoxAnswerer answers(QMessageBox::Ok);
     w->Cmd_WRITE_all()->click();
     ASSERT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(answers.seen()[0].icon, QMessageBox::Warning);
@@ -326,7 +326,7 @@ TEST_F(TransferWindow, WriteProtectedChipGetsABox) {
 TEST_F(TransferWindow, ProbeNamesThePart) {
     start("93C66", "5.00", "24C02");
     board->load(randomBytes(512, 13));
-    testing::BoxAnswerer answers(QMessageBox::Ok);
+    test::BoxAnswerer answers(QMessageBox::Ok);
     QAction* probe = w->findChild<QAction*>("mnuChipProbe");
     ASSERT_NE(probe, nullptr);
     probe->trigger();
