@@ -22,6 +22,7 @@
 #include "HexGridModel.h"
 #include "TransferEstimate.h"
 #include "VerifyListWindow.h"
+#include "WindowPlacement.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
@@ -55,6 +56,8 @@ constexpr int kTickMs = 250;
 // The bar and its times change at most this often (seconds of the link's clock): a byte's
 // report comes every few milliseconds, and each change costs a repaint.
 constexpr double kBarUpdateSeconds = 0.05;
+// Panel 1 from the stop request to the transfer's own closing text.
+constexpr const char* kStopping = "中止中.....";
 constexpr int kBarSteps = 10000;
 
 bool settingOn(const SettingsStore& store, const char* key, bool def) {
@@ -128,6 +131,8 @@ void frmMain::buildTransferControls(QGridLayout* blockBox) {
 
     t.list = new VerifyListWindow(this);
     t.list->hide();
+    t.list->setSaveFolder(
+        [this] { return QString::fromStdString(Settings(m_settings).saveDir()); });
     connect(t.list, &VerifyListWindow::addressActivated, this, [this](int address) {
         if (m_busy || address < 0 || static_cast<std::size_t>(address) >= m_state.DataBuf.size())
             return;
@@ -269,6 +274,12 @@ void frmMain::transferBusy(bool busy) {
     t.bar->hide();
     t.bar->reset();
     t.estimate = TransferEstimate();
+    // A transfer that ended early (stopped, failed, a verify) left its percentage in panel 3;
+    // the panel goes back to the selected cell's address.
+    const std::string shown = panelText(3);
+    const int address = currentAddress();
+    if (!shown.empty() && shown.back() == '%' && address >= 0)
+        setPanel(3, "アドレス:" + std::to_string(address));
     if (t.exitPending) {
         // The transfer has come to its stop; the close goes ahead once its command has returned.
         // Should it be refused after all (a question answered Cancel), the next transfer ends
@@ -378,8 +389,15 @@ void frmMain::mnuChipBlankCheck_Click() {
 void frmMain::mnuVerifyList_Click() {
     VerifyListWindow* list = m_transfer->list;
     if (!list->isVisible()) {
+        // Beside the window, never over its buttons; the list's frame is taken to be as wide
+        // as the window's own until it has one.
         list->adjustSize();
-        list->move(frameGeometry().topRight() - QPoint(list->width() / 2, -40));
+        const QMargins frame(geometry().left() - frameGeometry().left(),
+                             geometry().top() - frameGeometry().top(),
+                             frameGeometry().right() - geometry().right(),
+                             frameGeometry().bottom() - geometry().bottom());
+        const QSize size = list->size().grownBy(frame);
+        list->move(PlaceBeside(frameGeometry(), size, AvailableArea(this)));
     }
     list->show();
     list->raise();
@@ -392,6 +410,8 @@ void frmMain::Cmd_Cancel_Click() {
     // Taken: the transfer stops at its next safe point.
     m_transfer->cmdCancel->setEnabled(false);
     m_transfer->actCancel->setEnabled(false);
+    // A page once started is finished on the bus; until the stop, the panel says it is coming.
+    setPanel(1, kStopping);
 }
 
 void frmMain::applyTransferSettings() {
@@ -427,6 +447,7 @@ void frmMain::bufferChanged() {
     if (!m_transfer) return;
     m_model->setMarkedAddresses({});
     m_transfer->list->clearResult();
+    editingBufferChanged();
 }
 
 void frmMain::showVerifyResult(bool verified) {
@@ -460,6 +481,7 @@ bool frmMain::closeDuringTransfer(bool ask) {
             return;
         }
         x.cancel = true;
+        setPanel(1, kStopping);
         x.exitPending = true;
         x.cmdCancel->setEnabled(false);
         x.actCancel->setEnabled(false);

@@ -182,8 +182,8 @@ TEST_P(BlockRoundTripOverPty, WriteOfALoadedFileThenReadGivesTheSameBufferAndGri
     loadFile(file);
     EXPECT_EQ(panel(1), "ファイルオープン完了");
     EXPECT_EQ(state().DataBuf, data);
-    // Loaded, the buffer is not on the chip yet.
-    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString() + "*");
+    // Loaded, the buffer is the file's: the caption names it, nothing is unsaved.
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString());
 
     QTest::mouseClick(w->Cmd_WRITE_all(), Qt::LeftButton);
     // Block Write verifies by default; its result follows the write's own text.

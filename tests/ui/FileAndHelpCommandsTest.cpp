@@ -172,6 +172,7 @@ TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.hex)"),
                                                  QStringLiteral("バイナリファイル (*.bin)"),
+                           QStringLiteral("Sレコードファイル (*.s19 *.s28 *.s37 *.srec *.mot)"),
                                                  QStringLiteral("全てのファイル (*.*)")}));
         EXPECT_TRUE(fd->selectedNameFilter().startsWith(QStringLiteral("Hexファイル (*.hex)")));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
@@ -280,6 +281,7 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.HEX)"),
                                                  QStringLiteral("バイナリファイル (*.bin)"),
+                           QStringLiteral("Sレコードファイル (*.s19 *.s28 *.s37 *.srec *.mot)"),
                                                  QStringLiteral("全てのファイル (*.*)")}));
         EXPECT_TRUE(fd->selectedNameFilter().startsWith(QStringLiteral("Hexファイル (*.HEX)")));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
@@ -291,8 +293,8 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
     EXPECT_EQ(state().DataBuf, data);
     EXPECT_EQ(w->gridCellText(1, 1), "0xA0");
     EXPECT_EQ(w->gridCellText(3, 1), "0xFF");
-    // Loaded, not yet on the chip: the caption marks the buffer as modified.
-    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + source.toStdString() + "*");
+    // Loaded, the buffer is the file's: the caption names it and marks nothing unsaved.
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + source.toStdString());
     EXPECT_EQ(setting("OPEN_DIR0"), file("sub").toStdString());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 

@@ -159,7 +159,7 @@ TEST_P(VerifyOnBoard, AfterChangingOneByteOfTheBufferExactlyThatCellIsMarked) {
     ASSERT_EQ(state.DataBuf[address], changed);
 
     QTest::mouseClick(w->Cmd_Verify(), Qt::LeftButton);
-    EXPECT_EQ(panel(1), "ベリファイエラー。1 バイトが一致しません (最初は 0x24)。");
+    EXPECT_EQ(panel(1), "ベリファイエラー。1 バイトが一致しません (最初は 0x000024)。");
     ASSERT_EQ(state.VerifyMismatches.size(), 1u);
     EXPECT_EQ(state.VerifyMismatches[0].address, address);
     EXPECT_EQ(state.VerifyMismatches[0].buffer, changed);
@@ -175,7 +175,7 @@ TEST_P(VerifyOnBoard, AfterChangingOneByteOfTheBufferExactlyThatCellIsMarked) {
     VerifyListWindow* list = w->verifyList();
     EXPECT_TRUE(list->isVisible());
     ASSERT_EQ(list->mismatches().size(), 1u);
-    EXPECT_EQ(list->cellText(0, 0), "0x00024");
+    EXPECT_EQ(list->cellText(0, 0), "0x000024");
     EXPECT_FALSE(w->isBusy());
     EXPECT_TRUE(w->Cmd_Verify()->isEnabled());
     EXPECT_EQ(state.DataBuf[address], changed) << "a verify never changes the buffer";
@@ -406,7 +406,7 @@ TEST_F(TransferWindow, AByteThatWillNotTakeIsMarkedAfterTheWriteOnlyWithVerifyAf
 
     w->ChkVerifyAfterWrite()->setChecked(true);
     QTest::mouseClick(w->Cmd_WRITE_all(), Qt::LeftButton);
-    EXPECT_NE(panel(1).find("ベリファイエラー。1 バイトが一致しません (最初は 0x10)。"),
+    EXPECT_NE(panel(1).find("ベリファイエラー。1 バイトが一致しません (最初は 0x000010)。"),
               std::string::npos)
         << panel(1);
     EXPECT_EQ(marked(), std::vector<int>{0x10});
@@ -558,6 +558,59 @@ TEST_F(WriteOf24C64, CancelStopsItBetweenPagesWithinAPagesTime) {
     EXPECT_FALSE(w->TransferBar()->isVisible());
     EXPECT_EQ(exits, 0);
     EXPECT_EQ(state.DataBuf, after) << "a cancelled write keeps the buffer";
+}
+
+// --- Texts that must not outlive what they describe
+
+TEST_F(WriteOf24C64, ACancelSaysItIsStoppingThenPanel3GoesBackToTheAddress) {
+    w->setGridCell(3, 5);
+    w->MSFGrid1_Click();
+    std::string whileStopping;
+    std::string percentAtCancel;
+    atFraction(0.3, [&] {
+        percentAtCancel = panel(3);
+        w->Cmd_Cancel()->click();
+        whileStopping = panel(1);
+    });
+    write();
+    EXPECT_EQ(percentAtCancel.back(), '%') << percentAtCancel;
+    EXPECT_EQ(whileStopping, "中止中.....");
+    EXPECT_EQ(panel(1).rfind("中止しました。", 0), 0u) << panel(1);
+    EXPECT_EQ(panel(3), "アドレス:36");
+}
+
+TEST_F(TransferWindow, AVerifyLeavesTheAddressInPanel3) {
+    start("24C02", "5.00", "24C02");
+    board->load(state.DataBuf);
+    w->setGridCell(2, 1);
+    w->MSFGrid1_Click();
+    QTest::mouseClick(w->Cmd_Verify(), Qt::LeftButton);
+    EXPECT_EQ(panel(1), "ベリファイ完了。一致しました。");
+    EXPECT_EQ(panel(3), "アドレス:16");
+}
+
+TEST_F(TransferWindow, Panel2FollowsAChangeOfTheComPort) {
+    start("24C02", "5.00", "24C02");
+    QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+    EXPECT_EQ(panel(2).rfind("COM1 : MOXTEL", 0), 0u) << panel(2);
+    auto choose = [&](int line) {
+        test::ModalDriver driver;
+        driver.then([line](QDialog* d) {
+            auto* list = d->findChild<QComboBox*>(QStringLiteral("Cmb_com"));
+            ASSERT_NE(list, nullptr);
+            // As a user's choice: the line, then the list's activation.
+            list->setCurrentIndex(line);
+            emit list->activated(line);
+            d->reject();
+        });
+        w->mnuToolsOptions_Click();
+        EXPECT_EQ(driver.unexpected(), 0);
+    };
+    // The same port again: the check still holds.
+    choose(0);
+    EXPECT_EQ(panel(2).rfind("COM1 : MOXTEL", 0), 0u) << panel(2);
+    choose(3);
+    EXPECT_EQ(panel(2), "COM4");
 }
 
 TEST_F(WriteOf24C64, ACancelledReadKeepsTheBufferAndTheGrid) {

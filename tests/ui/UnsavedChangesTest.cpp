@@ -107,9 +107,9 @@ protected:
         edited = state.DataBuf;
     }
 
-    // Runs the path; file dialogs it opens are answered by `driver` in the order they come.
+    // Runs the path; file dialogs it opens are answered by `driver` in the order they come. Open
+    // asks before its file dialog, so that the answer never comes after the file was chosen.
     void run(Path p, test::ModalDriver& driver, bool questionExpected, Answer a) {
-        if (p == Path::Open) driver.thenTypeFileName(m_tmp.filePath("other.bin"));
         if (questionExpected) {
             driver.then([this, a](QDialog* d) {
                 auto* box = qobject_cast<QMessageBox*>(d);
@@ -127,6 +127,8 @@ protected:
             });
             if (a == Answer::Save) driver.thenTypeFileName(m_tmp.filePath("saved.bin"));
         }
+        if (p == Path::Open && !(questionExpected && a == Answer::Cancel))
+            driver.thenTypeFileName(m_tmp.filePath("other.bin"));
         switch (p) {
             case Path::Exit:
                 w->close();
@@ -227,9 +229,9 @@ TEST_P(UnsavedChanges5x3, AskedBeforeTheBufferIsLost) {
             break;
     }
     if (c.answer != Answer::Cancel && c.path != Path::Exit) {
-        // What replaced the buffer is on the chip or blank, except a loaded file.
-        EXPECT_EQ(w->isModified(), c.path == Path::Open) << pathName(c.path);
-        EXPECT_EQ(w->windowTitle().endsWith('*'), c.path == Path::Open);
+        // What replaced the buffer is on the chip, blank, or the file it was loaded from.
+        EXPECT_FALSE(w->isModified()) << pathName(c.path);
+        EXPECT_FALSE(w->windowTitle().endsWith('*'));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -204,7 +205,10 @@ private:
 };
 
 // The connection check: reopen the port from the settings, identify the board ("MOXTEL"), set
-// FwVersion and FwIdent. ErrFlag is 1 afterwards when it failed.
-void Read_Version(Link& link, SettingsStore& settings);
+// FwVersion and FwIdent. ErrFlag is 1 afterwards when it failed. With `chipBytes`, the size of
+// the selected chip, the memo's access-size notice shows only when the chip is larger than the
+// size the notice names (a chip that fits has nothing to be told); without it, always.
+void Read_Version(Link& link, SettingsStore& settings,
+                  std::optional<std::size_t> chipBytes = std::nullopt);
 
 }  // namespace zanto

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "transfer/TransferRules.h"
+
 namespace zanto {
 
 void Bus93::checkPower(std::uint8_t maskB, std::uint8_t wantB) {
@@ -145,9 +147,7 @@ void Bus93::awaitReady(std::int32_t address) {
     m_link.ErrFlag = 1;
     m_notReady = kNotReady;
     if (address >= 0) {
-        char where[16];
-        std::snprintf(where, sizeof where, " (0x%04X)", static_cast<unsigned>(address));
-        m_notReady += where;
+        m_notReady += " (" + HexAddressText(address) + ")";
     }
     m_host.setPanel(1, m_notReady);
 }
