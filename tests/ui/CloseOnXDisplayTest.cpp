@@ -196,6 +196,25 @@ TEST_F(WriteOnXDisplay, SigtermStopsTheWriteBetweenPagesWithoutAsking) {
     EXPECT_LT(erased, kChipBytes / kPage) << "the erase ran to its end";
 }
 
+// チップ > 消去 asks first: answered no, nothing reaches the chip and the window stays usable.
+TEST_F(WriteOnXDisplay, EraseQuestionAnsweredNoLeavesTheChip) {
+    startBoard();
+    launch();
+    ASSERT_TRUE(m_x.tool("xdotool", {"windowfocus", "--sync", m_window}));
+    ASSERT_TRUE(m_x.tool("xdotool", {"key", "--delay", "150", "alt+c", "e"}));
+    QThread::msleep(600);
+    const auto box = m_x.tool("xdotool", {"getactivewindow"});
+    ASSERT_TRUE(box);
+    ASSERT_NE(box->trimmed(), m_window) << "the question did not come up";
+    ASSERT_TRUE(m_x.tool("xdotool", {"key", "--window", box->trimmed(), "alt+n"}));
+    QThread::msleep(600);
+    EXPECT_EQ(m_program.state(), QProcess::Running);
+    // The main window has the focus again and closes at once: nothing runs.
+    ASSERT_TRUE(m_x.tool("wmctrl", {"-i", "-c", m_window}));
+    ASSERT_TRUE(ends(10000)) << "the program did not end";
+    EXPECT_EQ(chipAfter(), m_before);
+}
+
 TEST_F(WriteOnXDisplay, ASilentBoardStillLetsTheProgramEnd) {
     // No board at all behind COM1 once the erase has begun: the reply time-outs end it.
     startBoard();
