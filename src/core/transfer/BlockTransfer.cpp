@@ -269,7 +269,7 @@ void BlockTransfer::write() {
     TransferSession s(m_host, m_link, r.last, bytes);
     s.setSource(&m_state.DataBuf);
     // The first unit read back: a chip that takes it without writing is write-protected.
-    writeUnits(s, 0, r.last, m_checkChip);
+    writeUnits(s, 0, r.last, m_readBackFirst);
     if (!end(s, true)) return;
     m_writeDone = ElapsedText(texts::kWriteDone, m_opStart);
     m_host.setPanel(1, m_writeDone);
@@ -392,7 +392,7 @@ bool BlockTransfer::rewrite(const std::vector<std::uint8_t>& wanted,
             // each is read back at once to find one taken without being written.
             const auto [first, last] = units[i];
             const std::int32_t count = last - first + 1;
-            if (m_checkChip)
+            if (m_readBackFirst)
                 writeCheckedUnit(s, first, count, &known);
             else
                 m_chip.writeUnitAt(first, count, s);
@@ -434,7 +434,7 @@ void BlockTransfer::erase() {
     TransferSession s(m_host, m_link, r.last, std::int64_t{r.last} + 1);
     s.setSource(&blank);
     const bool wholeChip = std::int64_t{r.last} + 1 == std::int64_t{1} << m_state.MemSize;
-    if (!(wholeChip && m_chip.eraseAll(s))) writeUnits(s, 0, r.last, m_checkChip);
+    if (!(wholeChip && m_chip.eraseAll(s))) writeUnits(s, 0, r.last, m_readBackFirst);
     if (!end(s, true)) return;
     m_lead = ElapsedText(texts::kEraseDone, m_opStart) + " ";
     m_host.setPanel(1, m_lead);

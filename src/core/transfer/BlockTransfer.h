@@ -157,8 +157,14 @@ public:
 
     // The presence look before Block Write, Erase (and, for families whose empty socket reads
     // as data, before reads); off unless the caller turns it on (setting "CheckChip").
-    void setCheckChip(bool on) { m_checkChip = on; }
+    void setCheckChip(bool on) {
+        m_checkChip = on;
+        m_readBackFirst = on;
+    }
     bool checkChip() const { return m_checkChip; }
+    // Of the chip checks, the read-back of the first unit (and of each rewritten unit) alone,
+    // to weigh its cost.
+    void setReadBackFirstUnit(bool on) { m_readBackFirst = on; }
     // The presence look of a write the caller has powered (Byte Write), when the check is on;
     // false (reported, powered off, ErrFlag 1) when no chip or a smaller one answers.
     bool presentForWrite() {
@@ -245,6 +251,7 @@ private:
     bool m_verifyFollows = false;
     int m_rewrites = 0;
     bool m_checkChip = false;
+    bool m_readBackFirst = false;
     WriteStop m_writeStop = WriteStop::None;
     std::string m_stopText;  // shown after power off
     bool m_rewriteRefused = false;
