@@ -5,7 +5,6 @@
 
 #include <QPointer>
 #include <QString>
-#include <QTranslator>
 
 #include "SerialLine.h"
 #include "ch341a/Ch341a.h"
@@ -24,7 +23,6 @@ namespace zanto {
 struct frmMain::Commands {
     Commands(frmMain& window, SettingsStore& settings, DeviceState& state, SerialLine line);
 
-    QTranslator qtTexts;  // removed from the application again when destroyed
     std::unique_ptr<Clock> clockOwner;
     std::unique_ptr<SerialPort> portOwner;
     Clock& clock;
