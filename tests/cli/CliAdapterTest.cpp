@@ -103,10 +103,11 @@ TEST_F(CliAdapterTest, FailuresAreToldInTheirOwnWords) {
         {{"ZANTO_USBSIM_FAULT=denied"}, "70-zanto-ch341a.rules"},
         {{"ZANTO_USBSIM_FAULT=busy"}, "CH341A は他のプログラムが使用中です。"},
         {{"ZANTO_USBSIM_FAULT=unplug:20"}, "CH341A との通信が切れました。"},
-        // Without the verify, whose rewrite would mend the refused page.
-        {{"ZANTO_USBSIM_FAULT=noack:40"}, "24Cxx ACK error", true},
+        // Without the verify, whose rewrite would mend the refused page; a data byte refused
+        // after its address reads as write protection (exit status 3).
+        {{"ZANTO_USBSIM_FAULT=noack:40"}, "24Cxx ACK error", true, 3},
         // An empty socket: the presence look ahead of the write finds no chip.
-        {{}, "チップが応答しません (24Cxx)。何も書き込んでいません。", false, 3},
+        {{}, "チップが応答しません (24Cxx)。何も書き込んでいません。"},
     };
     writeImage("in.bin", randomBytes(2048, 6));
     for (const Case& c : cases) {
