@@ -61,6 +61,7 @@ private:
         m_sawBusy = false;
         return busy;
     }
+    const char* familyName() const override { return "24Cxx"; }
 
     // START, the write control byte and the word address of `address`, each with its status.
     void addAddress(Ch341aStream& st, std::int32_t address);
@@ -117,6 +118,7 @@ private:
     bool checksBeforeRead() const override { return true; }
     // Waits out the last byte written; true when it was seen busy.
     bool awaitWritten() override;
+    const char* familyName() const override { return "93Cxx"; }
 
     static void addBits(Ch341aStream& st, std::uint32_t value, int bits);
     static void addReadBits(Ch341aStream& st, int bits);
