@@ -164,9 +164,9 @@ TEST_F(SrecOnTheBoard, WriteReadVerifyChecksumByExtensionAndFormat) {
     writeFile(dir / "image.bin", std::string(image.begin(), image.end()));
     BoardSimProcess board({"--chip", "24C02", "--com", "1"}, dir);
     ASSERT_TRUE(board.ok());
-    const CliRun conv = runProcess({"/bin/sh", "-c",
-                                    "srec_cat " + path("image.bin") + " -binary -o " +
-                                        path("in.s19") + " -motorola"});
+    const CliRun conv = runProcess(
+        {"/bin/sh", "-c",
+         "srec_cat " + path("image.bin") + " -binary -o " + path("in.s19") + " -motorola"});
     ASSERT_EQ(conv.status, 0) << conv.err;
     CliRun r = cli("--port 1 --device 24C02 -q write " + path("in.s19"));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -175,9 +175,9 @@ TEST_F(SrecOnTheBoard, WriteReadVerifyChecksumByExtensionAndFormat) {
     r = cli("--port 1 --device 24C02 -q read " + path("out.s28"));
     ASSERT_EQ(r.status, 0) << r.err;
     // Our own S-records of the chip: srec_cat reads them back into the image.
-    const CliRun back = runProcess({"/bin/sh", "-c",
-                                    "srec_cat " + path("out.s28") + " -motorola -o " +
-                                        path("back.bin") + " -binary"});
+    const CliRun back = runProcess(
+        {"/bin/sh", "-c",
+         "srec_cat " + path("out.s28") + " -motorola -o " + path("back.bin") + " -binary"});
     ASSERT_EQ(back.status, 0) << back.err;
     const std::string got = readFile(dir / "back.bin");
     EXPECT_EQ(std::vector<std::uint8_t>(got.begin(), got.end()), image);
