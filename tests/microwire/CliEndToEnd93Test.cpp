@@ -96,9 +96,10 @@ TEST_F(CliEndToEnd93, VerifyFindsExactlyTheBytesThatDiffer) {
 
         Run v = cli("--port 1 --device 93C66 verify " + path("img.hex"));
         EXPECT_EQ(v.status, 1) << v.err;
-        char expected[64];
-        std::snprintf(expected, sizeof expected, "0x00001 %02X %02X\n0x001A3 %02X %02X\n",
-                      image[0x001], chip[0x001], image[0x1A3], chip[0x1A3]);
+        char expected[96];
+        std::snprintf(expected, sizeof expected,
+                      "ADDRESS FILE CHIP\n0x00001 %02X %02X\n0x001A3 %02X %02X\n", image[0x001],
+                      chip[0x001], image[0x1A3], chip[0x1A3]);
         EXPECT_EQ(v.out, expected);
         EXPECT_NE(v.err.find("ベリファイエラー。2 バイトが一致しません (最初は 0x1)。"),
                   std::string::npos)
