@@ -239,18 +239,6 @@
         <translation>93Cxx ready error: the write does not complete</translation>
     </message>
     <message>
-        <source>93Cxx ready error: 書き込みが完了しません (%1)</source>
-        <translation>93Cxx ready error: the write does not complete (%1)</translation>
-    </message>
-    <message>
-        <source>通信が乱れました: 余分な応答を受信しました</source>
-        <translation>Communication disturbed: a byte came that answered no command</translation>
-    </message>
-    <message>
-        <source>通信が乱れました: 高速通信の応答が合いません (オプション → 高速通信 を切ってください)</source>
-        <translation>Communication disturbed: the fast link&apos;s replies do not fit (turn off Options → Fast link)</translation>
-    </message>
-    <message>
         <source>デバイス定義ファイルの %1 件を超える %2 行を無視しました。</source>
         <translation>%2 lines beyond the %1 entries of the device definition file were ignored.</translation>
     </message>
@@ -309,42 +297,6 @@
     <message>
         <source>書き込み終了。 (%1sec) </source>
         <translation>Write finished. (%1sec) </translation>
-    </message>
-    <message>
-        <source>CH341A が見つかりません</source>
-        <translation>No CH341A found</translation>
-    </message>
-    <message>
-        <source>ジャンパーを I2C/SPI 側にしてください</source>
-        <translation>Set the jumper to the I2C/SPI side</translation>
-    </message>
-    <message>
-        <source>CH341A は他のプログラムが使用中です。</source>
-        <translation>Another program is using the CH341A.</translation>
-    </message>
-    <message>
-        <source>CH341A との通信が切れました。</source>
-        <translation>The connection to the CH341A was lost.</translation>
-    </message>
-    <message>
-        <source>CH341A が応答しません。</source>
-        <translation>The CH341A does not answer.</translation>
-    </message>
-    <message>
-        <source>CH341A の USB 通信でエラーが起きました。</source>
-        <translation>USB error while talking to the CH341A.</translation>
-    </message>
-    <message>
-        <source>CH341A の USB 通信でエラーが起きました。 (%1)</source>
-        <translation>USB error while talking to the CH341A. (%1)</translation>
-    </message>
-    <message>
-        <source>%1 : 未接続</source>
-        <translation>%1 : not connected</translation>
-    </message>
-    <message>
-        <source>CH341A (%1) を開く権限がありません。udev 規則 70-zanto-ch341a.rules を /etc/udev/rules.d に置き（パッケージでは /usr/lib/udev/rules.d に入ります）、sudo udevadm control --reload-rules の後でアダプターを差し直してください。</source>
-        <translation>No permission to open the CH341A (%1). Put the udev rule 70-zanto-ch341a.rules in /etc/udev/rules.d (the package installs it in /usr/lib/udev/rules.d), run sudo udevadm control --reload-rules, then plug the adapter in again.</translation>
     </message>
     <message>
         <source>I2C・128バイト・8バイトページ</source>
@@ -423,6 +375,18 @@
         <translation>Done.</translation>
     </message>
     <message>
+        <source>ファイルに有効な S レコードのデータレコードがありません: %1</source>
+        <translation>The file has no valid S-record data record: %1</translation>
+    </message>
+    <message>
+        <source>93Cxx ready error: 書き込みが完了しません (%1)</source>
+        <translation>93Cxx ready error: the write does not complete (%1)</translation>
+    </message>
+    <message>
+        <source>中止中.....</source>
+        <translation>Stopping.....</translation>
+    </message>
+    <message>
         <source>消去終了。 (%1sec) </source>
         <translation>Erase finished. (%1sec) </translation>
     </message>
@@ -459,8 +423,80 @@
         <translation> (%1 bytes written again, stopped at %2: write-protected)</translation>
     </message>
     <message>
-        <source>ファイルに有効な S レコードのデータレコードがありません: %1</source>
-        <translation>The file has no valid S-record data record: %1</translation>
+        <source>チップを調べています.....</source>
+        <translation>Probing the chip.....</translation>
+    </message>
+    <message>
+        <source>チップが見つかりません。</source>
+        <translation>No chip found.</translation>
+    </message>
+    <message>
+        <source>ソケットのチップは %1 です。</source>
+        <translation>The chip in the socket is a %1.</translation>
+    </message>
+    <message>
+        <source>ソケットのチップは %1 のどれかです。</source>
+        <translation>The chip in the socket is one of %1.</translation>
+    </message>
+    <message>
+        <source>読み出したデータがすべて %1 のため、容量とアドレス形式を区別できません。</source>
+        <translation>Every bit read was the same (%1), so size and addressing cannot be told apart.</translation>
+    </message>
+    <message>
+        <source>小さい品種と、その内容を繰り返して持つ大きい品種とは、書き込まずには区別できません。</source>
+        <translation>Without writing, a smaller part cannot be told from a larger one holding its contents repeated.</translation>
+    </message>
+    <message>
+        <source>チップが応答しましたが、デバイス定義のどの品種とも合いません (%1)。</source>
+        <translation>A chip answered but fits no device of the device definition file (%1).</translation>
+    </message>
+    <message>
+        <source></source>
+        <translation>Erase finished. (%1sec) </translation>
+    </message>
+    <message>
+        <source>通信が乱れました: 余分な応答を受信しました</source>
+        <translation>Communication disturbed: a byte came that answered no command</translation>
+    </message>
+    <message>
+        <source>通信が乱れました: 高速通信の応答が合いません (オプション → 高速通信 を切ってください)</source>
+        <translation>Communication disturbed: the fast link&apos;s replies do not fit (turn off Options → Fast link)</translation>
+    </message>
+    <message>
+        <source>CH341A が見つかりません</source>
+        <translation>No CH341A found</translation>
+    </message>
+    <message>
+        <source>ジャンパーを I2C/SPI 側にしてください</source>
+        <translation>Set the jumper to the I2C/SPI side</translation>
+    </message>
+    <message>
+        <source>CH341A は他のプログラムが使用中です。</source>
+        <translation>Another program is using the CH341A.</translation>
+    </message>
+    <message>
+        <source>CH341A との通信が切れました。</source>
+        <translation>The connection to the CH341A was lost.</translation>
+    </message>
+    <message>
+        <source>CH341A が応答しません。</source>
+        <translation>The CH341A does not answer.</translation>
+    </message>
+    <message>
+        <source>CH341A の USB 通信でエラーが起きました。</source>
+        <translation>USB error while talking to the CH341A.</translation>
+    </message>
+    <message>
+        <source>CH341A の USB 通信でエラーが起きました。 (%1)</source>
+        <translation>USB error while talking to the CH341A. (%1)</translation>
+    </message>
+    <message>
+        <source>%1 : 未接続</source>
+        <translation>%1 : not connected</translation>
+    </message>
+    <message>
+        <source>CH341A (%1) を開く権限がありません。udev 規則 70-zanto-ch341a.rules を /etc/udev/rules.d に置き（パッケージでは /usr/lib/udev/rules.d に入ります）、sudo udevadm control --reload-rules の後でアダプターを差し直してください。</source>
+        <translation>No permission to open the CH341A (%1). Put the udev rule 70-zanto-ch341a.rules in /etc/udev/rules.d (the package installs it in /usr/lib/udev/rules.d), run sudo udevadm control --reload-rules, then plug the adapter in again.</translation>
     </message>
 </context>
 <context>

@@ -9,7 +9,7 @@
 
 #include "app/DeviceFile.h"
 #include "buffer/DeviceState.h"
-#include "cli/AdapterAccess.h"
+#include "cli/ChipStack.h"
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
 #include "cli/DeviceLookup.h"
@@ -52,17 +52,11 @@ struct Prepared {
     std::string device;
 };
 
-// Everything one chip command on one port needs, built in the order the parts depend on each
-// other.
-struct ChipSession {
+// Everything one chip command on one port needs, and its result.
+struct ChipSession : ChipStack {
     ChipSession(const CliOptions& opts, const PortContext& ctx, const Prepared& prepared,
                 PortResult& result)
-        : state(prepared.state), setup(opts), r(result) {
-        if (opts.fast) link.setFastMode(true);
-        host.setPrefix(ctx.prefix);
-        host.setPortPath(setup.path());
-        host.setQuiet(opts.quiet);
-        if (ctx.several) host.setTerminal(false);  // one line per port cannot be redrawn
+        : ChipStack(opts, ctx, prepared.state), r(result) {
         r.device = prepared.device;
     }
 
@@ -74,6 +68,7 @@ struct ChipSession {
         // A signal that came after the transfer's last safe point still ends the run as stopped
         // (a read then saves nothing).
         if (commands.cancelled() || interruptRequested()) status = 130;
+        else if (status != 0 && commands.writeProtected()) status = 3;
         if (status != 0) {
             host.showHeldLines();
             if (!setup.port().isOpen() && !setup.port().errorText().empty())
@@ -102,21 +97,7 @@ struct ChipSession {
         }
     }
 
-    DeviceState state;
-    PortSetup setup;
     PortResult& r;
-    TerminalHost host{state, setup.settings()};
-    SteadyClock clock;
-    Link link{setup.port(), clock, host};
-    Access24 i2c{link, state, host, setup.settings()};
-    Access93 microwire{link, state, host, setup.settings()};
-    // A USB adapter in place of the board when --port names one.
-    std::unique_ptr<AdapterAccess> usb =
-        setup.adapter().empty() ? nullptr
-                                : std::make_unique<AdapterAccess>(setup.adapter(), link, state,
-                                                                  host, setup.settings());
-    ChipCommands commands{link, state, host, usb ? &usb->i2c : static_cast<ChipAccess*>(&i2c),
-                          usb ? &usb->microwire : static_cast<ChipAccess*>(&microwire)};
 };
 
 long parseNumber(const std::string& text, const char* what) {

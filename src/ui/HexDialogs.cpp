@@ -35,6 +35,15 @@ void UseNameFilters(QFileDialog& dialog, const QString& pairs) {
     dialog.setNameFilters(QtNameFilters(pairs));
 }
 
+void StartDialogIn(QFileDialog& dialog, const QString& folder) {
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        dialog.setDirectory(folder);
+        return;
+    }
+    // Installed, the current folder is the program's own system folder, where a user cannot save.
+    if (!QFileInfo(QDir::currentPath()).isWritable()) dialog.setDirectory(QDir::homePath());
+}
+
 QString FolderOf(const QString& path) {
     return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
 }
@@ -61,15 +70,6 @@ QString defaultSuffix(ImageFormat format) {
             break;
     }
     return QString::fromUtf8(kHexDefaultExt);
-}
-
-void startIn(QFileDialog& dialog, const QString& folder) {
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-        dialog.setDirectory(folder);
-        return;
-    }
-    // Installed, the current folder is the program's own system folder, where a user cannot save.
-    if (!QFileInfo(QDir::currentPath()).isWritable()) dialog.setDirectory(QDir::homePath());
 }
 
 // The HEX filters with the binary one after the HEX entry; the default suffix follows the
@@ -134,7 +134,7 @@ QString RunHexOpenDialog(QWidget* parent, const QString& folder, ImageFormat* fo
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     setImageFilters(dialog, kHexOpenFilter);
-    startIn(dialog, folder);
+    StartDialogIn(dialog, folder);
     dialog.selectFile(QString::fromUtf8(kHexOpenPreset));
     return chosen(dialog, format);
 }
@@ -148,7 +148,7 @@ QString RunHexSaveDialog(QWidget* parent, const QString& folder, const QString& 
     // The command asks its own overwrite question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     setImageFilters(dialog, kHexSaveFilter);
-    startIn(dialog, folder);
+    StartDialogIn(dialog, folder);
     const ImageFormat last = FormatForPath(lastFile.toStdString());
     if (last != ImageFormat::Hex) {
         dialog.selectNameFilter(last == ImageFormat::Bin ? BinNameFilter() : SrecNameFilter());

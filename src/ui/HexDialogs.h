@@ -18,6 +18,10 @@ QStringList QtNameFilters(const QString& pairs);
 // Gives `dialog` the filters of `pairs`, shown by their names and patterns as written.
 void UseNameFilters(QFileDialog& dialog, const QString& pairs);
 
+// A file dialog starts in `folder` when it exists; otherwise in the home folder when the current
+// folder cannot be written (the program's folder of an installed tree), else where it is.
+void StartDialogIn(QFileDialog& dialog, const QString& folder);
+
 // The folder of a chosen file, without a trailing separator (the root stays "/").
 QString FolderOf(const QString& path);
 

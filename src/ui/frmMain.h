@@ -367,9 +367,9 @@ private:
     void transferBusy(bool busy);
     // Closing while a transfer runs: true when the close may go ahead now.
     bool closeDuringTransfer(bool ask);
-    // After a chip command: the grid's marks from VerifyMismatches, and the list when the
-    // command verified (opened when something differs and `openList`).
-    void showVerifyResult(bool verifyRan, bool openList);
+    // After a chip command: the grid's marks from VerifyMismatches, and when the command
+    // `verified` the list too (opened when something differs).
+    void showVerifyResult(bool verified);
 
     DeviceState& m_state;
     SettingsStore& m_settings;

@@ -37,10 +37,10 @@
 namespace zanto {
 namespace {
 
-using testing::byteCell;
-using testing::Bytes;
-using testing::hexText;
-using testing::randomBytes;
+using test::byteCell;
+using test::Bytes;
+using test::hexText;
+using test::randomBytes;
 
 // The board behind COM `boardPort` only: any other port number has no device behind it, as on
 // a machine with one adapter plugged in.
@@ -89,8 +89,8 @@ private:
 class WindowCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::cmdTestApp();
-        testing::clearPendingQuit();
+        test::cmdTestApp();
+        test::clearPendingQuit();
         ASSERT_TRUE(m_tmp.isValid());
     }
 
@@ -112,35 +112,35 @@ protected:
         w->setCaption("");
         w->LoadDeviceTable(LoadDeviceFile(ZANTO_BIN_DIR "/zanto.ini"), nullptr);
         w->show();
-        testing::selectWholeChip(*w, device);
+        test::selectWholeChip(*w, device);
     }
 
     std::string panel(int n) const { return w->panelText(n); }
 
     QString writeHexFile(const QString& name, const Bytes& data) {
-        return testing::writeHexFile(m_tmp, name, data);
+        return test::writeHexFile(m_tmp, name, data);
     }
 
     // Runs `command`, which finds the buffer modified, with "discard" as the answer to its
     // question.
     void discarding(const std::function<void()>& command) {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.thenAnswer(QMessageBox::Discard);
         command();
         EXPECT_EQ(driver.pending(), 0u) << "no question about the modified buffer";
         EXPECT_EQ(driver.unexpected(), 0);
     }
 
-    void loadFile(const QString& path) { testing::openFile(*w, path); }
+    void loadFile(const QString& path) { test::openFile(*w, path); }
 
     // Runs `command` on a buffer that holds a file just loaded: nothing to lose, nothing asked.
     void unasked(const std::function<void()>& command) {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         command();
         EXPECT_EQ(driver.unexpected(), 0) << "a question although the buffer is the file's";
     }
 
-    void expectGridShows(const Bytes& data) { testing::expectGridShows(*w, data); }
+    void expectGridShows(const Bytes& data) { test::expectGridShows(*w, data); }
 
     void expectIdleAfterCommand() {
         EXPECT_FALSE(w->isBusy());
@@ -395,7 +395,7 @@ TEST_F(WindowCommands, TransferLocksTheWindowAndASecondClickDoesNothing) {
 TEST_F(WindowCommands, ComWindowStoresAPortThatCannotBeOpened) {
     settings.values[{"Ports", "COM6"}] = m_tmp.filePath("no-such-tty").toStdString();
     start("24C02", "5.00", "24C02");
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     driver.then([](QDialog* d) {
         auto* com = qobject_cast<frmCom*>(d);
         ASSERT_NE(com, nullptr);

@@ -32,7 +32,7 @@ using Bytes = std::vector<std::uint8_t>;
 class EditHistoryWindow : public ::testing::Test {
 protected:
     EditHistoryWindow() {
-        testing::clearPendingQuit();
+        test::clearPendingQuit();
         for (std::size_t i = 0; i < s.DataBuf.size(); ++i)
             s.DataBuf[i] = static_cast<std::uint8_t>(i);
         w.GridFill();
@@ -61,7 +61,7 @@ protected:
 // the grid and the unsaved mark each time) and Ctrl+Y / Ctrl+Shift+Z forward again.
 TEST_F(EditHistoryWindow, UndoAndRedoWalkBackAndForthThroughMixedEdits) {
     const Bytes fileImage = randomBytes(128, 40);
-    const QString loaded = testing::writeHexFile(m_tmp, "image.hex", fileImage);
+    const QString loaded = test::writeHexFile(m_tmp, "image.hex", fileImage);
     struct Step {
         const char* what;
         std::function<void()> run;
@@ -98,7 +98,7 @@ TEST_F(EditHistoryWindow, UndoAndRedoWalkBackAndForthThroughMixedEdits) {
          }},
         {"a file opened (the question answered Discard)",
          [&] {
-             testing::ModalDriver driver;
+             test::ModalDriver driver;
              driver.thenAnswer(QMessageBox::Discard);
              driver.thenTypeFileName(loaded);
              QTest::mouseClick(w.Cmd_Open(), Qt::LeftButton);
@@ -111,7 +111,7 @@ TEST_F(EditHistoryWindow, UndoAndRedoWalkBackAndForthThroughMixedEdits) {
          }},
         {"Clear buffer (the question answered Discard)",
          [&] {
-             testing::ModalDriver driver;
+             test::ModalDriver driver;
              driver.thenAnswer(QMessageBox::Discard);
              w.mnuBufferClear_Click();
              ASSERT_EQ(driver.pending(), 0u);
@@ -141,7 +141,7 @@ TEST_F(EditHistoryWindow, UndoAndRedoWalkBackAndForthThroughMixedEdits) {
 
     auto expectState = [&](std::size_t k) {
         ASSERT_EQ(s.DataBuf, states[k]) << "state " << k;
-        testing::expectGridShows(w, states[k]);
+        test::expectGridShows(w, states[k]);
         EXPECT_EQ(w.isModified(), modified[k]) << "state " << k;
         EXPECT_EQ(w.windowTitle().endsWith('*'), modified[k]) << "state " << k;
     };
@@ -175,7 +175,7 @@ TEST_F(EditHistoryWindow, UndoBackToTheSavedStateClearsTheMark) {
     rig.clickCell(1, 1);
     QTest::keyClicks(w.Text_modify_hex(), "55");
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.thenTypeFileName(file("saved.hex"));
         w.mnuFileSaveAs_Click();
         ASSERT_EQ(driver.pending(), 0u);
@@ -200,7 +200,7 @@ TEST_F(EditHistoryWindow, ADeviceChangeEndsTheHistory) {
     QTest::keyClicks(w.Text_modify_hex(), "55");
     ASSERT_TRUE(w.history().canUndo());
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.thenAnswer(QMessageBox::Discard);
         w.Combo_device()->setCurrentIndex(1);
         emit w.Combo_device()->activated(1);
@@ -222,7 +222,7 @@ TEST_F(EditHistoryWindow, GoToThenTypeEditsTheTarget) {
         if (fromGrid) w.MSFGrid1()->setFocus();
         QWidget* before = QApplication::focusWidget();
         ASSERT_EQ(before, fromGrid ? static_cast<QWidget*>(w.MSFGrid1()) : w.Text_modify_hex());
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.then([&](QDialog* d) {
             qobject_cast<QInputDialog*>(d)->setTextValue(fromGrid ? "0x20" : "0x40");
             d->accept();
@@ -241,11 +241,11 @@ TEST_F(EditHistoryWindow, GoToThenTypeEditsTheTarget) {
 }
 
 TEST_F(EditHistoryWindow, OpenThenExitAsksNothing) {
-    const QString path = testing::writeHexFile(m_tmp, "image.hex", randomBytes(128, 3));
-    testing::openFile(w, path);
+    const QString path = test::writeHexFile(m_tmp, "image.hex", randomBytes(128, 3));
+    test::openFile(w, path);
     EXPECT_FALSE(w.isModified());
     EXPECT_FALSE(w.windowTitle().endsWith('*'));
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     w.close();
     EXPECT_EQ(driver.unexpected(), 0) << "a question on exit after a load";
     EXPECT_FALSE(w.isVisible());
@@ -304,7 +304,7 @@ TEST_F(EditHistoryWindow, FindHexWithWildcardsTextAndWrap) {
 
 TEST_F(EditHistoryWindow, FillTheSelectionWithAPattern) {
     w.selectAddresses(0x20, 0x2E);
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     driver.then([](QDialog* d) {
         auto* fill = qobject_cast<FillDialog*>(d);
         ASSERT_NE(fill, nullptr);
@@ -351,12 +351,12 @@ TEST_F(EditHistoryWindow, CompareWithAFileListsMarksMovesAndCopies) {
     for (int a = 0x30; a <= 0x33; ++a)
         other[static_cast<std::size_t>(a)] = 0;
     other[0x7F] = 0x01;
-    const QString path = testing::writeHexFile(m_tmp, "other.hex", other);
+    const QString path = test::writeHexFile(m_tmp, "other.hex", other);
     w.mnuFileCompare_Click();
     CompareWindow* c = w.compareWindow();
     ASSERT_TRUE(c->isVisible());
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.thenTypeFileName(path);
         QTest::mouseClick(c->CmdCompareFile(), Qt::LeftButton);
         ASSERT_EQ(driver.pending(), 0u);

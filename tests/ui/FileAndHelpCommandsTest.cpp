@@ -68,7 +68,7 @@ void writeText(const QString& path, const std::string& text) {
     f.write(text.data(), static_cast<qint64>(text.size()));
 }
 
-class FileCommands : public testing::StartedAppTest {
+class FileCommands : public test::StartedAppTest {
 protected:
     void SetUp() override {
         startApp({"files/sub"});
@@ -89,11 +89,11 @@ protected:
 
     // Types `text` into the next file dialog's name box and accepts it; `look` sees the dialog
     // as it was offered.
-    static void type(testing::ModalDriver& driver, const QString& text,
+    static void type(test::ModalDriver& driver, const QString& text,
                      std::function<void(QFileDialog*)> look = {}) {
         driver.thenTypeFileName(text, std::move(look));
     }
-    static void cancelDialog(testing::ModalDriver& driver) {
+    static void cancelDialog(test::ModalDriver& driver) {
         driver.then([](QDialog* d) { d->reject(); });
     }
 
@@ -145,7 +145,7 @@ TEST_F(FileCommands, AllFilesListsAlsoFilesWithoutAnExtension) {
     m_settings->save("Settings", "OPEN_DIR0", file("").toStdString());
     m_settings->save("Settings", "SAVE_DIR", file("").toStdString());
     for (const bool saving : {false, true}) {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         QStringList all, hex;
         driver.then([&](QDialog* d) {
             auto* fd = qobject_cast<QFileDialog*>(d);
@@ -164,7 +164,7 @@ TEST_F(FileCommands, AllFilesListsAlsoFilesWithoutAnExtension) {
 }
 
 TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     bool offered = false;
     type(driver, file("sub/dump"), [&](QFileDialog* fd) {
         offered = true;
@@ -194,7 +194,7 @@ TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
     EXPECT_EQ(driver.unexpected(), 0);
 
     // The next save starts there, with the file just saved in the name box.
-    testing::ModalDriver again;
+    test::ModalDriver again;
     QStringList preset;
     QString folder;
     again.then([&](QDialog* d) {
@@ -213,7 +213,7 @@ TEST_F(FileCommands, OverwriteQuestionRefusedLeavesTheFileAlone) {
     const QString target = file("old.hex");
     writeText(target, "keep me\r\n");
     const QString captionBefore = w->windowTitle();
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     type(driver, target);
     driver.then([](QDialog* d) {
         if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
@@ -237,7 +237,7 @@ TEST_F(FileCommands, OverwriteQuestionRefusedLeavesTheFileAlone) {
 TEST_F(FileCommands, OverwriteQuestionAcceptedReplacesTheWholeFile) {
     const QString target = file("old.hex");
     writeText(target, std::string(20000, 'x'));  // longer than the new file
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     type(driver, target);
     driver.thenAnswer(QMessageBox::Ok);
     save();
@@ -248,7 +248,7 @@ TEST_F(FileCommands, OverwriteQuestionAcceptedReplacesTheWholeFile) {
 
 TEST_F(FileCommands, CancelledSaveWritesNothing) {
     const QString captionBefore = w->windowTitle();
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     cancelDialog(driver);
     save();
     EXPECT_EQ(panel1(), "ファイル保存をキャンセルしました。");
@@ -259,7 +259,7 @@ TEST_F(FileCommands, CancelledSaveWritesNothing) {
 
 TEST_F(FileCommands, FailedSaveIsReportedAndNotShownAsTheWindowsFile) {
     const QString captionBefore = w->windowTitle();
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     // A folder nobody may create files in, not even the superuser.
     type(driver, "/proc/zanto-test.HEX");
     save();
@@ -276,7 +276,7 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
     std::string text = expectedHex(data);
     writeText(source, text.substr(0, text.find(":10002000")) + ":00000001FF\r\n");
 
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     type(driver, source, [](QFileDialog* fd) {
         EXPECT_EQ(fd->objectName(), kHexOpenDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptOpen);
@@ -300,7 +300,7 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
     EXPECT_EQ(setting("OPEN_DIR0"), file("sub").toStdString());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
-    testing::ModalDriver next;
+    test::ModalDriver next;
     QString openFolder;
     next.then([&](QDialog* d) {
         openFolder = qobject_cast<QFileDialog*>(d)->directory().absolutePath();
@@ -309,7 +309,7 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
     open();
     EXPECT_EQ(openFolder, file("sub"));
 
-    testing::ModalDriver saving;
+    test::ModalDriver saving;
     QStringList preset;
     saving.then([&](QDialog* d) {
         preset = qobject_cast<QFileDialog*>(d)->selectedFiles();
@@ -323,7 +323,7 @@ TEST_F(FileCommands, CancelledOrUnreadableLoadChangesNothing) {
     const Bytes before = state().DataBuf;
     const QString captionBefore = w->windowTitle();
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         cancelDialog(driver);
         open();
     }
@@ -339,7 +339,7 @@ TEST_F(FileCommands, ReadErrorAfterTheOpenNamesItsReasonOnce) {
     const QString source = file("mem.hex");
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), source));
     const Bytes before = state().DataBuf;
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     type(driver, source);
     open();
     const std::string text = panel1();
@@ -356,7 +356,7 @@ TEST_F(FileCommands, LoadReportsDataBeyondTheDevice) {
     const QString source = file("big.hex");
     Bytes big(512, 0x11);
     writeText(source, expectedHex(big));
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     type(driver, source);
     open();
     EXPECT_EQ(panel1().rfind("ファイルオープン完了", 0), 0u) << panel1();
@@ -381,7 +381,7 @@ TEST_F(FileCommands, LoadWarningsAlsoComeInABox) {
         writeText(file("load.hex"), c.text);
         // The buffer of the case before counts as saved: no question before this load.
         w->setModified(false);
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         type(driver, file("load.hex"));
         driver.thenAnswer(QMessageBox::Ok);
         open();
@@ -406,7 +406,7 @@ TEST_F(FileCommands, PipeIsRefusedAtOnceOnLoadAndSave) {
     const Bytes before = state().DataBuf;
     const QString captionBefore = w->windowTitle();
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         type(driver, pipe);
         open();
     }
@@ -415,7 +415,7 @@ TEST_F(FileCommands, PipeIsRefusedAtOnceOnLoadAndSave) {
     EXPECT_EQ(state().DataBuf, before);
     EXPECT_EQ(w->windowTitle(), captionBefore);
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         type(driver, pipe);
         driver.thenAnswer(QMessageBox::Ok);  // it exists: the overwrite question comes first
         save();
@@ -434,7 +434,7 @@ TEST_F(FileCommands, FileWithoutHexRecordsKeepsBufferCaptionAndChecksum) {
     const Bytes before = state().DataBuf;
     const QString captionBefore = w->windowTitle();
     const QString sumBefore = w->LblCheckSUM()->text();
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     type(driver, notes);
     open();
     EXPECT_EQ(panel1(),
@@ -448,7 +448,7 @@ TEST_F(FileCommands, FileWithoutHexRecordsKeepsBufferCaptionAndChecksum) {
 // --- Help
 
 TEST_F(FileCommands, HelpShowsTheManualAtItsContents) {
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     w->mnuHelpContents_Click();
     EXPECT_TRUE(driver.seen().empty());
     auto* help = w->findChild<HelpWindow*>();
@@ -477,7 +477,7 @@ TEST_F(FileCommands, HelpShowsTheManualAtItsContents) {
 
 TEST_F(FileCommands, HelpWithoutAFileNameSaysSo) {
     m_settings->save("Settings", kHelpFileKey, "");
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     driver.thenAnswer(QMessageBox::Ok);
     w->mnuHelpContents_Click();
     ASSERT_EQ(driver.seen().size(), 1u);
@@ -491,7 +491,7 @@ TEST_F(FileCommands, HelpWithoutAFileNameSaysSo) {
 
 TEST_F(FileCommands, HelpFileThatCannotBeReadIsReportedWithoutATitle) {
     m_settings->save("Settings", kHelpFileKey, "no-such-manual.html");
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     driver.thenAnswer(QMessageBox::Ok);
     w->mnuHelpContents_Click();
     ASSERT_EQ(driver.seen().size(), 1u);

@@ -39,9 +39,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-using testing::byteCell;
-using testing::fileBytes;
-using testing::randomBytes;
+using test::byteCell;
+using test::fileBytes;
+using test::randomBytes;
 
 void writeBytes(const QString& path, const Bytes& data) {
     QFile f(path);
@@ -49,7 +49,7 @@ void writeBytes(const QString& path, const Bytes& data) {
     f.write(reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size()));
 }
 
-class ImageFiles : public testing::StartedAppTest {
+class ImageFiles : public test::StartedAppTest {
 protected:
     void SetUp() override {
         startApp({"files"});
@@ -78,8 +78,8 @@ protected:
 
     // In the next file dialog: choose the filter that starts with `filterStart` as a user does
     // (empty: leave it), type `name` and accept. `look` sees the dialog after the filter choice.
-    static void choose(testing::ModalDriver& driver, const QString& filterStart,
-                       const QString& name, std::function<void(QFileDialog*)> look = {}) {
+    static void choose(test::ModalDriver& driver, const QString& filterStart, const QString& name,
+                       std::function<void(QFileDialog*)> look = {}) {
         driver.then([filterStart, name, look](QDialog* d) {
             auto* fd = qobject_cast<QFileDialog*>(d);
             ASSERT_NE(fd, nullptr) << "expected a file dialog";
@@ -106,7 +106,7 @@ protected:
     }
     void save(const QString& filterStart, const QString& name,
               std::function<void(QFileDialog*)> look = {}) {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         choose(driver, filterStart, name, std::move(look));
         QTest::mouseClick(w->Cmd_SaveAs(), Qt::LeftButton);
         EXPECT_EQ(driver.pending(), 0u);
@@ -118,7 +118,7 @@ protected:
     }
     // `discard`: the buffer is modified, and its question is answered so.
     void open(const QString& filterStart, const QString& name, bool discard = false) {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         choose(driver, filterStart, name);
         if (discard) driver.thenAnswer(QMessageBox::Discard);
         QTest::mouseClick(w->Cmd_Open(), Qt::LeftButton);
@@ -170,7 +170,7 @@ TEST_F(ImageFiles, LargerBinaryStoresWhatFitsAndReportsTheRest) {
     const Bytes data = randomBytes(300, 5);
     writeBytes(file("big.bin"), data);
     // Left-out data is also shown in a box, as for an Intel HEX file.
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     choose(driver, kBinary, file("big.bin"));
     QString warning;
     driver.then([&](QDialog* d) {
@@ -265,7 +265,7 @@ TEST_F(ImageFiles, SrecordFilterAndNames) {
     open(kAll, file("t.S19"));
     EXPECT_EQ(state().DataBuf, data);
 
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     QString filter, suffix;
     driver.then([&](QDialog* d) {
         auto* fd = qobject_cast<QFileDialog*>(d);
@@ -283,7 +283,7 @@ TEST_F(ImageFiles, SaveAfterABinaryFileOffersTheBinaryFilter) {
     writeBytes(file("last.bin"), data);
     open(QString(), file("last.bin"));
     ASSERT_EQ(state().DataBuf, data);
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     QString filter, suffix;
     QStringList preset;
     driver.then([&](QDialog* d) {
@@ -459,7 +459,7 @@ TEST_F(ImageFiles, ADroppedImageOpensAsOpenDoes) {
     w->MSFGrid1_Click();
     w->Text_modify_dec()->setText("7");  // an edit
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.thenAnswer(QMessageBox::Discard);
         EXPECT_TRUE(dropOn(w, {QUrl::fromLocalFile(file("dropped.hex"))}).dropped);
         EXPECT_EQ(driver.seen().size(), 1u) << "the buffer was modified";
@@ -488,7 +488,7 @@ TEST_F(ImageFiles, DropTypeSaveAndBeAskedOnExit) {
     EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("first.bin*")));
 
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         choose(driver, QString(), file("first.bin"));
         driver.thenAnswer(QMessageBox::Ok);  // it exists: overwrite
         QTest::keyClick(w->MSFGrid1(), Qt::Key_S, Qt::ControlModifier);
@@ -504,7 +504,7 @@ TEST_F(ImageFiles, DropTypeSaveAndBeAskedOnExit) {
                         Qt::NoModifier);
     QTest::sendKeyEvent(QTest::KeyAction::Click, w->MSFGrid1(), Qt::Key_unknown, "0",
                         Qt::NoModifier);
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     driver.thenAnswer(QMessageBox::Cancel);
     w->close();
     EXPECT_EQ(driver.pending(), 0u) << "no question before the edited buffer was lost";
