@@ -452,7 +452,7 @@
     </message>
     <message>
         <source></source>
-        <translation>Erase finished. (%1sec) </translation>
+        <translation></translation>
     </message>
     <message>
         <source>通信が乱れました: 余分な応答を受信しました</source>
@@ -518,7 +518,7 @@
     </message>
     <message>
         <source></source>
-        <translation>Insert the next chip and press Enter</translation>
+        <translation></translation>
     </message>
 </context>
 <context>
