@@ -186,6 +186,18 @@ TEST_F(SrecOnTheBoard, WriteReadVerifyChecksumByExtensionAndFormat) {
     EXPECT_EQ(readFile(dir / "out.img"), readFile(dir / "out.s28"));
     EXPECT_EQ(cli("diff " + path("in.s19") + " " + path("out.s28")).status, 0);
     EXPECT_EQ(cli("--format srec diff " + path("out.img") + " " + path("out.s28")).status, 0);
+    // A file with no data record, and one with a broken record, change nothing on the chip.
+    writeFile(dir / "empty.s19", "S0030000FC\r\nS9030000FC\r\n");
+    std::string broken = srecRecord('1', 0, 2, std::vector<std::uint8_t>(16, 0));
+    broken[broken.size() - 1] ^= 1;
+    writeFile(dir / "broken.s19", broken + "\r\n");
+    for (const char* name : {"empty.s19", "broken.s19"}) {
+        SCOPED_TRACE(name);
+        r = cli("--port 1 --device 24C02 -q write " + path(name));
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(cli("--port 1 --device 24C02 -q verify " + path("in.s19")).status, 0)
+            << "the chip still holds the image";
+    }
     const CliRun sumSrec = cli("--device 24C02 -q checksum " + path("out.s28"));
     const CliRun sumBin = cli("--device 24C02 -q checksum " + path("image.bin"));
     EXPECT_EQ(sumSrec.status, 0) << sumSrec.err;
