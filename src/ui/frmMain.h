@@ -308,8 +308,8 @@ private:
     void syncHistoryActions();
     void createFindAndCompare(QMenu* edit);
     // Applies an undo or a redo, `span` being what it changed.
-    void historyApplied(std::optional<std::pair<std::size_t, std::size_t>> span, const QString& done,
-                        const std::string& label);
+    void historyApplied(std::optional<std::pair<std::size_t, std::size_t>> span,
+                        const QString& done, const std::string& label);
     // The load of Open once the question was asked and the file chosen.
     bool loadImageFile(const QString& path, ImageFormat format);
     void rememberRecentFile(const QString& path);

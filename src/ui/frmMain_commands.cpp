@@ -88,8 +88,8 @@ void frmMain::Cmd_READ_all_Click() {
 void frmMain::Cmd_READ_single_Click() {
     if (m_busy || !m_hasDevice) return;
     const int address = currentAddress();
-    const std::uint8_t before[] = {
-        address >= 0 ? m_state.DataBuf[static_cast<std::size_t>(address)] : std::uint8_t{0}};
+    const std::uint8_t before[] = {address >= 0 ? m_state.DataBuf[static_cast<std::size_t>(address)]
+                                                : std::uint8_t{0}};
     m_commands->chip.byteRead();
     if (m_commands->link.ErrFlag != 0) return;
     if (address >= 0) recordEdit(static_cast<std::size_t>(address), before, tr("Byte Read"));

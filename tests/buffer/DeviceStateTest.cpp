@@ -29,6 +29,17 @@ TEST(DeviceState, FreshBufferChecksums) {
     }
 }
 
+// Images larger than any chip (zanto-cli diff loads up to 16 MiB) sum past what an int holds:
+// the digits stay the sum's low 16 bits, and nothing overflows.
+TEST(DeviceState, ChecksumOfAnImageLargerThanAnyChip) {
+    DeviceState s;
+    s.MemSize = 24;
+    s.resetBuffer();
+    s.DataBuf[5] = 0xFE;  // 16 MiB of 0xFF less one: 0xFF000000 - 1
+    EXPECT_EQ(s.CheckSumText(), "CheckSum:FFFF");
+    EXPECT_EQ(s.CheckSum, 0x7EFFFFFF);
+}
+
 TEST(DeviceState, ChecksumFollowsTheBytes) {
     DeviceState s;
     s.MemSize = 8;
