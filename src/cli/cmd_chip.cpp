@@ -59,6 +59,7 @@ struct ChipSession {
                 PortResult& result)
         : state(prepared.state), setup(opts), r(result) {
         if (opts.fast) link.setFastMode(true);
+        commands.setCheckChip(opts.checkChip);
         host.setPrefix(ctx.prefix);
         host.setPortPath(setup.path());
         host.setQuiet(opts.quiet);
@@ -74,6 +75,7 @@ struct ChipSession {
         // A signal that came after the transfer's last safe point still ends the run as stopped
         // (a read then saves nothing).
         if (commands.cancelled() || interruptRequested()) status = 130;
+        else if (status != 0 && commands.writeProtected()) status = 3;
         if (status != 0) {
             host.showHeldLines();
             if (!setup.port().isOpen() && !setup.port().errorText().empty())
@@ -111,12 +113,8 @@ struct ChipSession {
     Access24 i2c{link, state, host, setup.settings()};
     Access93 microwire{link, state, host, setup.settings()};
     // A USB adapter in place of the board when --port names one.
-    std::unique_ptr<AdapterAccess> usb =
-        setup.adapter().empty() ? nullptr
-                                : std::make_unique<AdapterAccess>(setup.adapter(), link, state,
-                                                                  host, setup.settings());
-    ChipCommands commands{link, state, host, usb ? &usb->i2c : static_cast<ChipAccess*>(&i2c),
-                          usb ? &usb->microwire : static_cast<ChipAccess*>(&microwire)};
+    std::unique_ptr<AdapterAccess> usb = adapterFor(setup, link, state, host);
+    ChipCommands commands{link, state, host, i2cAccess(usb, i2c), microwireAccess(usb, microwire)};
 };
 
 long parseNumber(const std::string& text, const char* what) {

@@ -21,6 +21,7 @@
 
 #include "app/DeviceFile.h"
 #include "buffer/DeviceState.h"
+#include "cli/AdapterAccess.h"
 #include "cli/CliOptions.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
@@ -176,7 +177,8 @@ struct PortSession {
     Link link{setup.port(), clock, host};
     Access24 i2c{link, state, host, setup.settings()};
     Access93 microwire{link, state, host, setup.settings()};
-    ChipCommands commands{link, state, host, &i2c, &microwire};
+    std::unique_ptr<AdapterAccess> usb = adapterFor(setup, link, state, host);
+    ChipCommands commands{link, state, host, i2cAccess(usb, i2c), microwireAccess(usb, microwire)};
 };
 
 struct ChipOutcome {

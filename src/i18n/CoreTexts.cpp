@@ -49,6 +49,18 @@ const char* const kTexts[] = {
                       "から先は書き込んでいません。"),
     QT_TRANSLATE_NOOP("CoreText", " (再書き込み %1 ページ、%2 で書き込み禁止のため中止)"),
     QT_TRANSLATE_NOOP("CoreText", " (再書き込み %1 バイト、%2 で書き込み禁止のため中止)"),
+    // The probe of the socket.
+    QT_TRANSLATE_NOOP("CoreText", "チップを調べています....."),
+    QT_TRANSLATE_NOOP("CoreText", "チップが見つかりません。"),
+    QT_TRANSLATE_NOOP("CoreText", "ソケットのチップは %1 です。"),
+    QT_TRANSLATE_NOOP("CoreText", "ソケットのチップは %1 のどれかです。"),
+    QT_TRANSLATE_NOOP("CoreText",
+                      "読み出したデータがすべて %1 のため、容量とアドレス形式を区別できません。"),
+    QT_TRANSLATE_NOOP("CoreText",
+                      "小さい品種と、その内容を繰り返して持つ大きい品種とは、書き込まずには区別で"
+                      "きません。"),
+    QT_TRANSLATE_NOOP("CoreText",
+                      "チップが応答しましたが、デバイス定義のどの品種とも合いません (%1)。"),
     QT_TRANSLATE_NOOP("CoreText", "ブランクチェック中....."),
     QT_TRANSLATE_NOOP("CoreText", "ベリファイ中....."),
     QT_TRANSLATE_NOOP("CoreText", " (再書き込み %1 ページ)"),

@@ -315,19 +315,19 @@ bool frmMain::cancelRequested() {
 void frmMain::Cmd_Verify_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.verify();
-    showVerifyResult(true, true);
+    showVerifyResult(true);
 }
 
 void frmMain::mnuChipErase_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.erase();
-    showVerifyResult(true, true);
+    showVerifyResult(true);
 }
 
 void frmMain::mnuChipBlankCheck_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.blankCheck();
-    showVerifyResult(false, false);
+    showVerifyResult(false);
 }
 
 void frmMain::mnuVerifyList_Click() {
@@ -390,9 +390,10 @@ void frmMain::bufferChanged() {
     if (!m_transfer) return;
     m_model->setMarkedAddresses({});
     m_transfer->list->clearResult();
+    editingBufferChanged();
 }
 
-void frmMain::showVerifyResult(bool verifyRan, bool openList) {
+void frmMain::showVerifyResult(bool verified) {
     Transfer& t = *m_transfer;
     const auto& found = m_state.VerifyMismatches;
     std::vector<std::int32_t> addresses;
@@ -400,14 +401,14 @@ void frmMain::showVerifyResult(bool verifyRan, bool openList) {
     for (const auto& m : found)
         addresses.push_back(m.address);
     m_model->setMarkedAddresses(addresses);
-    if (!verifyRan) return;
+    if (!verified) return;
     // A verify that could not read the chip has no result to show, only its panel text.
     if (found.empty() && (m_commands->link.ErrFlag != 0 || m_commands->chip.cancelled())) {
         t.list->clearResult();
         return;
     }
     t.list->setMismatches(found);
-    if (openList && !found.empty()) mnuVerifyList_Click();
+    if (!found.empty()) mnuVerifyList_Click();
 }
 
 // --- The end of the program during a transfer

@@ -38,8 +38,8 @@
 namespace zanto {
 namespace {
 
-using testing::Bytes;
-using testing::randomBytes;
+using test::Bytes;
+using test::randomBytes;
 
 // Seconds in a remaining-time text ("残り 1分20秒"), none when it has no estimate.
 std::optional<double> secondsLeft(const QString& text) {
@@ -54,8 +54,8 @@ std::optional<double> secondsLeft(const QString& text) {
 class TransferWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::cmdTestApp();
-        testing::clearPendingQuit();
+        test::cmdTestApp();
+        test::clearPendingQuit();
     }
 
     // The board with `chip` and the window with `device` selected, the whole chip as the block.
@@ -76,7 +76,7 @@ protected:
         w->setAppTitle("Serial EEPROM Programmer Ver test  ");
         w->LoadDeviceTable(LoadDeviceFile(ZANTO_BIN_DIR "/zanto.ini"), nullptr);
         w->show();
-        testing::selectWholeChip(*w, device);
+        test::selectWholeChip(*w, device);
     }
 
     // Types two hex digits into the data-modify panel at `address`.
@@ -155,7 +155,7 @@ TEST_P(VerifyOnBoard, AfterChangingOneByteOfTheBufferExactlyThatCellIsMarked) {
 
     const int address = 0x24;
     const std::uint8_t changed = static_cast<std::uint8_t>(image[address] ^ 0x5A);
-    editByte(address, qPrintable(testing::byteCell(changed).mid(2)));
+    editByte(address, qPrintable(test::byteCell(changed).mid(2)));
     ASSERT_EQ(state.DataBuf[address], changed);
 
     QTest::mouseClick(w->Cmd_Verify(), Qt::LeftButton);
@@ -193,7 +193,7 @@ TEST_P(VerifyOnBoard, AfterChangingOneByteOfTheBufferExactlyThatCellIsMarked) {
     EXPECT_EQ(marked(), both);
     {
         // The edited buffer is thrown away by the read.
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.thenAnswer(QMessageBox::Discard);
         QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
         EXPECT_EQ(driver.pending(), 0u);
@@ -561,15 +561,15 @@ TEST_F(WriteOf24C64, ACancelledReadKeepsTheBufferAndTheGrid) {
     w->GridFill();
     QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
     EXPECT_EQ(state.DataBuf, after) << "the previous buffer stays";
-    EXPECT_EQ(w->gridCellText(1, 1), testing::byteCell(after[0]));
-    EXPECT_EQ(w->gridCellText(512, 16), testing::byteCell(after[8191]));
+    EXPECT_EQ(w->gridCellText(1, 1), test::byteCell(after[0]));
+    EXPECT_EQ(w->gridCellText(512, 16), test::byteCell(after[8191]));
     EXPECT_NE(panel(1).find("中止"), std::string::npos) << panel(1);
     EXPECT_EQ(board->image(), before);
     EXPECT_FALSE(w->isBusy());
 }
 
 TEST_F(WriteOf24C64, CloseAnsweredYesStopsItAndEndsWithThePositionSaved) {
-    testing::BoxAnswerer answers(QMessageBox::Yes);
+    test::BoxAnswerer answers(QMessageBox::Yes);
     int unloaded = 0;
     QObject::connect(w, &frmMain::unloaded, [&] { ++unloaded; });
     w->move(QPoint(w->twipsToPixelsX(1500), w->twipsToPixelsY(3000)));
@@ -588,7 +588,7 @@ TEST_F(WriteOf24C64, CloseAnsweredYesStopsItAndEndsWithThePositionSaved) {
 }
 
 TEST_F(WriteOf24C64, CloseAnsweredNoGoesOn) {
-    testing::BoxAnswerer answers(QMessageBox::No);
+    test::BoxAnswerer answers(QMessageBox::No);
     atFraction(0.2, [&] { w->close(); });
     write();
     QTest::qWait(30);
@@ -603,7 +603,7 @@ TEST_F(WriteOf24C64, SigtermStopsItWithoutAskingAndEnds) {
     TermSignals term({SIGTERM});
     ASSERT_TRUE(term.installed());
     QObject::connect(&term, &TermSignals::received, w, [this] { w->endProgram(); });
-    testing::BoxAnswerer answers(QMessageBox::No);
+    test::BoxAnswerer answers(QMessageBox::No);
     w->setModified(true);  // not even the unsaved buffer is asked about
     atFraction(0.2, [&] { std::raise(SIGTERM); });
     write();
@@ -624,7 +624,7 @@ TEST_F(TransferWindow, SigtermWhenIdleEndsAtOnce) {
 
 TEST_F(TransferWindow, AQuestionAnsweredAfterTheTransferEndedStillEnds) {
     start("24C02", "5.00", "24C02");
-    testing::BoxAnswerer answers(QMessageBox::Yes);
+    test::BoxAnswerer answers(QMessageBox::Yes);
     w->setBusy(true);
     w->close();  // the question opens; the transfer ends before it is answered
     w->setBusy(false);

@@ -31,7 +31,7 @@ QByteArray fileText(const QString& path) {
 }
 
 // Types `path` into the next file dialog's name box and accepts it.
-void choose(testing::ModalDriver& driver, const QString& path) {
+void choose(test::ModalDriver& driver, const QString& path) {
     driver.thenTypeFileName(path, [](QFileDialog* fd) {
         EXPECT_EQ(fd->objectName(), VerifyListWindow::kSaveDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
@@ -40,7 +40,7 @@ void choose(testing::ModalDriver& driver, const QString& path) {
 
 class VerifyList : public ::testing::Test {
 protected:
-    QApplication& app = testing::cmdTestApp();  // before the window
+    QApplication& app = test::cmdTestApp();  // before the window
     VerifyListWindow w;
 };
 
@@ -88,7 +88,7 @@ TEST_F(VerifyList, SaveButtonWritesTheListAndReplacesAnOldFile) {
     w.setMismatches(kFound);
     w.show();
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         choose(driver, path);
         driver.thenAnswer(QMessageBox::Yes);  // the file dialog's own overwrite question
         QTest::mouseClick(w.saveButton(), Qt::LeftButton);

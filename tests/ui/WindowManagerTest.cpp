@@ -18,7 +18,7 @@
 namespace zanto {
 namespace {
 
-using testing::XSession;
+using test::XSession;
 
 const QString kProgram = QStringLiteral(ZANTO_BIN_DIR "/zanto");
 

@@ -19,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-namespace zanto::testing {
+namespace zanto::test {
 
 class XSession {
 public:
@@ -246,4 +246,4 @@ private:
     QString m_display;
 };
 
-}  // namespace zanto::testing
+}  // namespace zanto::test

@@ -120,6 +120,7 @@ std::uint64_t Bus93::lookReadyAhead(std::function<void(bool)> onReady) {
     CS_On_93Cxx();
     m_link.readPort('b', [h = std::move(onReady)](std::uint8_t b) { h((b & kDO) != 0); });
     const std::uint64_t ticket = m_link.lastTicket();
+    m_link.proveLastReply();
     CS_Off_93Cxx();
     return ticket;
 }
