@@ -223,13 +223,18 @@ int run(const Options& opt) {
     std::map<std::uint64_t, Number> numbers;
     std::size_t start = 0;
     int failuresWithoutReason = 0;
+    int failedUnnumbered = 0;
+    std::vector<std::string> unnumberedReasons;
     while (start < scan.completeBytes) {
         const std::size_t end = text.find('\n', start);
         const auto e = ParseLogLine(std::string_view(text).substr(start, end - start));
         start = end + 1;
         if (!e) continue;
         if (!e->serial) {
-            if (e->result != "ok" && e->reason.empty()) ++failuresWithoutReason;
+            // A chip found wanting before it took a number (no chip, no board).
+            ++failedUnnumbered;
+            if (e->result == "ok" || e->reason.empty()) ++failuresWithoutReason;
+            unnumberedReasons.push_back(e->reason);
             continue;
         }
         Number& n = numbers[*e->serial];
@@ -290,9 +295,11 @@ int run(const Options& opt) {
     const int faulty = static_cast<int>(std::count_if(
         chips.begin(), chips.end(), [](const ChipRecord& c) { return c.fault != Fault::None; }));
 
-    std::printf("chips %d on %d boards (%s line): %d ok, %d failed, %d log numbers\n", attempted,
-                opt.boards, opt.paced ? "9600 bit/s" : "unpaced", ok, failed,
-                static_cast<int>(numbers.size()));
+    std::printf(
+        "chips %d on %d boards (%s line): %d ok, %d failed (%d before taking a number), "
+        "%d log numbers\n",
+        attempted, opt.boards, opt.paced ? "9600 bit/s" : "unpaced", ok, failed + failedUnnumbered,
+        failedUnnumbered, static_cast<int>(numbers.size()));
     std::printf("faults injected on %d chips:", faulty);
     for (const auto& [f, n] : faultCount)
         std::printf(" %s %d;", faultName(f), n);
@@ -309,6 +316,8 @@ int run(const Options& opt) {
         if (n.result != "ok")
             std::printf("  failed %llu: %s\n", static_cast<unsigned long long>(serial),
                         n.reason.c_str());
+    for (const std::string& reason : unnumberedReasons)
+        std::printf("  failed without a number: %s\n", reason.c_str());
     const double one = median(aloneTimes);
     const double all = median(allTimes);
     const double ratio = one > 0 ? all / one : 0;
@@ -318,8 +327,8 @@ int run(const Options& opt) {
 
     const bool goal = duplicates == 0 && reservedTwice == 0 && notInLog == 0 && lost == 0 &&
                       scan.tornBytes == 0 && scan.badLines == 0 && failuresWithoutReason == 0 &&
-                      okChipsWrong == 0 && ok + failed == attempted && ok == attempted - faulty &&
-                      (!opt.paced || (ratio > 0 && ratio <= 1.10));
+                      okChipsWrong == 0 && ok + failed + failedUnnumbered == attempted &&
+                      ok == attempted - faulty && (!opt.paced || (ratio > 0 && ratio <= 1.10));
     std::printf("goal %s\n", goal ? "met" : "NOT met");
     return goal ? 0 : 1;
 }

@@ -6,25 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/JsonText.h"
+
 namespace zanto::cli {
 
 // A JSON string literal of UTF-8 text: quotes, backslashes and control characters escaped.
 inline std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (b < 0x20 || b == 0x7F) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", b);
-            out += esc;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
+    return JsonQuote(text);
 }
 
 // One JSON object, members in the order added; values are JSON text already.

@@ -9,7 +9,7 @@
 
 #include "app/DeviceFile.h"
 #include "buffer/DeviceState.h"
-#include "cli/AdapterAccess.h"
+#include "cli/ChipStack.h"
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
 #include "cli/DeviceLookup.h"
@@ -52,18 +52,11 @@ struct Prepared {
     std::string device;
 };
 
-// Everything one chip command on one port needs, built in the order the parts depend on each
-// other.
-struct ChipSession {
+// Everything one chip command on one port needs, and its result.
+struct ChipSession : ChipStack {
     ChipSession(const CliOptions& opts, const PortContext& ctx, const Prepared& prepared,
                 PortResult& result)
-        : state(prepared.state), setup(opts), r(result) {
-        if (opts.fast) link.setFastMode(true);
-        commands.setCheckChip(opts.checkChip);
-        host.setPrefix(ctx.prefix);
-        host.setPortPath(setup.path());
-        host.setQuiet(opts.quiet);
-        if (ctx.several) host.setTerminal(false);  // one line per port cannot be redrawn
+        : ChipStack(opts, ctx, prepared.state), r(result) {
         r.device = prepared.device;
     }
 
@@ -104,17 +97,7 @@ struct ChipSession {
         }
     }
 
-    DeviceState state;
-    PortSetup setup;
     PortResult& r;
-    TerminalHost host{state, setup.settings()};
-    SteadyClock clock;
-    Link link{setup.port(), clock, host};
-    Access24 i2c{link, state, host, setup.settings()};
-    Access93 microwire{link, state, host, setup.settings()};
-    // A USB adapter in place of the board when --port names one.
-    std::unique_ptr<AdapterAccess> usb = adapterFor(setup, link, state, host);
-    ChipCommands commands{link, state, host, i2cAccess(usb, i2c), microwireAccess(usb, microwire)};
 };
 
 long parseNumber(const std::string& text, const char* what) {

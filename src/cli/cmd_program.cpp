@@ -21,25 +21,16 @@
 
 #include "app/DeviceFile.h"
 #include "buffer/DeviceState.h"
-#include "cli/AdapterAccess.h"
+#include "cli/ChipStack.h"
 #include "cli/CliOptions.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/DeviceLookup.h"
-#include "cli/FileFormat.h"
 #include "cli/ImageInput.h"
 #include "cli/Interrupt.h"
-#include "cli/PortSetup.h"
 #include "cli/RunLog.h"
 #include "cli/Runner.h"
-#include "cli/TerminalHost.h"
-#include "commands/ChipCommands.h"
-#include "hexfile/BinImage.h"
 #include "i18n/Language.h"
-#include "i2c/Access24.h"
-#include "link/Clock.h"
-#include "link/Link.h"
-#include "microwire/Access93.h"
 #include "production/ProductionLog.h"
 #include "production/SerialNumber.h"
 #include "transfer/TransferRules.h"
@@ -114,13 +105,6 @@ std::string bytesText(const std::vector<std::uint8_t>& bytes) {
     return out;
 }
 
-// A chip's presence before anything is written to it.
-// TODO(chip identity): the quick presence check of the chip-identity work goes here once it is
-// in; until then every socket counts as holding a chip and an empty one fails at the write.
-bool chipPresent(ChipCommands&, std::string& /*reason*/) {
-    return true;
-}
-
 // Asks for the next chip on the terminal; false when the operator ends the input (Ctrl-D) or a
 // signal stops the run.
 bool askForNextChip(Run& run, const PortContext& ctx) {
@@ -130,7 +114,6 @@ bool askForNextChip(Run& run, const PortContext& ctx) {
         ctx.prefix + i18n::Translate("ProgramCommand", kNextChipPrompt).toStdString() + " ";
     std::fputs(prompt.c_str(), stderr);
     std::fflush(stderr);
-    std::string line;
     for (;;) {
         pollfd p{STDIN_FILENO, POLLIN, 0};
         const int ready = ::poll(&p, 1, 200);  // a signal is seen within 0.2 s
@@ -148,15 +131,13 @@ bool askForNextChip(Run& run, const PortContext& ctx) {
 }
 
 // The board, the link and the chip commands of one port, for all of its chips.
-struct PortSession {
+struct PortSession : ChipStack {
     PortSession(const CliOptions& opts, const PortContext& ctx, const Run& run)
-        : state(run.image), setup(opts) {
-        if (opts.fast) link.setFastMode(true);
-        host.setPrefix(ctx.prefix);
-        host.setPortPath(setup.path());
-        host.setQuiet(opts.quiet);
-        if (ctx.several) host.setTerminal(false);
+        : ChipStack(opts, ctx, run.image) {
         commands.setVerifyAfterWrite(true);
+        // A chip that takes the data without writing it (write protection) stops at its first
+        // page, named as such.
+        commands.setCheckChip(true);
     }
 
     bool failed() { return link.ErrFlag != 0 || commands.cancelled() || interruptRequested(); }
@@ -169,17 +150,18 @@ struct PortSession {
             text += (text.empty() ? "" : "; ") + setup.port().errorText();
         return text.empty() ? "the command failed" : text;
     }
-
-    DeviceState state;
-    PortSetup setup;
-    TerminalHost host{state, setup.settings()};
-    SteadyClock clock;
-    Link link{setup.port(), clock, host};
-    Access24 i2c{link, state, host, setup.settings()};
-    Access93 microwire{link, state, host, setup.settings()};
-    std::unique_ptr<AdapterAccess> usb = adapterFor(setup, link, state, host);
-    ChipCommands commands{link, state, host, i2cAccess(usb, i2c), microwireAccess(usb, microwire)};
 };
+
+// Whether a chip of the family answers in the socket (and is not plainly a smaller part), before
+// it takes a number; `reason` says what was found when not.
+bool chipPresent(PortSession& s, std::string& reason) {
+    s.commands.BusyBegin();
+    const PresenceResult found = s.familyAccess().checkPresence();
+    s.commands.BusyEnd();
+    if (found.presence == ChipPresence::Present) return true;
+    reason = s.reason();
+    return false;
+}
 
 struct ChipOutcome {
     std::string result = "ok";  // ok, failed, stopped
@@ -208,6 +190,12 @@ LogEntry entryFor(const Run& run, const std::string& port, const ChipOutcome& c)
 // the differing bytes counted.
 bool stampSerial(PortSession& s, const SerialField& field, const std::vector<std::uint8_t>& bytes,
                  ChipOutcome& c) {
+    // The chip was looked at before the image went in; the read-back below tells what took.
+    struct NoLook {
+        ChipCommands& commands;
+        explicit NoLook(ChipCommands& cc) : commands(cc) { commands.setCheckChip(false); }
+        ~NoLook() { commands.setCheckChip(true); }
+    } noLook(s.commands);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const int address = static_cast<int>(field.address + i);
         s.state.DataBuf[static_cast<std::size_t>(address)] = bytes[i];
@@ -281,7 +269,7 @@ ChipOutcome programChip(Run& run, PortSession& s, const std::string& port) {
 
     s.state.DataBuf = run.image.DataBuf;
     std::string reason;
-    if (!chipPresent(s.commands, reason)) return ended(false, reason);
+    if (!chipPresent(s, reason)) return ended(false, reason);
     if (run.blankCheck) {
         s.commands.blankCheck();
         if (s.failed()) return ended(false, s.reason());
@@ -289,7 +277,9 @@ ChipOutcome programChip(Run& run, PortSession& s, const std::string& port) {
     std::vector<std::uint8_t> serialBytes;
     if (run.serial && !reserveSerial(run, port, c, serialBytes)) return ended(false);
     s.commands.blockWrite();
-    c.mismatches = static_cast<std::int64_t>(s.state.VerifyMismatches.size());
+    // The verify's count; a write that failed or stopped before its verify found none.
+    const auto differing = static_cast<std::int64_t>(s.state.VerifyMismatches.size());
+    if (!s.failed() || differing != 0) c.mismatches = differing;
     if (s.failed()) return ended(false, s.reason());
     if (run.serial && !stampSerial(s, *run.serial, serialBytes, c)) return ended(false, s.reason());
     return ended(true);
@@ -351,6 +341,7 @@ void programOnPort(Run& run, const CliOptions& o, const PortContext& ctx, PortRe
         if (c.result == "stopped") r.status = 130;
     }
     if (r.status != 130) r.status = ok == done ? 0 : 1;
+    if (interruptRequested()) r.status = 130;  // also when stopped at the question
     if (r.status == 0) r.checksum = run.image.CheckSumDigits();
     r.extra.add("file", o.args[0])
         .add("chips", std::int64_t{done})

@@ -1,10 +1,12 @@
 // zanto-cli program against zanto-board-sim boards: the chip's contents and serial number, the
 // log's lines, failures with their reasons, continuing a log, a run killed at many points, and
 // the question between chips on a terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +79,20 @@ protected:
         const std::string s = readFile(dir / ("chip" + std::to_string(com) + ".bin"));
         return {s.begin(), s.end()};
     }
+    // zanto-cli program on COM1 with the test's image and log, for a process of its own.
+    std::vector<std::string> programArgv(const std::vector<std::string>& more) const {
+        std::vector<std::string> v = {cliPath(),
+                                      "--port",
+                                      "1",
+                                      "--device",
+                                      "24C02",
+                                      "program",
+                                      (dir / "image.bin").string(),
+                                      "--log",
+                                      (dir / "run.log").string()};
+        v.insert(v.end(), more.begin(), more.end());
+        return v;
+    }
     std::string program(const std::string& more) {
         return "--device 24C02 program " + path("image.bin") + " --log " + path("run.log") + " " +
                more;
@@ -96,9 +112,10 @@ TEST_F(ProgramCommand, EachChipGetsTheImageAndItsOwnNumberAndEveryFailureItsReas
         << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("\n2 failed - [0-9.]+s\n"))) << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("\n3 failed - [0-9.]+s\n"))) << r.out;
-    // Each chip: its number reserved before it was written, then its result.
+    // Each chip the board answered for: its number reserved before it was written, then its
+    // result. The silent board's chip was never found, so it took no number.
     const auto lines = logLines(logText());
-    ASSERT_EQ(lines.size(), 6u) << logText();
+    ASSERT_EQ(lines.size(), 5u) << logText();
     const std::string sha =
         QCryptographicHash::hash(QByteArray(reinterpret_cast<const char*>(image.data()),
                                             static_cast<qsizetype>(image.size())),
@@ -116,7 +133,7 @@ TEST_F(ProgramCommand, EachChipGetsTheImageAndItsOwnNumberAndEveryFailureItsReas
         byPort[o.value("port").toString().toStdString()].push_back(o);
     }
     std::set<std::uint64_t> numbers;
-    for (const char* port : {"1", "2", "3"}) {
+    for (const char* port : {"1", "2"}) {
         SCOPED_TRACE(port);
         ASSERT_EQ(byPort[port].size(), 2u);
         const QJsonObject& reserved = byPort[port][0];
@@ -125,11 +142,11 @@ TEST_F(ProgramCommand, EachChipGetsTheImageAndItsOwnNumberAndEveryFailureItsReas
         EXPECT_EQ(serialOf(result), serialOf(reserved));
         EXPECT_EQ(result.value("serial_bytes"), reserved.value("serial_bytes"));
         EXPECT_GE(serialOf(reserved), 1000u);
-        EXPECT_LE(serialOf(reserved), 1002u);
+        EXPECT_LE(serialOf(reserved), 1001u);
         numbers.insert(serialOf(reserved));
         EXPECT_GT(result.value("seconds").toDouble(), 0.0);
     }
-    EXPECT_EQ(numbers.size(), 3u) << "three chips, three numbers";
+    EXPECT_EQ(numbers.size(), 2u) << "two chips, two numbers";
     EXPECT_EQ(byPort["1"][1].value("result").toString(), "ok");
     const std::uint64_t n = serialOf(byPort["1"][1]);
     EXPECT_NE(r.out.find("1: chip 1 ok serial " + std::to_string(n) + " "), std::string::npos)
@@ -137,6 +154,8 @@ TEST_F(ProgramCommand, EachChipGetsTheImageAndItsOwnNumberAndEveryFailureItsReas
     char bytes[16];
     std::snprintf(bytes, sizeof bytes, "00 00 03 %02X", static_cast<unsigned>(n & 0xFF));
     EXPECT_EQ(byPort["1"][1].value("serial_bytes").toString().toStdString(), bytes);
+    EXPECT_EQ(byPort["1"][1].value("mismatches").toInt(-1), 0);
+    EXPECT_FALSE(byPort["1"][1].contains("reason"));
     ok.reset();  // saves the chip: the image, and the number big-endian at 0xF0
     auto want = image;
     want[0xF0] = 0x00;
@@ -144,16 +163,18 @@ TEST_F(ProgramCommand, EachChipGetsTheImageAndItsOwnNumberAndEveryFailureItsReas
     want[0xF2] = 0x03;
     want[0xF3] = static_cast<std::uint8_t>(n & 0xFF);
     EXPECT_EQ(chip(1), want);
-    EXPECT_EQ(byPort["1"][1].value("mismatches").toInt(-1), 0);
-    EXPECT_FALSE(byPort["1"][1].contains("reason"));
-    // The failed chips keep their numbers as failed, and say why.
-    for (const char* port : {"2", "3"}) {
-        SCOPED_TRACE(port);
-        const QJsonObject& o = byPort[port][1];
-        EXPECT_EQ(o.value("result").toString(), "failed");
-        EXPECT_FALSE(o.value("reason").toString().isEmpty());
-    }
-    EXPECT_GT(byPort["2"][1].value("mismatches").toInt(), 0);
+
+    // The write-protected chip keeps its number as failed, named as write-protected.
+    const QJsonObject& refused = byPort["2"][1];
+    EXPECT_EQ(refused.value("result").toString(), "failed");
+    EXPECT_NE(refused.value("reason").toString().toStdString().find("書き込み禁止"),
+              std::string::npos)
+        << refused.value("reason").toString().toStdString();
+    // The silent board's chip: failed, no number, and why.
+    ASSERT_EQ(byPort["3"].size(), 1u);
+    EXPECT_EQ(byPort["3"][0].value("result").toString(), "failed");
+    EXPECT_TRUE(byPort["3"][0].value("serial").isNull());
+    EXPECT_FALSE(byPort["3"][0].value("reason").toString().isEmpty());
 }
 
 TEST_F(ProgramCommand, ARunContinuesAfterTheHighestNumberAndNeverGoesBack) {
@@ -204,34 +225,28 @@ TEST_F(ProgramCommand, AKilledRunNeverGivesANumberTwice) {
         if (c.size() != 256 || !stamped(c[0xF0]) || !stamped(c[0xF1])) return std::nullopt;
         return (c[0xF0] << 8) | c[0xF1];
     };
-    const std::vector<std::string> args = {cliPath(),
-                                           "--port",
-                                           "1",
-                                           "--device",
-                                           "24C02",
-                                           "program",
-                                           (dir / "image.bin").string(),
-                                           "--log",
-                                           (dir / "run.log").string(),
-                                           "--serial",
-                                           "0xF0:2",
-                                           "--serial-start",
-                                           "100"};
+    const std::vector<std::string> args =
+        programArgv({"--serial", "0xF0:2", "--serial-start", "100"});
     std::vector<std::string> later = args;
     later.resize(args.size() - 2);  // from the second run on, the log says where to go on
+    // The first run, whole, gives the span the cuts are spread over: from before its start to
+    // past its end.
+    double whole = 0;
     {
         auto b = board(1);
+        const double start = ChildProcess::now();
         ASSERT_EQ(runProcess(args, {"XDG_RUNTIME_DIR=" + dir.string()}).status, 0);
+        whole = ChildProcess::now() - start;
     }
-    // A run takes about 0.3 s with the unpaced board: cuts from before its start to past its
-    // end.
+    const int steps = 24;
     int cuts = 0;
-    for (int ms = 0; ms <= 500; ms += 20, ++cuts) {
-        SCOPED_TRACE(ms);
+    for (int step = 0; step <= steps; ++step, ++cuts) {
+        const double seconds = whole * 1.1 * step / steps;
+        SCOPED_TRACE(seconds);
         auto b = board(1);
         ChildProcess p(later, {"XDG_RUNTIME_DIR=" + dir.string()});
         ASSERT_TRUE(p.started());
-        if (!p.wait(ms / 1000.0)) {
+        if (!p.wait(seconds)) {
             p.signal(SIGKILL);
             p.wait(5);
         }
@@ -300,6 +315,74 @@ TEST_F(ProgramCommand, ATornLastLineIsIgnoredWithANoteAndAnOpenNumberMarkedFaile
     EXPECT_NE(next.out.find("chip 1 ok serial 9 "), std::string::npos) << next.out;
 }
 
+TEST_F(ProgramCommand, AnEmptySocketTakesNoNumber) {
+    BoardSimProcess empty({"--chip", "none", "--com", "1"}, dir);
+    ASSERT_TRUE(empty.ok());
+    const CliRun r = cli("--port 1 --lang en " + program("--serial 0:2 --serial-start 1"));
+    EXPECT_EQ(r.status, 1);
+    const auto lines = logLines(logText());
+    ASSERT_EQ(lines.size(), 1u) << logText();
+    EXPECT_EQ(lines[0].value("result").toString(), "failed");
+    EXPECT_TRUE(lines[0].value("serial").isNull());
+    EXPECT_FALSE(lines[0].value("reason").toString().isEmpty());
+    // The number is still the next chip's.
+    auto b = board(2);
+    const CliRun next = cli("--port 2 " + program("--serial 0:2 --serial-start 1"));
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.out.find("chip 1 ok serial 1 "), std::string::npos) << next.out;
+}
+
+TEST_F(ProgramCommand, A93CxxChipGetsItsNumberToo) {
+    BoardSimProcess b({"--chip", "93C46", "--com", "1", "--save", (dir / "chip.bin").string()},
+                      dir);
+    ASSERT_TRUE(b.ok());
+    const auto small = randomBytes(128, 3);
+    writeFile(dir / "small.bin", std::string(small.begin(), small.end()));
+    const CliRun r = cli("--port 1 --device 93C46 program " + path("small.bin") + " --log " +
+                         path("run.log") + " --serial 0x10:3:bcd:le --serial-start 123456");
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(b.stop(), 0);
+    auto want = small;
+    want[0x10] = 0x56;
+    want[0x11] = 0x34;
+    want[0x12] = 0x12;
+    const std::string chip = readFile(dir / "chip.bin");
+    EXPECT_EQ(std::vector<std::uint8_t>(chip.begin(), chip.end()), want);
+}
+
+TEST_F(ProgramCommand, AStoppedChipKeepsItsNumberAndTheNextRunGoesOn) {
+    auto b = board(1, {"--pace"});  // line time, so that the stop comes mid-write
+    ChildProcess p(programArgv({"--serial", "0:2", "--serial-start", "20"}),
+                   {"XDG_RUNTIME_DIR=" + dir.string()});
+    ASSERT_TRUE(p.started());
+    EXPECT_FALSE(p.wait(1.0));
+    p.signal(SIGINT);
+    ASSERT_TRUE(p.wait(30));
+    EXPECT_EQ(p.result().status, 130) << p.result().err;
+    const auto lines = logLines(logText());
+    ASSERT_EQ(lines.size(), 2u) << logText();
+    EXPECT_EQ(lines[1].value("result").toString(), "stopped");
+    EXPECT_EQ(serialOf(lines[1]), 20u);
+    EXPECT_FALSE(lines[1].value("reason").toString().isEmpty());
+
+    auto c = board(2);
+    const CliRun next = cli("--port 2 " + program("--serial 0:2"));
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.out.find("chip 1 ok serial 21 "), std::string::npos) << next.out;
+}
+
+TEST_F(ProgramCommand, ALogInUseByAnotherRunIsRefused) {
+    const int fd = ::open((dir / "run.log").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    auto b = board(1);
+    const CliRun r = cli("--port 1 " + program("--serial 0:2 --serial-start 1"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("in use by another run"), std::string::npos) << r.err;
+    ::close(fd);
+    EXPECT_EQ(logText(), "") << "nothing written, no chip numbered";
+}
+
 TEST_F(ProgramCommand, WithoutATerminalEachPortProgramsOneChip) {
     auto b = board(1);
     const CliRun r = cli("--port 1 --json " + program("--count 3 --blank-check"));
@@ -328,15 +411,9 @@ TerminalRun runOnTerminal(const std::vector<std::string>& args, const std::vecto
                           const std::string& waitFor, const std::vector<std::string>& answers) {
     TerminalRun result;
     int master = -1;
-    std::vector<std::string> envStrings = environmentWith(env);
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : envStrings)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const std::vector<std::string> envStrings = environmentWith(env);
+    std::vector<char*> argv = cStrings(args);
+    std::vector<char*> envp = cStrings(envStrings);
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
         ::execve(argv[0], argv.data(), envp.data());
@@ -378,20 +455,8 @@ TEST_F(ProgramCommand, OnATerminalItAsksForEachNextChip) {
     const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + dir.string(),
                                           "XDG_CONFIG_HOME=" + (dir / "config").string(),
                                           "ZANTO_LANG="};
-    const std::vector<std::string> base = {cliPath(),
-                                           "--port",
-                                           "1",
-                                           "--device",
-                                           "24C02",
-                                           "program",
-                                           (dir / "image.bin").string(),
-                                           "--log",
-                                           (dir / "run.log").string(),
-                                           "--serial",
-                                           "0:1",
-                                           "--serial-start",
-                                           "1",
-                                           "--count"};
+    const std::vector<std::string> base =
+        programArgv({"--serial", "0:1", "--serial-start", "1", "--count"});
     auto args = base;
     args.push_back("3");
     // Enter twice: three chips, numbered one after the other.

@@ -46,6 +46,15 @@ inline std::vector<std::string> environmentWith(const std::vector<std::string>& 
     return env;
 }
 
+// `strings` as the null-ended array of C strings an exec call takes; valid while they live.
+inline std::vector<char*> cStrings(const std::vector<std::string>& strings) {
+    std::vector<char*> v;
+    for (const std::string& s : strings)
+        v.push_back(const_cast<char*>(s.c_str()));
+    v.push_back(nullptr);
+    return v;
+}
+
 // A program (no shell) as a child process, stdin from /dev/null, stdout and stderr each into a
 // file of its own so parallel runs never mix. `env` as for environmentWith. The child's own
 // settings folder (XDG_CONFIG_HOME) is an empty folder of the run and ZANTO_LANG is empty unless
@@ -76,14 +85,8 @@ public:
                                            O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errName.c_str(),
                                            O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& e : envStrings)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
+        std::vector<char*> argv = cStrings(args);
+        std::vector<char*> envp = cStrings(envStrings);
         if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
             m_pid = -1;
         ::posix_spawn_file_actions_destroy(&actions);

@@ -2,28 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
-namespace zanto {
+#include "app/JsonText.h"
 
-std::string JsonQuote(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (b < 0x20 || b == 0x7F) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", b);
-            out += esc;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
+namespace zanto {
 
 std::string FormatLogLine(const LogEntry& e) {
     std::string out = "{";
@@ -45,7 +30,8 @@ std::string FormatLogLine(const LogEntry& e) {
     text("reason", e.reason);
     if (e.mismatches) member("mismatches", std::to_string(*e.mismatches));
     if (e.seconds) {
-        char buf[32];
+        // Room for the largest finite double in fixed notation.
+        char buf[400];
         std::snprintf(buf, sizeof buf, "%.3f", *e.seconds);
         member("seconds", buf);
     }
@@ -245,7 +231,8 @@ std::optional<LogEntry> ParseLogLine(std::string_view line) {
         double v = 0;
         const std::string& t = it->second.text;
         const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (it->second.isString || ec != std::errc() || end != t.data() + t.size())
+        if (it->second.isString || ec != std::errc() || end != t.data() + t.size() ||
+            !std::isfinite(v))
             return std::nullopt;
         e.seconds = v;
     }

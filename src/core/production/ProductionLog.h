@@ -9,9 +9,6 @@
 
 namespace zanto {
 
-// A JSON string literal of UTF-8 text: quotes, backslashes and control characters escaped.
-std::string JsonQuote(const std::string& text);
-
 // One line of a production log (JSON lines). A chip with a serial number has two: "reserved",
 // written and synced before the number goes to the chip, then its result ("ok", "failed" or
 // "stopped"). A chip that failed before a number was reserved has only its result, without
