@@ -170,10 +170,11 @@ TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
         offered = true;
         EXPECT_EQ(fd->objectName(), kHexSaveDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
-        EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.hex)"),
-                                                 QStringLiteral("バイナリファイル (*.bin)"),
-                           QStringLiteral("Sレコードファイル (*.s19 *.s28 *.s37 *.srec *.mot)"),
-                                                 QStringLiteral("全てのファイル (*.*)")}));
+        EXPECT_EQ(shownFilters(fd),
+                  QStringList({QStringLiteral("Hexファイル (*.hex)"),
+                               QStringLiteral("バイナリファイル (*.bin)"),
+                               QStringLiteral("Sレコードファイル (*.s19 *.s28 *.s37 *.srec *.mot)"),
+                               QStringLiteral("全てのファイル (*.*)")}));
         EXPECT_TRUE(fd->selectedNameFilter().startsWith(QStringLiteral("Hexファイル (*.hex)")));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
         EXPECT_TRUE(fd->testOption(QFileDialog::DontConfirmOverwrite));
@@ -279,10 +280,11 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
     type(driver, source, [](QFileDialog* fd) {
         EXPECT_EQ(fd->objectName(), kHexOpenDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptOpen);
-        EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.HEX)"),
-                                                 QStringLiteral("バイナリファイル (*.bin)"),
-                           QStringLiteral("Sレコードファイル (*.s19 *.s28 *.s37 *.srec *.mot)"),
-                                                 QStringLiteral("全てのファイル (*.*)")}));
+        EXPECT_EQ(shownFilters(fd),
+                  QStringList({QStringLiteral("Hexファイル (*.HEX)"),
+                               QStringLiteral("バイナリファイル (*.bin)"),
+                               QStringLiteral("Sレコードファイル (*.s19 *.s28 *.s37 *.srec *.mot)"),
+                               QStringLiteral("全てのファイル (*.*)")}));
         EXPECT_TRUE(fd->selectedNameFilter().startsWith(QStringLiteral("Hexファイル (*.HEX)")));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
         EXPECT_EQ(fd->findChild<QLineEdit*>("fileNameEdit")->text(), "*.HEX");
