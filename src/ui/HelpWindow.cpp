@@ -33,8 +33,8 @@ QString HelpFilePath(const SettingsStore& settings, const QString& appPath) {
     const QString path = resolveHelpFile(name, appPath);
     if (i18n::Current() == i18n::Language::English) {
         const QFileInfo info(path);
-        const QString english = info.dir().filePath(info.completeBaseName() +
-                                                    QStringLiteral("_en.") + info.suffix());
+        const QString english =
+            info.dir().filePath(info.completeBaseName() + QStringLiteral("_en.") + info.suffix());
         if (QFileInfo(english).isFile()) return QDir::cleanPath(english);
     }
     return path;
