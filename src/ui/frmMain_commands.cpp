@@ -79,6 +79,7 @@ void frmMain::Cmd_READ_all_Click() {
     if (!confirmDiscard(tr("読み出す前に、変更を保存しますか？"))) return;
     const std::vector<std::uint8_t> before = m_state.DataBuf;
     m_commands->chip.blockRead();
+    showSizeNote();
     recordReplace(before, tr("Block Read"));
     bufferChanged();
     // The buffer now holds the chip's contents.
