@@ -404,9 +404,7 @@
     </message>
     <message>
         <source></source>
-        <translation>The chip does not answer (%1).</translation>
-    </message>
-    <message>
+        <translation></translation>
     </message>
     <message>
         <source>何も書き込んでいません。</source>
@@ -522,8 +520,6 @@
         <source></source>
         <translation></translation>
     </message>
-    </message>
-    <message>
 </context>
 <context>
     <name>RecentFiles</name>
