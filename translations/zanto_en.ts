@@ -407,8 +407,6 @@
         <translation>The chip does not answer (%1).</translation>
     </message>
     <message>
-    </message>
-    <message>
         <source>何も書き込んでいません。</source>
         <translation>Nothing was written.</translation>
     </message>
@@ -522,8 +520,6 @@
         <source></source>
         <translation></translation>
     </message>
-    </message>
-    <message>
 </context>
 <context>
     <name>RecentFiles</name>
