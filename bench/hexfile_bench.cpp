@@ -1,5 +1,6 @@
-// Intel HEX load and save of a 128 KiB image (the 24C1024), against srec_cat doing the same
-// conversion (read Intel HEX, write Intel HEX) in the same run.
+// Intel HEX and S-record load and save of a 128 KiB image (the 24C1024), against srec_cat doing
+// the same conversions (read Intel HEX, write Intel HEX; read S-records, write S-records) in the
+// same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "buffer/DeviceState.h"
 #include "hexfile/IntelHex.h"
+#include "hexfile/SRecord.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ struct Files {
         input = (dir / "in.hex").string();
         text = zanto::FormatHexText(s.DataBuf);
         zanto::SaveHexFile(input, s);
+        srecInput = (dir / "in.s28").string();
+        zanto::SaveSrecFile(srecInput, s);
     }
     ~Files() {
         std::error_code ec;
@@ -41,6 +45,7 @@ struct Files {
     }
     fs::path dir;
     std::string input;
+    std::string srecInput;
     std::string text;
     std::vector<std::uint8_t> image;
 };
@@ -123,6 +128,37 @@ void BM_SrecCatStartOnly(benchmark::State& st) {
 }
 BENCHMARK(BM_SrecCatStartOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+void BM_SrecLoadFile128K(benchmark::State& st) {
+    zanto::DeviceState s;
+    s.MemSize = kMemSize;
+    for (auto _ : st) {
+        auto r = zanto::LoadSrecFile(files().srecInput, s);
+        if (!r.loaded) st.SkipWithError("load failed");
+    }
+}
+BENCHMARK(BM_SrecLoadFile128K)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_ZantoSrecConvert128K(benchmark::State& st) {
+    zanto::DeviceState s;
+    s.MemSize = kMemSize;
+    const std::string out = (files().dir / "ours.s28").string();
+    for (auto _ : st) {
+        if (!zanto::LoadSrecFile(files().srecInput, s).loaded ||
+            !zanto::SaveSrecFile(out, s).saved)
+            st.SkipWithError("convert failed");
+    }
+}
+BENCHMARK(BM_ZantoSrecConvert128K)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_SrecCatSrecConvert128K(benchmark::State& st) {
+    const std::string cmd = "srec_cat '" + files().srecInput + "' -motorola -o '" +
+                            (files().dir / "theirs.s28").string() + "' -motorola";
+    for (auto _ : st) {
+        if (std::system(cmd.c_str()) != 0) st.SkipWithError("srec_cat failed (package srecord)");
+    }
+}
+BENCHMARK(BM_SrecCatSrecConvert128K)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // Keeps the time per iteration of every benchmark to print the ratios at the end. With
 // --benchmark_repetitions the runs come with aggregate rows (mean, median, stddev, cv) of the
 // same name: the median counts then, and never a spread row read as a time.
@@ -170,6 +206,15 @@ int main(int argc, char** argv) {
         if (start > 0 && theirs > start)
             std::printf("without srec_cat's process start (%.0f us): srec_cat/zanto = %.1f\n",
                         start, (theirs - start) / ours);
+    }
+    const double srecLoad = reporter.at("BM_SrecLoadFile128K");
+    const double srecOurs = reporter.at("BM_ZantoSrecConvert128K");
+    const double srecTheirs = reporter.at("BM_SrecCatSrecConvert128K");
+    if (srecLoad > 0 && srecTheirs > 0) {
+        // The goal: a load in at most half of srec_cat's whole run on the same file.
+        std::printf("128 KiB S-records: zanto load %.0f us, load + save %.0f us, srec_cat %.0f us: "
+                    "load/srec_cat = %.3f (goal <= 0.5)\n",
+                    srecLoad, srecOurs, srecTheirs, srecLoad / srecTheirs);
     }
     benchmark::Shutdown();
     return 0;

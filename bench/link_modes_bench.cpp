@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
     std::printf("%-7s %-4s %-5s %5s %9s %9s %8s %8s %8s %8s %8s\n", "chip", "fw", "op", "L_ms",
                 "floor_s", "strict_s", "fast_s", "strict_x", "fast_x", "xfer_st", "xfer_fa");
     double worstBusFast = 0;
+    double worstXferFast = 0;  // after the connection check, every firmware
     bool fastNeverSlower = true;
     for (const auto& c : chips) {
         for (const char* fw : firmwares) {
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
                         fast.ok ? "" : ("  fast FAILED: " + fast.text).c_str());
                     if (std::string(fw) == "5.00" && fast.seconds / fast.floor > worstBusFast)
                         worstBusFast = fast.seconds / fast.floor;
+                    if (fast.xferSeconds / fast.xferFloor > worstXferFast)
+                        worstXferFast = fast.xferSeconds / fast.xferFloor;
                     if (fast.seconds > strict.seconds * 1.0001) fastNeverSlower = false;
                 }
             }
@@ -123,5 +126,6 @@ int main(int argc, char** argv) {
         "worst fast / floor at bus-command firmware: %.3f (goal 1.10); fast never slower "
         "than strict: %s\n",
         worstBusFast, fastNeverSlower ? "yes" : "NO");
+    std::printf("worst fast / floor after the connection check: %.3f (goal 1.10)\n", worstXferFast);
     return 0;
 }

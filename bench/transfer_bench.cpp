@@ -19,7 +19,7 @@ void BM_WriteVerify(benchmark::State& st) {
     const char* chip = chips[st.range(0)];
     const char* fw = st.range(1) != 0 ? "5.00" : "4.10";
     const bool verify = st.range(2) != 0;
-    auto [rig, commands] = test::MakeEitherRig(chip, fw);
+    auto [rig, commands, access] = test::MakeEitherRig(chip, fw);
     for (std::size_t i = 0; i < rig->state.DataBuf.size(); ++i)
         rig->state.DataBuf[i] = static_cast<std::uint8_t>(i * 37 + 11);
     commands->setVerifyAfterWrite(verify);

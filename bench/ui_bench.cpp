@@ -7,10 +7,12 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 #include "app/DeviceFile.h"
 #include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
+#include "ui/CompareWindow.h"
 #include "ui/StartUp.h"
 #include "ui/frmMain.h"
 
@@ -78,6 +80,25 @@ void BM_PanelEdit128KiB(benchmark::State& bench) {
     bench.SetLabel("hex box edit, checksum over 131072 bytes");
 }
 BENCHMARK(BM_PanelEdit128KiB)->Unit(benchmark::kMicrosecond);
+
+// The compare window's list of 1000 differing ranges in 128 KiB and the grid's marks, from a new
+// other image (goal: ready in at most 20 ms), and again after an edit of the buffer.
+void BM_CompareList128KiB(benchmark::State& bench) {
+    Window win;
+    std::vector<std::uint8_t> other = win.state.DataBuf;
+    for (std::size_t k = 0; k < 1000; ++k)
+        for (std::size_t i = 0; i < 1 + k % 16; ++i)
+            other[k * 131 + i] = static_cast<std::uint8_t>(~other[k * 131 + i]);
+    win.w->mnuFileCompare_Click();
+    zanto::CompareWindow* compare = win.w->compareWindow();
+    for (auto _ : bench) {
+        compare->setOther(other, QStringLiteral("other.hex"));
+        QCoreApplication::processEvents();
+    }
+    if (compare->ranges().size() != 1000) bench.SkipWithError("not 1000 ranges");
+    bench.SetLabel("1000 ranges listed and marked");
+}
+BENCHMARK(BM_CompareList128KiB)->Unit(benchmark::kMillisecond);
 
 void BM_StartUpToMainWindow(benchmark::State& bench) {
     QTemporaryDir lock;

@@ -1,5 +1,6 @@
-// The image loaders. Intel HEX: any text either loads, and then the buffer saved and loaded again
-// gives the same buffer with a clean report, or is refused with the buffer as it was. Raw
+// The image loaders. Intel HEX and S-records: any text either loads, and then the buffer saved and
+// loaded again gives the same buffer with a clean report, or is refused with the buffer as it
+// was. Raw
 // images: the buffer is the file's bytes from address 0, then 0xFF, with the dropped bytes
 // counted.
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "buffer/DeviceState.h"
 #include "hexfile/BinImage.h"
 #include "hexfile/IntelHex.h"
+#include "hexfile/SRecord.h"
 
 namespace {
 
@@ -30,25 +32,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::size_t bufSize = std::size_t{1} << memSize;
 
-    DeviceState s;
-    s.MemSize = memSize;
-    s.DataBuf.assign(bufSize, 0x5A);
-    const HexLoadResult r = LoadHexText(text, s, "fuzz.hex");
-    if (s.DataBuf.size() != bufSize) fail("the buffer lost its size");
-    if (!r.loaded) {
-        if (s.DataBuf != std::vector<std::uint8_t>(bufSize, 0x5A))
-            fail("a refused load changed the buffer");
-    } else {
+    using Load = HexLoadResult (*)(std::string_view, DeviceState&, std::string_view);
+    using Format = std::string (*)(std::span<const std::uint8_t>);
+    auto textFormat = [&](Load load, Format format) {
+        DeviceState s;
+        s.MemSize = memSize;
+        s.DataBuf.assign(bufSize, 0x5A);
+        const HexLoadResult r = load(text, s, "fuzz");
+        if (s.DataBuf.size() != bufSize) fail("the buffer lost its size");
+        if (!r.loaded) {
+            if (s.DataBuf != std::vector<std::uint8_t>(bufSize, 0x5A))
+                fail("a refused load changed the buffer");
+            return;
+        }
         if (r.checkSumText != s.CheckSumText()) fail("the reported checksum is not the buffer's");
-        const std::string saved = FormatHexText(s.DataBuf);
+        if (r.extent > bufSize) fail("the extent lies past the buffer");
+        const std::string saved = format(s.DataBuf);
         DeviceState back;
         back.MemSize = memSize;
         back.resetBuffer();
-        const HexLoadResult again = LoadHexText(saved, back, "again.hex");
+        const HexLoadResult again = load(saved, back, "again");
         if (!again.loaded || back.DataBuf != s.DataBuf) fail("save and load lost bytes");
         if (again.badLines != 0 || again.bytesBeyond != 0) fail("our own file reads as flawed");
         if (again.message != kHexOpenDone) fail("our own file has a load warning");
-    }
+    };
+    textFormat(LoadHexText, FormatHexText);
+    textFormat(LoadSrecText, FormatSrecText);
 
     DeviceState b;
     b.MemSize = memSize;

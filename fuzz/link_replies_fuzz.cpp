@@ -36,9 +36,9 @@ namespace {
 
 // The board's line time plus the idle time the PC spent waiting: one clock for both sides, so
 // the chip's write cycles run out while the PC waits.
-class LineClock final : public Clock {
+class SharedBoardClock final : public Clock {
 public:
-    explicit LineClock(sim::Board& board) : m_board(board) {}
+    explicit SharedBoardClock(sim::Board& board) : m_board(board) {}
     double now() override { return 1000.0 + m_board.lineSeconds(); }
     void sleepMs(int ms) override { m_board.advance(ms / 1000.0); }
 
@@ -335,7 +335,7 @@ struct Rig {
     Config config;
     sim::Board board;
     DisturbedPort port;
-    LineClock clock;
+    SharedBoardClock clock;
     DeviceState state;
     MemorySettings settings;
     test::RecordingHost host{state, settings};

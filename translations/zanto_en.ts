@@ -239,18 +239,6 @@
         <translation>93Cxx ready error: the write does not complete</translation>
     </message>
     <message>
-        <source>93Cxx ready error: 書き込みが完了しません (%1)</source>
-        <translation>93Cxx ready error: the write does not complete (%1)</translation>
-    </message>
-    <message>
-        <source>通信が乱れました: 余分な応答を受信しました</source>
-        <translation>Communication disturbed: a byte came that answered no command</translation>
-    </message>
-    <message>
-        <source>通信が乱れました: 高速通信の応答が合いません (オプション → 高速通信 を切ってください)</source>
-        <translation>Communication disturbed: the fast link&apos;s replies do not fit (turn off Options → Fast link)</translation>
-    </message>
-    <message>
         <source>デバイス定義ファイルの %1 件を超える %2 行を無視しました。</source>
         <translation>%2 lines beyond the %1 entries of the device definition file were ignored.</translation>
     </message>
@@ -309,42 +297,6 @@
     <message>
         <source>書き込み終了。 (%1sec) </source>
         <translation>Write finished. (%1sec) </translation>
-    </message>
-    <message>
-        <source>CH341A が見つかりません</source>
-        <translation>No CH341A found</translation>
-    </message>
-    <message>
-        <source>ジャンパーを I2C/SPI 側にしてください</source>
-        <translation>Set the jumper to the I2C/SPI side</translation>
-    </message>
-    <message>
-        <source>CH341A は他のプログラムが使用中です。</source>
-        <translation>Another program is using the CH341A.</translation>
-    </message>
-    <message>
-        <source>CH341A との通信が切れました。</source>
-        <translation>The connection to the CH341A was lost.</translation>
-    </message>
-    <message>
-        <source>CH341A が応答しません。</source>
-        <translation>The CH341A does not answer.</translation>
-    </message>
-    <message>
-        <source>CH341A の USB 通信でエラーが起きました。</source>
-        <translation>USB error while talking to the CH341A.</translation>
-    </message>
-    <message>
-        <source>CH341A の USB 通信でエラーが起きました。 (%1)</source>
-        <translation>USB error while talking to the CH341A. (%1)</translation>
-    </message>
-    <message>
-        <source>%1 : 未接続</source>
-        <translation>%1 : not connected</translation>
-    </message>
-    <message>
-        <source>CH341A (%1) を開く権限がありません。udev 規則 70-zanto-ch341a.rules を /etc/udev/rules.d に置き（パッケージでは /usr/lib/udev/rules.d に入ります）、sudo udevadm control --reload-rules の後でアダプターを差し直してください。</source>
-        <translation>No permission to open the CH341A (%1). Put the udev rule 70-zanto-ch341a.rules in /etc/udev/rules.d (the package installs it in /usr/lib/udev/rules.d), run sudo udevadm control --reload-rules, then plug the adapter in again.</translation>
     </message>
     <message>
         <source>I2C・128バイト・8バイトページ</source>
@@ -423,40 +375,128 @@
         <translation>Done.</translation>
     </message>
     <message>
+        <source>ファイルに有効な S レコードのデータレコードがありません: %1</source>
+        <translation>The file has no valid S-record data record: %1</translation>
+    </message>
+    <message>
+        <source>93Cxx ready error: 書き込みが完了しません (%1)</source>
+        <translation>93Cxx ready error: the write does not complete (%1)</translation>
+    </message>
+    <message>
+        <source>中止中.....</source>
+        <translation>Stopping.....</translation>
+    </message>
+    <message>
         <source>消去終了。 (%1sec) </source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Erase finished. (%1sec) </translation>
     </message>
     <message>
         <source>すべて 0xFF です。</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Every byte is 0xFF.</translation>
     </message>
     <message>
         <source>グリッドはバッファを表示したままです。</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">The grid still shows the buffer.</translation>
     </message>
     <message>
         <source>チップが応答しません (%1)。</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">No chip answers (%1).</translation>
     </message>
     <message>
         <source>何も書き込んでいません。</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Nothing was written.</translation>
     </message>
     <message>
         <source>ソケットのチップは選択したデバイスより小さい品種です。</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">The chip in the socket is a smaller part than the device chosen.</translation>
     </message>
     <message>
         <source>チップが書き込み禁止です (WP ピン、または保護された領域)。%1 から先は書き込んでいません。</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">The chip is write-protected (WP pin or a protected area). Nothing was written from %1 on.</translation>
     </message>
     <message>
         <source> (再書き込み %1 ページ、%2 で書き込み禁止のため中止)</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished"> (%1 pages written again, stopped at the write-protected %2)</translation>
     </message>
     <message>
         <source> (再書き込み %1 バイト、%2 で書き込み禁止のため中止)</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished"> (%1 bytes written again, stopped at the write-protected %2)</translation>
+    </message>
+    <message>
+        <source>チップを調べています.....</source>
+        <translation>Probing the chip.....</translation>
+    </message>
+    <message>
+        <source>チップが見つかりません。</source>
+        <translation>No chip found.</translation>
+    </message>
+    <message>
+        <source>ソケットのチップは %1 です。</source>
+        <translation>The chip in the socket is a %1.</translation>
+    </message>
+    <message>
+        <source>ソケットのチップは %1 のどれかです。</source>
+        <translation>The chip in the socket is one of %1.</translation>
+    </message>
+    <message>
+        <source>読み出したデータがすべて %1 のため、容量とアドレス形式を区別できません。</source>
+        <translation>Every bit read was the same (%1), so size and addressing cannot be told apart.</translation>
+    </message>
+    <message>
+        <source>小さい品種と、その内容を繰り返して持つ大きい品種とは、書き込まずには区別できません。</source>
+        <translation>Without writing, a smaller part cannot be told from a larger one holding its contents repeated.</translation>
+    </message>
+    <message>
+        <source>チップが応答しましたが、デバイス定義のどの品種とも合いません (%1)。</source>
+        <translation>A chip answered but fits no device of the device definition file (%1).</translation>
+    </message>
+    <message>
+        <source></source>
+        <translation>Erase finished. (%1sec) </translation>
+    </message>
+    <message>
+        <source>通信が乱れました: 余分な応答を受信しました</source>
+        <translation>Communication disturbed: a byte came that answered no command</translation>
+    </message>
+    <message>
+        <source>通信が乱れました: 高速通信の応答が合いません (オプション → 高速通信 を切ってください)</source>
+        <translation>Communication disturbed: the fast link&apos;s replies do not fit (turn off Options → Fast link)</translation>
+    </message>
+    <message>
+        <source>CH341A が見つかりません</source>
+        <translation>No CH341A found</translation>
+    </message>
+    <message>
+        <source>ジャンパーを I2C/SPI 側にしてください</source>
+        <translation>Set the jumper to the I2C/SPI side</translation>
+    </message>
+    <message>
+        <source>CH341A は他のプログラムが使用中です。</source>
+        <translation>Another program is using the CH341A.</translation>
+    </message>
+    <message>
+        <source>CH341A との通信が切れました。</source>
+        <translation>The connection to the CH341A was lost.</translation>
+    </message>
+    <message>
+        <source>CH341A が応答しません。</source>
+        <translation>The CH341A does not answer.</translation>
+    </message>
+    <message>
+        <source>CH341A の USB 通信でエラーが起きました。</source>
+        <translation>USB error while talking to the CH341A.</translation>
+    </message>
+    <message>
+        <source>CH341A の USB 通信でエラーが起きました。 (%1)</source>
+        <translation>USB error while talking to the CH341A. (%1)</translation>
+    </message>
+    <message>
+        <source>%1 : 未接続</source>
+        <translation>%1 : not connected</translation>
+    </message>
+    <message>
+        <source>CH341A (%1) を開く権限がありません。udev 規則 70-zanto-ch341a.rules を /etc/udev/rules.d に置き（パッケージでは /usr/lib/udev/rules.d に入ります）、sudo udevadm control --reload-rules の後でアダプターを差し直してください。</source>
+        <translation>No permission to open the CH341A (%1). Put the udev rule 70-zanto-ch341a.rules in /etc/udev/rules.d (the package installs it in /usr/lib/udev/rules.d), run sudo udevadm control --reload-rules, then plug the adapter in again.</translation>
     </message>
 </context>
 <context>
@@ -464,6 +504,10 @@
     <message>
         <source>バイナリファイル</source>
         <translation>Binary files</translation>
+    </message>
+    <message>
+        <source>Sレコードファイル</source>
+        <translation>S-record files</translation>
     </message>
 </context>
 <context>
@@ -540,6 +584,179 @@ so the Serial EEPROM Programmer was not started.</translation>
     </message>
 </context>
 <context>
+    <name>zanto::CompareWindow</name>
+    <message>
+        <source>比較</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>比較する相手を選んでください。</source>
+        <translation>Choose what to compare the buffer with.</translation>
+    </message>
+    <message>
+        <source>先頭</source>
+        <translation>First</translation>
+    </message>
+    <message>
+        <source>末尾</source>
+        <translation>Last</translation>
+    </message>
+    <message>
+        <source>バイト数</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>ファイル(&amp;F)...</source>
+        <translation>&amp;File...</translation>
+    </message>
+    <message>
+        <source>チップ(&amp;C)</source>
+        <translation>&amp;Chip</translation>
+    </message>
+    <message>
+        <source>チップを読み出して比較します (ベリファイと同じアクセス範囲)</source>
+        <translation>Reads the chip and compares (the access range of Verify)</translation>
+    </message>
+    <message>
+        <source>前の相違(&amp;P)</source>
+        <translation>&amp;Previous difference</translation>
+    </message>
+    <message>
+        <source>次の相違(&amp;N)</source>
+        <translation>&amp;Next difference</translation>
+    </message>
+    <message>
+        <source>相手の値を取り込む(&amp;T)</source>
+        <translation>&amp;Take the other&apos;s bytes</translation>
+    </message>
+    <message>
+        <source>選んだ範囲 (選んでいなければ全部) を相手の値にします。元に戻せます。</source>
+        <translation>Sets the selected ranges (all when none is selected) to the other image&apos;s bytes. Can be undone.</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>バッファと %1 を比較しています。</source>
+        <translation>Comparing the buffer with %1.</translation>
+    </message>
+    <message>
+        <source>バッファの大きさが変わりました。比較する相手を選び直してください。</source>
+        <translation>The buffer&apos;s size changed. Choose what to compare it with again.</translation>
+    </message>
+    <message>
+        <source>一致しました。</source>
+        <translation>They are equal.</translation>
+    </message>
+    <message>
+        <source>相違 %1 か所、%2 バイト</source>
+        <translation>%1 differing range(s), %2 byte(s)</translation>
+    </message>
+    <message>
+        <source>相違 %1 / %2: %3</source>
+        <translation>Difference %1 of %2: %3</translation>
+    </message>
+    <message>
+        <source>相違はありません。</source>
+        <translation>There is no difference.</translation>
+    </message>
+    <message>
+        <source>比較していません。</source>
+        <translation>Nothing is being compared.</translation>
+    </message>
+    <message>
+        <source>相手の値の取り込み</source>
+        <translation>Take the other&apos;s bytes</translation>
+    </message>
+    <message>
+        <source>%1 の %2 バイトをバッファに取り込みました。</source>
+        <translation>Took %2 byte(s) of %1 into the buffer.</translation>
+    </message>
+    <message>
+        <source>チップ (%1 〜 %2)</source>
+        <translation>the chip (%1 to %2)</translation>
+    </message>
+</context>
+<context>
+    <name>zanto::FillDialog</name>
+    <message>
+        <source>範囲を埋める</source>
+        <translation>Fill range</translation>
+    </message>
+    <message>
+        <source>開始アドレス (16進数):</source>
+        <translation>First address (hex):</translation>
+    </message>
+    <message>
+        <source>終了アドレス (16進数):</source>
+        <translation>Last address (hex):</translation>
+    </message>
+    <message>
+        <source>値 (16進数、繰り返し):</source>
+        <translation>Value (hex, repeated):</translation>
+    </message>
+    <message>
+        <source>範囲は 0x000000 〜 %1 の中で、開始 ≦ 終了 にしてください。</source>
+        <translation>The range must lie within 0x000000 to %1, first not above last.</translation>
+    </message>
+    <message>
+        <source>値は16進数のバイト列で入力してください (例: FF または DE AD BE EF)。</source>
+        <translation>Enter the value as hex bytes (for example FF or DE AD BE EF).</translation>
+    </message>
+</context>
+<context>
+    <name>zanto::FindWindow</name>
+    <message>
+        <source>検索</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>16進数 (?? は任意のバイト)</source>
+        <translation>Hex (?? is any byte)</translation>
+    </message>
+    <message>
+        <source>テキスト (CP932)</source>
+        <translation>Text (CP932)</translation>
+    </message>
+    <message>
+        <source>前を検索(&amp;P)</source>
+        <translation>Find &amp;previous</translation>
+    </message>
+    <message>
+        <source>前を検索 (Shift+F3)</source>
+        <translation>Find previous (Shift+F3)</translation>
+    </message>
+    <message>
+        <source>次を検索(&amp;N)</source>
+        <translation>Find &amp;next</translation>
+    </message>
+    <message>
+        <source>次を検索 (F3)</source>
+        <translation>Find next (F3)</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>種類:</source>
+        <translation>Kind:</translation>
+    </message>
+    <message>
+        <source>検索する値:</source>
+        <translation>Find what:</translation>
+    </message>
+    <message>
+        <source>16進数のバイト列を入力してください (例: 5A 00 FF、?? は任意のバイト)。</source>
+        <translation>Enter hex bytes (for example 5A 00 FF; ?? is any byte).</translation>
+    </message>
+    <message>
+        <source>グリッドのテキスト列に表示される半角文字で入力してください。</source>
+        <translation>Enter single-byte characters as the grid&apos;s text column shows them.</translation>
+    </message>
+</context>
+<context>
     <name>zanto::GridEditor</name>
     <message>
         <source>アドレス %1 はバッファの範囲外です (0x000000 〜 %2)。</source>
@@ -572,6 +789,10 @@ so the Serial EEPROM Programmer was not started.</translation>
     <message>
         <source>%1 バイトを貼り付けました。</source>
         <translation>%1 bytes pasted.</translation>
+    </message>
+    <message>
+        <source>貼り付け</source>
+        <translation>Paste</translation>
     </message>
 </context>
 <context>
@@ -932,6 +1153,102 @@ so the Serial EEPROM Programmer was not started.</translation>
     <message>
         <source>Byte Write(&amp;T)</source>
         <translation>Byte Wri&amp;te</translation>
+    </message>
+    <message>
+        <source>Block Read</source>
+        <translation>Block Read</translation>
+    </message>
+    <message>
+        <source>Byte Read</source>
+        <translation>Byte Read</translation>
+    </message>
+    <message>
+        <source>バッファのクリア</source>
+        <translation>Clear buffer</translation>
+    </message>
+    <message>
+        <source>ファイルを開く</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U)</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>検索(&amp;F)...</source>
+        <translation>&amp;Find...</translation>
+    </message>
+    <message>
+        <source>次を検索(&amp;N)</source>
+        <translation>Find &amp;next</translation>
+    </message>
+    <message>
+        <source>前を検索(&amp;V)</source>
+        <translation>Find pre&amp;vious</translation>
+    </message>
+    <message>
+        <source>範囲を埋める(&amp;L)...</source>
+        <translation>Fi&amp;ll range...</translation>
+    </message>
+    <message>
+        <source>比較(&amp;M)...</source>
+        <translation>Co&amp;mpare...</translation>
+    </message>
+    <message>
+        <source>次の相違(&amp;D)</source>
+        <translation>Next &amp;difference</translation>
+    </message>
+    <message>
+        <source>前の相違(&amp;I)</source>
+        <translation>Prev&amp;ious difference</translation>
+    </message>
+    <message>
+        <source>見つかりませんでした。</source>
+        <translation>Not found.</translation>
+    </message>
+    <message>
+        <source>%1 に見つかりました (%2 バイト)。</source>
+        <translation>Found at %1 (%2 byte(s)).</translation>
+    </message>
+    <message>
+        <source>末尾まで検索したので、先頭から続けました。</source>
+        <translation> Reached the end; continued from the start.</translation>
+    </message>
+    <message>
+        <source>先頭まで検索したので、末尾から続けました。</source>
+        <translation> Reached the start; continued from the end.</translation>
+    </message>
+    <message>
+        <source>範囲を埋める</source>
+        <translation>Fill range</translation>
+    </message>
+    <message>
+        <source>%1 〜 %2 の %3 バイトを埋めました。</source>
+        <translation>Filled %3 byte(s) from %1 to %2.</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U): %1</source>
+        <translation>&amp;Undo: %1</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R): %1</source>
+        <translation>&amp;Redo: %1</translation>
+    </message>
+    <message>
+        <source>元に戻しました: %1</source>
+        <translation>Undone: %1</translation>
+    </message>
+    <message>
+        <source>やり直しました: %1</source>
+        <translation>Redone: %1</translation>
+    </message>
+    <message>
+        <source>バイトの変更</source>
+        <translation>Byte change</translation>
     </message>
 </context>
 <context>

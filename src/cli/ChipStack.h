@@ -23,6 +23,7 @@ struct ChipStack {
     ChipStack(const CliOptions& opts, const PortContext& ctx, const DeviceState& initial)
         : state(initial), setup(opts) {
         if (opts.fast) link.setFastMode(true);
+        commands.setCheckChip(opts.checkChip);
         host.setPrefix(ctx.prefix);
         host.setPortPath(setup.path());
         host.setQuiet(opts.quiet);
@@ -31,9 +32,8 @@ struct ChipStack {
 
     // The access of the device's family (DevFamily 2 or 3).
     ChipAccess& familyAccess() {
-        const bool i2cFamily = state.DevFamily == kFamily24Cxx;
-        if (usb) return i2cFamily ? static_cast<ChipAccess&>(usb->i2c) : usb->microwire;
-        return i2cFamily ? static_cast<ChipAccess&>(i2c) : microwire;
+        return *(state.DevFamily == kFamily24Cxx ? i2cAccess(usb, i2c)
+                                                 : microwireAccess(usb, microwire));
     }
 
     DeviceState state;
@@ -44,12 +44,8 @@ struct ChipStack {
     Access24 i2c{link, state, host, setup.settings()};
     Access93 microwire{link, state, host, setup.settings()};
     // A USB adapter in place of the board when --port names one.
-    std::unique_ptr<AdapterAccess> usb =
-        setup.adapter().empty()
-            ? nullptr
-            : std::make_unique<AdapterAccess>(setup.adapter(), link, state, host, setup.settings());
-    ChipCommands commands{link, state, host, usb ? &usb->i2c : static_cast<ChipAccess*>(&i2c),
-                          usb ? &usb->microwire : static_cast<ChipAccess*>(&microwire)};
+    std::unique_ptr<AdapterAccess> usb = adapterFor(setup, link, state, host);
+    ChipCommands commands{link, state, host, i2cAccess(usb, i2c), microwireAccess(usb, microwire)};
 };
 
 }  // namespace zanto::cli

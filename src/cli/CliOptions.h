@@ -21,6 +21,7 @@ struct CliOptions {
     bool quiet = false;                   // --quiet: no progress, status texts only on failure
     bool verify = true;                   // write verifies; --no-verify
     bool force = false;                   // --force: write an image the loader found damaged
+    bool checkChip = true;                // the chip checks before writes; --no-check
     bool fast = false;                    // --fast: the fast link mode
     int i2cKHz = 400;                     // --i2c-khz: the USB adapter's I2C clock
     std::string format;                   // --format hex|bin|srec; empty = by the file's extension

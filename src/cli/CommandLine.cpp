@@ -26,7 +26,7 @@ std::string footerText() {
            "CheckSum:XXXX (or - without one) SECONDSs. With read, {port} in OUT.hex gives each "
            "port its own file.\n\n"
            "ADDR and VAL take decimal or 0x-hex. Exit status: 0 success, 1 failure, 2 usage "
-           "error, 130 stopped by SIGINT or SIGTERM.";
+           "error, 3 the chip is write-protected (write, erase), 130 stopped by SIGINT or SIGTERM.";
 }
 
 // Paragraphs folded at blanks to lines of at most `width` characters (counted in bytes, which
@@ -116,6 +116,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     std::vector<std::string> ports;
     std::string size;
     bool noVerify = false;
+    bool noCheck = false;
     app.add_option("--ini", o.iniPath,
                    "device file (default: zanto.ini beside the program or in "
                    "../share/zanto)")
@@ -139,6 +140,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     app.add_flag("--no-verify", noVerify, "write without reading the chip back");
     app.add_flag("--force", o.force,
                  "write an image with malformed records as loaded (refused otherwise)");
+    app.add_flag("--no-check", noCheck,
+                 "no look at the socket first (a chip of the family answering, not a smaller "
+                 "one) and no read-back of the first page or byte written");
     app.add_flag("--fast", o.fast, "fast link mode: commands sent ahead of their replies");
     app.add_option("--i2c-khz", o.i2cKHz, "I2C clock of a USB adapter: 400 (default) or 100")
         ->type_name("400|100")
@@ -231,6 +235,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
     o.port = o.ports.front();
     o.verify = !noVerify;
+    o.checkChip = !noCheck;
     return result;
 }
 

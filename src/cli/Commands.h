@@ -31,6 +31,7 @@ const Command* findCommand(const std::string& name);
 
 int cmdDevices(const CliOptions& opts);
 int cmdIdentify(const CliOptions& opts);
+int cmdProbe(const CliOptions& opts);
 int cmdChecksum(const CliOptions& opts);
 int cmdDiff(const CliOptions& opts);
 int cmdRead(const CliOptions& opts);

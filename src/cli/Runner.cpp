@@ -101,12 +101,15 @@ int runOnPorts(const CliOptions& opts, const std::string& command, const PortCom
 
     bool failed = false;
     bool usage = false;
+    bool refused = false;  // a write-protected chip (3)
     for (const PortResult& r : results) {
         if (r.status == 130) return 130;
         failed = failed || r.status == 1;
         usage = usage || r.status == 2;
+        refused = refused || r.status == 3;
     }
     if (failed || !printed) return 1;
+    if (refused) return 3;
     return usage ? 2 : 0;
 }
 

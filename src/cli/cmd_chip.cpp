@@ -67,7 +67,10 @@ struct ChipSession : ChipStack {
         int status = link.ErrFlag == 0 ? 0 : 1;
         // A signal that came after the transfer's last safe point still ends the run as stopped
         // (a read then saves nothing).
-        if (commands.cancelled() || interruptRequested()) status = 130;
+        if (commands.cancelled() || interruptRequested())
+            status = 130;
+        else if (status != 0 && commands.writeProtected())
+            status = 3;
         if (status != 0) {
             host.showHeldLines();
             if (!setup.port().isOpen() && !setup.port().errorText().empty())

@@ -1,5 +1,6 @@
 // zanto-cli devices: the device table as the device list shows it, plus the fields it uses.
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "cli/CliOptions.h"
@@ -26,21 +27,8 @@ std::string printable(const std::string& text) {
     return out;
 }
 
-// The columns after index and list line: fields 2..12 by the names the program gives them.
-constexpr struct {
-    const char* name;
-    std::string DeviceEntry::*text;
-} kColumns[] = {{"DevFamily", &DeviceEntry::DevFamily},
-                {"MemSize", &DeviceEntry::MemSize},
-                {"PageSize", &DeviceEntry::PageSize},
-                {"AddrMode24", &DeviceEntry::AddrMode24},
-                {"AddrBits93", &DeviceEntry::AddrBits93},
-                {"DevNote", &DeviceEntry::DevNote},
-                {"VDD", &DeviceEntry::Vdd},
-                {"Endurance", &DeviceEntry::Endurance},
-                {"Density", &DeviceEntry::Density},
-                {"WriteSpeed", &DeviceEntry::WriteSpeed},
-                {"ClockSpeed", &DeviceEntry::ClockSpeed}};
+// The columns after index and list line: fields 2..12 by their names.
+constexpr std::span<const DeviceField> kColumns = std::span(kDeviceFields).subspan(2);
 
 std::string tableText(const DeviceTable& table) {
     std::string out = printable(table.IniVersion) + "\nindex\tdevice";

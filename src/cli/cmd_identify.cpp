@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "buffer/DeviceState.h"
+#include "ch341a/Ch341a.h"
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
 #include "cli/PortSetup.h"
@@ -9,6 +10,7 @@
 #include "cli/TerminalHost.h"
 #include "link/Clock.h"
 #include "link/Link.h"
+#include "usb/LibUsbBus.h"
 
 namespace zanto::cli {
 
@@ -26,6 +28,24 @@ int cmdIdentify(const CliOptions& opts) {
             SteadyClock clock;
             Link link(setup.port(), clock, host);
 
+            if (!setup.adapter().empty()) {
+                // A USB adapter has no firmware to identify: the check opens it.
+                LibUsbBus bus;
+                Ch341aPort adapter(bus, link);
+                adapter.setPortName(setup.adapter());
+                const bool ok = adapter.connect(setup.settings());
+                adapter.close();
+                host.finish();
+                if (!ok) {
+                    host.showHeldLines();
+                    r.status = 1;
+                    return;
+                }
+                r.lines = {"CH341A", adapter.openedPort()};
+                r.extra.add("ident", std::string("CH341A")).add("adapter", adapter.openedPort());
+                r.status = 0;
+                return;
+            }
             Read_Version(link, setup.settings());
             host.finish();
             if (link.ErrFlag != 0) {

@@ -156,6 +156,8 @@ public:
     // carries the replies delivers each afterMs later.
     std::vector<LateByte> takeLate();
     bool hasLate() const { return !m_late.empty(); }
+    // Reply bytes produced since the last identification reply (the faults count in these).
+    long repliesSinceIdent() const { return m_replyIndex; }
 
     // --- virtual time
     double lineSeconds() const { return m_time; }

@@ -105,8 +105,8 @@ void Ch341aSim::i2cLines(bool scl, bool sda) {
     if (!m_chip || !m_i2cChip) return;
     // The chip may answer a line change by pulling SDA; it sees that change too.
     for (int i = 0; i < 4; ++i) {
-        const Lines next{static_cast<std::uint8_t>((m_scl ? Lines::kScl : 0) |
-                                                   (sdaLevel() ? Lines::kSda : 0))};
+        const Lines next{
+            static_cast<std::uint8_t>((m_scl ? Lines::kScl : 0) | (sdaLevel() ? Lines::kSda : 0))};
         if (next == m_lines) break;
         m_lines = next;
         m_chip->update(m_lines, m_now);
@@ -172,8 +172,7 @@ std::uint8_t Ch341aSim::i2cRead(bool ack) {
     return byte;
 }
 
-std::size_t Ch341aSim::runI2c(const std::uint8_t* p, std::size_t n,
-                              std::vector<std::uint8_t>& in) {
+std::size_t Ch341aSim::runI2c(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>& in) {
     std::size_t i = 0;
     while (i < n) {
         const std::uint8_t c = p[i++];
@@ -222,8 +221,7 @@ void Ch341aSim::chipLines(Lines next) {
     }
     // One line at a time, in the order DI, SK, CS.
     for (const std::uint8_t line : {Lines::kDi, Lines::kSk, Lines::kCs}) {
-        const Lines step{
-            static_cast<std::uint8_t>((m_lines.bits & ~line) | (next.bits & line))};
+        const Lines step{static_cast<std::uint8_t>((m_lines.bits & ~line) | (next.bits & line))};
         if (step == m_lines) continue;
         m_lines = step;
         m_chip->update(m_lines, m_now);
@@ -251,8 +249,7 @@ std::uint8_t Ch341aSim::uioPins() const {
     return pins;
 }
 
-std::size_t Ch341aSim::runUio(const std::uint8_t* p, std::size_t n,
-                              std::vector<std::uint8_t>& in) {
+std::size_t Ch341aSim::runUio(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>& in) {
     std::size_t i = 0;
     while (i < n) {
         const std::uint8_t c = p[i++];

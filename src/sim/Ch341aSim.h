@@ -110,7 +110,7 @@ public:
 
     // An adapter at bus 1, the next free address; in UART mode it has product 5523.
     Slot& plug(Ch341aSim& adapter, bool uartMode = false);
-    std::vector<Slot>& slots() { return m_slots; }
+    std::vector<Slot>& plugged() { return m_slots; }
 
     std::vector<UsbDeviceId> devices() override;
     std::unique_ptr<UsbDevice> open(const UsbDeviceId& id, int interface, UsbResult& result,

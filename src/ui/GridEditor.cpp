@@ -13,6 +13,7 @@
 
 #include "buffer/CharRules.h"
 #include "buffer/DeviceState.h"
+#include "buffer/EditHistory.h"
 #include "buffer/GridColumns.h"
 #include "ui/HexGridModel.h"
 #include "ui/frmMain.h"
@@ -34,6 +35,15 @@ QString hex6(std::int64_t v) {
     return QStringLiteral("0x") + QStringLiteral("%1").arg(v, 6, 16, QChar(u'0')).toUpper();
 }
 
+// Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z and the platform's undo and redo keys.
+bool isHistoryKey(const QKeyEvent* key) {
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) return true;
+    const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_Y) return mods == Qt::ControlModifier;
+    return key->key() == Qt::Key_Z &&
+           (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
 // Unlike CellAddress, also for a cell outside the buffer (a negative or too large address).
 std::int64_t addressOf(GridCell cell) {
     return (cell.row - 1) * std::int64_t{kByteColumns} + (cell.col - 1);
@@ -44,9 +54,14 @@ std::int64_t addressOf(GridCell cell) {
 GridEditor::GridEditor(frmMain& window) : QObject(&window), m_window(window) {
     window.MSFGrid1()->installEventFilter(this);
     window.Text_modify_hex()->installEventFilter(this);
+    // The boxes' own undo would be an edit of the byte; the keys undo the buffer instead.
+    for (QLineEdit* box : {window.Text_modify_dec(), window.Text_modify_asc()})
+        box->installEventFilter(this);
     // A move made elsewhere (a click, a rebuild) ends a Shift selection and drops a first digit.
     connect(window.MSFGrid1()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] {
+                // Typing on another cell is another step, even when it comes back.
+                m_window.history().breakMerge();
                 if (m_moving) return;
                 m_anchor = {};
                 dropPendingDigit();
@@ -133,13 +148,20 @@ void GridEditor::goToAddress() {
     dialog.setInputMode(QInputDialog::TextInput);
     const std::int64_t at = std::max<std::int64_t>(0, addressOf(current()));
     dialog.setTextValue(hex6(current().row >= 1 ? at : 0));
+    // Where the keys went before: the grid keeps them, anything else hands them to the Hex box.
+    const bool gridHadFocus = m_window.MSFGrid1()->hasFocus();
     if (dialog.exec() != QDialog::Accepted) return;
     const auto address = parseHexAddress(dialog.textValue().toStdString());
     if (!address) {
         m_window.setPanel(1, tr("アドレスは16進数で入力してください。").toStdString());
         return;
     }
-    goTo(*address);
+    if (!goTo(*address)) return;
+    // As a click on the cell does: the next hex digits typed are the target byte's new value.
+    if (gridHadFocus)
+        m_window.MSFGrid1()->setFocus();
+    else
+        m_window.MSFGrid1_Click();
 }
 
 QString GridEditor::copy() {
@@ -190,27 +212,8 @@ bool GridEditor::paste(const QString& text) {
                                  .toStdString());
         return false;
     }
-    HexGridModel* model = m_window.gridModel();
-    bool changed = false;
-    for (std::int64_t i = 0; i < count; ++i) {
-        const std::int64_t a = start + i;
-        std::uint8_t& b = state.DataBuf[static_cast<std::size_t>(a)];
-        changed = changed || b != (*bytes)[static_cast<std::size_t>(i)];
-        b = (*bytes)[static_cast<std::size_t>(i)];
-        const GridCell cell = AddressCell(a);
-        model->setCellText(cell.row, cell.col, HexGridModel::byteText(b));
-    }
-    // The rows' text cells follow by the rule of an edit in the data-modify panel.
-    for (std::int64_t row = start / kByteColumns; row <= (start + count - 1) / kByteColumns;
-         ++row) {
-        const std::span<const std::uint8_t> line(
-            state.DataBuf.data() + static_cast<std::size_t>(row) * kByteColumns, kByteColumns);
-        model->setCellText(static_cast<int>(row) + 1, kTextColumn,
-                           QString::fromStdString(rowText(CharRule::Edit, line)));
-    }
-    m_window.showCheckSum();
-    m_window.showCellInPanel();
-    if (changed) m_window.bufferEdited();
+    // One undoable step; the cells and the rows' text cells follow as after a panel edit.
+    m_window.writeBytes(static_cast<std::size_t>(start), *bytes, tr("貼り付け"));
     m_window.setPanel(1, tr("%1 バイトを貼り付けました。").arg(count).toStdString());
     return true;
 }
@@ -340,6 +343,12 @@ bool GridEditor::hexBoxKey(QKeyEvent* event) {
 }
 
 bool GridEditor::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        qobject_cast<QLineEdit*>(watched) && isHistoryKey(static_cast<QKeyEvent*>(event))) {
+        // Not taken by the box (its own undo would be an edit of the byte): the window's Undo
+        // and Redo entries get the keys, and when they are disabled the keys do nothing.
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == m_window.MSFGrid1()) return gridKey(key);

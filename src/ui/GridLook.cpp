@@ -10,7 +10,7 @@ namespace zanto {
 namespace {
 
 constexpr int kTextModelColumn = kTextColumn - 1;  // model columns count from the first byte
-constexpr char16_t kDeleteSymbol = 0x2421;         // how byte 0x7F is shown as itself
+constexpr char16_t kDeleteSymbol = 0x25A1;         // how byte 0x7F is shown as itself
 
 }  // namespace
 
@@ -79,7 +79,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         qreal x = r.left();
         for (QChar c : text) {
             if (c.unicode() == kDeleteSymbol) {
-                // No installed face may have the delete symbol: a small hollow box stands in.
+                // A square one column wide: the fonts' own is full width.
                 const qreal h = metrics.ascent() * 0.7;
                 const QRectF box(x + 0.5, r.top() + (r.height() - h) / 2, slot - 1.5, h);
                 painter->drawRect(box);

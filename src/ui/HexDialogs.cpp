@@ -35,18 +35,7 @@ void UseNameFilters(QFileDialog& dialog, const QString& pairs) {
     dialog.setNameFilters(QtNameFilters(pairs));
 }
 
-QString FolderOf(const QString& path) {
-    return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
-}
-
-namespace {
-
-// "Name|pattern" of the binary images.
-QString binPair() {
-    return QCoreApplication::translate("HexDialogs", "バイナリファイル") + QStringLiteral("|*.bin");
-}
-
-void startIn(QFileDialog& dialog, const QString& folder) {
+void StartDialogIn(QFileDialog& dialog, const QString& folder) {
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
         dialog.setDirectory(folder);
         return;
@@ -55,18 +44,46 @@ void startIn(QFileDialog& dialog, const QString& folder) {
     if (!QFileInfo(QDir::currentPath()).isWritable()) dialog.setDirectory(QDir::homePath());
 }
 
+QString FolderOf(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+}
+
+namespace {
+
+// "Name|pattern" of the binary images and of the S-record files.
+QString binPair() {
+    return QCoreApplication::translate("HexDialogs", "バイナリファイル") + QStringLiteral("|*.bin");
+}
+QString srecPair() {
+    return QCoreApplication::translate("HexDialogs", "Sレコードファイル") +
+           QStringLiteral("|*.s19;*.s28;*.s37;*.srec;*.mot");
+}
+
+// The suffix a name typed without one gets under each filter.
+QString defaultSuffix(ImageFormat format) {
+    switch (format) {
+        case ImageFormat::Bin:
+            return QStringLiteral("bin");
+        case ImageFormat::Srec:
+            return QStringLiteral("srec");
+        case ImageFormat::Hex:
+            break;
+    }
+    return QString::fromUtf8(kHexDefaultExt);
+}
+
 // The HEX filters with the binary one after the HEX entry; the default suffix follows the
 // chosen filter, so a name typed without one gets the extension of its format.
 void setImageFilters(QFileDialog& dialog, const char* hexPairs) {
     QStringList pairs = QString::fromUtf8(hexPairs).split(QLatin1Char('|'));
+    pairs.insert(std::min<qsizetype>(2, pairs.size()), srecPair());
     pairs.insert(std::min<qsizetype>(2, pairs.size()), binPair());
     UseNameFilters(dialog, pairs.join(QLatin1Char('|')));
     dialog.setDefaultSuffix(QString::fromUtf8(kHexDefaultExt));
-    QObject::connect(
-        &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-            dialog.setDefaultSuffix(IsBinNameFilter(filter) ? QStringLiteral("bin")
-                                                            : QString::fromUtf8(kHexDefaultExt));
-        });
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& filter) {
+                         dialog.setDefaultSuffix(defaultSuffix(FilterFormat(filter)));
+                     });
 }
 
 QString chosen(QFileDialog& dialog, ImageFormat* format) {
@@ -74,7 +91,7 @@ QString chosen(QFileDialog& dialog, ImageFormat* format) {
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return {};
     const QString path = QDir::toNativeSeparators(files.first());
-    if (format) *format = FormatForChoice(path, IsBinNameFilter(dialog.selectedNameFilter()));
+    if (format) *format = FormatForChoice(path, FilterFormat(dialog.selectedNameFilter()));
     return path;
 }
 
@@ -91,11 +108,24 @@ bool IsBinNameFilter(const QString& filter) {
     return filter == BinNameFilter() || filter == shown;
 }
 
-ImageFormat FormatForChoice(const QString& path, bool binaryFilter) {
+QString SrecNameFilter() {
+    return QtNameFilters(srecPair() + QLatin1Char('|')).value(0);
+}
+
+ImageFormat FilterFormat(const QString& filter) {
+    if (IsBinNameFilter(filter)) return ImageFormat::Bin;
+    // As given, or as a dialog hands it out without its hidden details.
+    const QString srec = SrecNameFilter();
+    if (filter == srec || srec.startsWith(filter + QLatin1String(" ("))) return ImageFormat::Srec;
+    return ImageFormat::Hex;
+}
+
+ImageFormat FormatForChoice(const QString& path, ImageFormat filterFormat) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("bin")) return ImageFormat::Bin;
     if (suffix == QLatin1String("hex")) return ImageFormat::Hex;
-    return binaryFilter ? ImageFormat::Bin : ImageFormat::Hex;
+    if (FormatForPath(path.toStdString()) == ImageFormat::Srec) return ImageFormat::Srec;
+    return filterFormat;
 }
 
 QString RunHexOpenDialog(QWidget* parent, const QString& folder, ImageFormat* format) {
@@ -104,7 +134,7 @@ QString RunHexOpenDialog(QWidget* parent, const QString& folder, ImageFormat* fo
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     setImageFilters(dialog, kHexOpenFilter);
-    startIn(dialog, folder);
+    StartDialogIn(dialog, folder);
     dialog.selectFile(QString::fromUtf8(kHexOpenPreset));
     return chosen(dialog, format);
 }
@@ -118,10 +148,11 @@ QString RunHexSaveDialog(QWidget* parent, const QString& folder, const QString& 
     // The command asks its own overwrite question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     setImageFilters(dialog, kHexSaveFilter);
-    startIn(dialog, folder);
-    if (FormatForPath(lastFile.toStdString()) == ImageFormat::Bin) {
-        dialog.selectNameFilter(BinNameFilter());
-        dialog.setDefaultSuffix(QStringLiteral("bin"));
+    StartDialogIn(dialog, folder);
+    const ImageFormat last = FormatForPath(lastFile.toStdString());
+    if (last != ImageFormat::Hex) {
+        dialog.selectNameFilter(last == ImageFormat::Bin ? BinNameFilter() : SrecNameFilter());
+        dialog.setDefaultSuffix(defaultSuffix(last));
     }
     if (!lastFile.isEmpty()) dialog.selectFile(lastFile);
     return chosen(dialog, format);

@@ -78,7 +78,7 @@ void HexGridModel::setMarkedAddresses(const std::vector<std::int32_t>& addresses
 }
 
 QString HexGridModel::addressText(int address) {
-    return QString::fromStdString(HexAddressText(address, 6));
+    return QString::fromStdString(HexAddressText(address));
 }
 
 QString HexGridModel::byteText(std::uint8_t b) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "ch341a/UsbDevice.h"
 #include "link/Clock.h"
 #include "link/SerialPort.h"
 
@@ -15,10 +16,13 @@ class SettingsStore;
 struct SerialLine {
     std::unique_ptr<SerialPort> port;
     std::unique_ptr<Clock> clock;
+    // The USB buses where CH341A adapters are looked for; none: no adapter is ever found.
+    std::unique_ptr<UsbBus> usb = nullptr;
 };
 using SerialLineFactory = std::function<SerialLine(SettingsStore& settings)>;
 
-// The board on a real serial port (COM<n> as the settings map it) with the steady clock.
+// The board on a real serial port (COM<n> as the settings map it) with the steady clock, and
+// the USB buses through libusb.
 SerialLine RealSerialLine(SettingsStore& settings);
 
 }  // namespace zanto

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
@@ -96,6 +98,15 @@ bool Application::start() {
     // The language first: every window is made in it. ZANTO_LANG for this run, else the setting.
     i18n::Install(i18n::ChosenLanguage(
         QString::fromStdString(m_settings.read(Settings::kSection, i18n::kLanguageKey, ""))));
+    // The windows speak Japanese; the toolkit's own dialogs (file dialogs, message box buttons)
+    // should as well, whatever the locale. Without the translation they stay English, as they
+    // do in English.
+    if (i18n::Current() == i18n::Language::Japanese &&
+        m_toolkitTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                            QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&m_toolkitTexts);
+    }
     m_splash = std::make_unique<frmSplash>();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         m_splash->move(screen->availableGeometry().center() - m_splash->rect().center());

@@ -2,6 +2,7 @@
 
 #include <QLockFile>
 #include <QString>
+#include <QTranslator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,6 +63,8 @@ public:
 private:
     void SetAboutCaptions();
 
+    // The toolkit's own texts in Japanese; removed from the application again when destroyed.
+    QTranslator m_toolkitTexts;
     SettingsStore& m_settings;
     Options m_options;
     SerialLineFactory m_serialLine;

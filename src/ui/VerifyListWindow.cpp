@@ -14,15 +14,16 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "HexDialogs.h"
+#include "transfer/TransferRules.h"
+
 namespace zanto {
 
 namespace {
 
+// As the grid's row addresses and the status texts show it.
 QString addressText(std::int32_t address) {
-    return QStringLiteral("0x%1")
-        .arg(address, 5, 16, QChar(u'0'))
-        .toUpper()
-        .replace(QStringLiteral("0X"), QStringLiteral("0x"));
+    return QString::fromStdString(HexAddressText(address));
 }
 
 QString byteText(std::uint8_t b) {
@@ -209,8 +210,12 @@ void VerifyListWindow::saveClicked() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({tr("テキスト ファイル (*.txt)"), tr("すべてのファイル (*)")});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
-        dialog.setDirectory(m_lastFolder);
+    // Its own last folder, else where the HEX files are saved, else (none, or the program's
+    // folder of an installed tree) the home folder.
+    const QString folder = !m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir()
+                               ? m_lastFolder
+                               : (m_saveFolder ? m_saveFolder() : QString());
+    StartDialogIn(dialog, folder);
     dialog.selectFile(QStringLiteral("verify.txt"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString path = dialog.selectedFiles().first();

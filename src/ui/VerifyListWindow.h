@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "buffer/DeviceState.h"
@@ -44,6 +45,10 @@ public:
     // The text of a list cell (column 0 address, 1 buffer, 2 chip).
     QString cellText(int row, int column) const;
 
+    // Where the save dialog starts when this window has saved nothing yet (the main window's
+    // SAVE_DIR, asked at each save).
+    void setSaveFolder(std::function<QString()> folder) { m_saveFolder = std::move(folder); }
+
     // The file dialog of the save button, found by tests under this name.
     static constexpr const char* kSaveDialogName = "VerifyListSaveDialog";
 
@@ -62,6 +67,7 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_close = nullptr;
     QString m_lastFolder;
+    std::function<QString()> m_saveFolder;
 };
 
 }  // namespace zanto

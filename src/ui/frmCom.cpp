@@ -15,6 +15,7 @@
 
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
+#include "ch341a/Ch341a.h"
 #include "i18n/Language.h"
 #include "link/SerialPort.h"
 
@@ -122,12 +123,21 @@ void frmCom::Form_Load() {
     Cmb_com->clear();
     for (int n = 1; n <= kPortCount; ++n)
         Cmb_com->addItem(QString::number(n));
+    // The adapter chosen before stays in the list while it is unplugged, so the choice shows.
+    const std::string adapter = m_settings.read(ch341a::kSettingsSection, ch341a::kPortKey, "");
+    std::vector<std::string> adapters = m_adapters;
+    if (!adapter.empty() && std::find(adapters.begin(), adapters.end(), adapter) == adapters.end())
+        adapters.push_back(adapter);
+    for (const std::string& name : adapters)
+        Cmb_com->addItem(QString::fromStdString(name));
 
     Settings settings(m_settings);
     int comNo = settings.comNo();
     // A hand-edited index outside the list selects its first line, as the connection check does.
     if (comNo < 0 || comNo >= kPortCount) comNo = 0;
-    Cmb_com->setCurrentIndex(comNo);
+    const int adapterIndex =
+        adapter.empty() ? -1 : Cmb_com->findText(QString::fromStdString(adapter));
+    Cmb_com->setCurrentIndex(adapterIndex >= 0 ? adapterIndex : comNo);
     Cmb_com_Click();
 
     CheckRTS->setChecked(settings.rts());
@@ -138,6 +148,15 @@ void frmCom::Cmb_com_Click() {
     if (m_port.isOpen()) m_port.close();
     const int index = Cmb_com->currentIndex();
     if (index < 0) return;
+    if (index >= kPortCount) {
+        // A USB adapter: opened by each transfer's own connection check.
+        const std::string name = Cmb_com->currentText().toStdString();
+        m_settings.save(ch341a::kSettingsSection, ch341a::kPortKey, name);
+        LabelPath->setToolTip(QString());
+        LabelPath->setText(QStringLiteral("→ USB CH341A (1a86:5512)"));
+        return;
+    }
+    m_settings.save(ch341a::kSettingsSection, ch341a::kPortKey, "");
     Settings(m_settings).setComNo(index);
     const int number = Cmb_com->currentText().toInt();
     m_port.setPortNumber(number);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -29,6 +30,10 @@ public:
     frmCom(SerialPort& port, SettingsStore& settings, QString appTitle, QWidget* parent = nullptr,
            std::function<std::string(int)> resolvePath = {});
     ~frmCom() override;
+
+    // USB adapters ("ch341a:1:5") listed after COM1..COM20; choosing one makes it the
+    // programmer (settings "CH341A", "Port"). Before Form_Load.
+    void setAdapters(std::vector<std::string> names) { m_adapters = std::move(names); }
 
     // The load steps: list filled, saved port selected (and opened), boxes set from the settings.
     // Run once before exec().
@@ -71,6 +76,7 @@ private:
     SettingsStore& m_settings;
     QString m_appTitle;
     std::function<std::string(int)> m_resolvePath;
+    std::vector<std::string> m_adapters;
     bool m_unloaded = false;
     bool m_reportWhenShown = false;  // the port of the load could not be opened
     double m_scale = 1.0;

@@ -4,7 +4,11 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "SerialLine.h"
 #include "app/DeviceFile.h"
@@ -33,11 +37,15 @@ class QVBoxLayout;
 
 namespace zanto {
 
+class CompareWindow;
+class EditHistory;
+class FindWindow;
 class GridEditor;
 class GridStyle;
 class HexGridModel;
 class RecentFiles;
 struct frmMainEditing;
+struct SearchPattern;
 class SettingsStore;
 class frmAbout;
 class VerifyListWindow;
@@ -145,6 +153,38 @@ public:
     // The Save dialog and the save; true when the buffer was written to a file.
     bool saveBufferAs();
 
+    // --- Undo and redo (frmMain_history.cpp) ---
+    // The bytes at `address` were `before` and DataBuf holds their new values: one undoable step
+    // named `label`. Steps with the same `mergeKey` (not 0) on the same address join.
+    void recordEdit(std::size_t address, std::span<const std::uint8_t> before, const QString& label,
+                    int mergeKey = 0);
+    // The whole buffer was `before` and was replaced (a load, a Block Read, Clear).
+    void recordReplace(const std::vector<std::uint8_t>& before, const QString& label);
+    // Writes `bytes` into DataBuf at `address` as one undoable step, the grid, the panel and the
+    // sum following. False (nothing changed) when they do not fit the buffer.
+    bool writeBytes(std::size_t address, std::span<const std::uint8_t> bytes, const QString& label);
+    // The history ends: a device change makes a buffer of another device.
+    void endHistory();
+    EditHistory& history();
+    // The grid shows the bytes first..last of DataBuf again (after an undo, a fill, a copy).
+    void refreshBytes(std::size_t first, std::size_t last);
+    // Selects the addresses first..last in the grid, the current cell on `first`.
+    void selectAddresses(std::size_t first, std::size_t last);
+
+    // --- Find, fill, compare (frmMain_find.cpp) ---
+    // Looks for `pattern` from the current cell (its next address when `fromNext`), forward or
+    // backward, selecting what it finds; false (a note in panel 1) when there is none.
+    bool findPattern(const SearchPattern& pattern, bool forward, bool fromNext);
+    // Fills first..last with `pattern` repeated, one undoable step.
+    bool fillRange(std::size_t first, std::size_t last, std::span<const std::uint8_t> pattern);
+    FindWindow* findWindow();
+    CompareWindow* compareWindow();
+    // Reads the chip's access range as a verify does, into a copy of DataBuf; `compared` is the
+    // number of bytes read from address 0. False when the read failed or was stopped.
+    bool readChipImage(std::vector<std::uint8_t>& image, std::size_t& compared);
+    // After every change of DataBuf (from bufferChanged): the compare window follows.
+    void editingBufferChanged();
+
     // Controls by their form names, for the command handlers and tests.
     QTableView* MSFGrid1() const { return m_grid; }
     HexGridModel* gridModel() const { return m_model; }
@@ -216,6 +256,15 @@ public slots:
     void Cmd_Cancel_Click();
     void ChkVerifyAfterWrite_Click();
     void mnuFastLink_Click();
+    void mnuEditUndo_Click();
+    void mnuEditRedo_Click();
+    void mnuEditFind_Click();
+    void mnuEditFindNext_Click();
+    void mnuEditFindPrevious_Click();
+    void mnuEditFill_Click();
+    void mnuFileCompare_Click();
+    void mnuCompareNext_Click();
+    void mnuComparePrevious_Click();
     // Every change of DataBuf calls it: the last verify's result (marks, list) no longer holds.
     void bufferChanged();
     // Ends the program as closing the window does, without asking: a running transfer is
@@ -252,6 +301,16 @@ private:
     void syncEditingActions();
     void updateCaption();
     void refreshRecentMenu();
+    // The unsaved mark from the history: clean at the step last saved, written or read.
+    void syncModified();
+    // The undo and redo entries' texts and states from the history.
+    void syncHistoryActions();
+    void createFindAndCompare(QMenu* edit);
+    // Applies an undo or a redo, `span` being what it changed.
+    void historyApplied(std::optional<std::pair<std::size_t, std::size_t>> span, const QString& done,
+                        const std::string& label);
+    // The load of Open once the question was asked and the file chosen.
+    bool loadImageFile(const QString& path, ImageFormat format);
     void rememberRecentFile(const QString& path);
     void openRecentFile(const QString& path);
 
@@ -308,9 +367,9 @@ private:
     void transferBusy(bool busy);
     // Closing while a transfer runs: true when the close may go ahead now.
     bool closeDuringTransfer(bool ask);
-    // After a chip command: the grid's marks from VerifyMismatches, and the list when the
-    // command verified (opened when something differs and `openList`).
-    void showVerifyResult(bool verifyRan, bool openList);
+    // After a chip command: the grid's marks from VerifyMismatches, and when the command
+    // `verified` the list too (opened when something differs).
+    void showVerifyResult(bool verified);
 
     DeviceState& m_state;
     SettingsStore& m_settings;

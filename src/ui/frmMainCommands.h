@@ -5,9 +5,10 @@
 
 #include <QPointer>
 #include <QString>
-#include <QTranslator>
 
 #include "SerialLine.h"
+#include "ch341a/Ch341a.h"
+#include "ch341a/Ch341aAccess.h"
 #include "commands/ChipCommands.h"
 #include "frmMain.h"
 #include "i2c/Access24.h"
@@ -22,7 +23,6 @@ namespace zanto {
 struct frmMain::Commands {
     Commands(frmMain& window, SettingsStore& settings, DeviceState& state, SerialLine line);
 
-    QTranslator qtTexts;  // removed from the application again when destroyed
     std::unique_ptr<Clock> clockOwner;
     std::unique_ptr<SerialPort> portOwner;
     Clock& clock;
@@ -30,8 +30,17 @@ struct frmMain::Commands {
     Link link;
     Access24 i2c;
     Access93 microwire;
+    // A CH341A adapter in the board's place when the settings choose one ("CH341A", "Port").
+    std::unique_ptr<UsbBus> usbOwner;
+    Ch341aPort adapter;
+    Ch341a24 adapterI2c;
+    Ch341a93 adapterMicrowire;
     ChipCommands chip;
     QPointer<HelpWindow> help;
+
+    // The chip commands' programmer after the settings: the adapter chosen there, else the
+    // board on its COM port.
+    void chooseProgrammer(SettingsStore& settings);
 };
 
 }  // namespace zanto

@@ -2,11 +2,12 @@
 // they run on.
 #include <QCoreApplication>
 #include <QLabel>
-#include <QLibraryInfo>
-#include <QLocale>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "AppInfo.h"
+#include "app/Settings.h"
 #include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
 #include "frmMainCommands.h"
@@ -20,7 +21,29 @@ namespace {
 
 const char* const kBufferCleared = "ＰＣのバッファをクリアしました。";
 
+// A machine without USB buses to look at.
+class NoUsb final : public UsbBus {
+public:
+    std::vector<UsbDeviceId> devices() override { return {}; }
+    std::unique_ptr<UsbDevice> open(const UsbDeviceId&, int, UsbResult& result,
+                                    std::string& text) override {
+        result = UsbResult::NotFound;
+        text.clear();
+        return nullptr;
+    }
+};
+
 }  // namespace
+
+void frmMain::Commands::chooseProgrammer(SettingsStore& settings) {
+    const std::string name = settings.read(ch341a::kSettingsSection, ch341a::kPortKey, "");
+    if (!name.empty() && IsCh341aPort(name)) {
+        adapter.setPortName(name);
+        chip.setAccess(&adapterI2c, &adapterMicrowire);
+    } else {
+        chip.setAccess(&i2c, &microwire);
+    }
+}
 
 frmMain::Commands::Commands(frmMain& window, SettingsStore& settings, DeviceState& state,
                             SerialLine line)
@@ -31,15 +54,12 @@ frmMain::Commands::Commands(frmMain& window, SettingsStore& settings, DeviceStat
       link(port, clock, window),
       i2c(link, state, window, settings),
       microwire(link, state, window, settings),
+      usbOwner(line.usb ? std::move(line.usb) : std::make_unique<NoUsb>()),
+      adapter(*usbOwner, link),
+      adapterI2c(adapter, state, window, settings),
+      adapterMicrowire(adapter, state, window, settings),
       chip(link, state, window, &i2c, &microwire) {
-    // The window speaks Japanese; the toolkit's own dialogs (file dialogs, message box
-    // buttons) should as well, whatever the locale. Without the translation they stay English.
-    // In English they stay English.
-    if (i18n::Current() == i18n::Language::Japanese &&
-        qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(&qtTexts);
-    }
+    chooseProgrammer(settings);
 }
 
 void frmMain::CommandsDeleter::operator()(Commands* c) const {
@@ -57,7 +77,9 @@ void frmMain::createCommands(const SerialLineFactory& line) {
 void frmMain::Cmd_READ_all_Click() {
     if (m_busy || !m_hasDevice) return;
     if (!confirmDiscard(tr("読み出す前に、変更を保存しますか？"))) return;
+    const std::vector<std::uint8_t> before = m_state.DataBuf;
     m_commands->chip.blockRead();
+    recordReplace(before, tr("Block Read"));
     bufferChanged();
     // The buffer now holds the chip's contents.
     if (m_commands->link.ErrFlag == 0 && !m_commands->chip.cancelled()) setModified(false);
@@ -65,8 +87,12 @@ void frmMain::Cmd_READ_all_Click() {
 
 void frmMain::Cmd_READ_single_Click() {
     if (m_busy || !m_hasDevice) return;
+    const int address = currentAddress();
+    const std::uint8_t before[] = {
+        address >= 0 ? m_state.DataBuf[static_cast<std::size_t>(address)] : std::uint8_t{0}};
     m_commands->chip.byteRead();
     if (m_commands->link.ErrFlag != 0) return;
+    if (address >= 0) recordEdit(static_cast<std::size_t>(address), before, tr("Byte Read"));
     bufferChanged();
     // The byte read changed the buffer: its row's text and the sum follow, as after an edit.
     rebuildAsciiCell();
@@ -76,8 +102,7 @@ void frmMain::Cmd_READ_single_Click() {
 void frmMain::Cmd_WRITE_all_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.blockWrite();
-    const bool verified = m_commands->chip.verifyAfterWrite();
-    showVerifyResult(verified, verified);
+    showVerifyResult(m_commands->chip.verifyAfterWrite());
     // Only a write of the whole buffer puts all of it on the chip.
     const bool whole = m_state.AccessSize >= m_state.MemSize;
     if (m_commands->link.ErrFlag == 0 && !m_commands->chip.cancelled() &&
@@ -95,7 +120,11 @@ void frmMain::mnuBufferClear_Click() {
     // A transfer writes into the buffer while it runs; it must not be replaced under it.
     if (m_busy) return;
     if (!confirmDiscard(tr("バッファをクリアする前に、変更を保存しますか？"))) return;
+    const std::vector<std::uint8_t> before = m_state.DataBuf;
     GridReset();
+    // One step that undo takes back; blank, the buffer holds nothing to lose.
+    recordReplace(before, tr("バッファのクリア"));
+    setModified(false);
     setPanel(1, kBufferCleared);
 }
 
@@ -110,8 +139,14 @@ void frmMain::mnuToolsOptions_Click() {
     SettingsStore& settings = m_settings;
     frmCom com(m_commands->port, settings, AppInfo::title(), this,
                [&settings](int n) { return resolveComPort(n, settings); });
+    com.setAdapters(FindCh341aPorts(*m_commands->usbOwner));
+    const int before = Settings(settings).comNo();
     com.Form_Load();
     com.exec();
+    m_commands->chooseProgrammer(settings);
+    // What panel 2 said belonged to the port before; the new one has not been checked yet.
+    const int after = Settings(settings).comNo();
+    if (after != before) setPanel(2, "COM" + std::to_string(after + 1));
 }
 
 std::string frmMain::portListText(int index) const {

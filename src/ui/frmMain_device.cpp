@@ -150,6 +150,8 @@ void frmMain::Combo_device_Click() {
 
     setPanel(1, kWaitText);
     GridReset();
+    // Another device's buffer: the steps of the last one do not apply to it.
+    endHistory();
     Settings(m_settings).setDut(i);
     setPanel(1, "");
 

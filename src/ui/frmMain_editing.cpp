@@ -25,15 +25,17 @@ namespace zanto {
 
 namespace {
 
-// The one local .hex or .bin file a drag carries, else empty.
+// The one local image file (.hex, .bin or an S-record name) a drag carries, else empty.
 QString droppedImage(const QMimeData* mime) {
     if (!mime || !mime->hasUrls()) return {};
     const QList<QUrl> urls = mime->urls();
     if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
     const QString path = urls.first().toLocalFile();
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QLatin1String("hex") && suffix != QLatin1String("bin")) return {};
-    return path;
+    if (suffix == QLatin1String("hex") || suffix == QLatin1String("bin") ||
+        FormatForPath(path.toStdString()) == ImageFormat::Srec)
+        return path;
+    return {};
 }
 
 }  // namespace
@@ -93,6 +95,7 @@ void frmMain::createEditing() {
     e.goTo =
         addEntry(edit, "mnuEditGoTo", tr("アドレスへ移動(&G)..."),
                  QKeySequence(Qt::CTRL | Qt::Key_G), [this] { m_editing->grid->goToAddress(); });
+    createFindAndCompare(edit);
     connect(edit, &QMenu::aboutToShow, this, [this] { syncEditingActions(); });
 
     // Chip: the block commands with their keys at the top, run as their buttons are, then the
@@ -144,6 +147,9 @@ void frmMain::syncEditingActions() {
     const bool idle = !m_busy && m_hasDevice;
     e.goTo->setEnabled(idle);
     e.paste->setEnabled(idle);
+    for (QAction* a : {e.find, e.findNext, e.findPrevious, e.fill, e.compare})
+        a->setEnabled(idle);
+    syncHistoryActions();
     // Like Open: a load must not replace the buffer under a running transfer.
     e.recentMenu->setEnabled(idle);
 }
@@ -198,7 +204,10 @@ bool frmMain::isModified() const {
 }
 
 void frmMain::setModified(bool modified) {
-    if (m_editing) m_editing->unsaved.setModified(modified);
+    if (!m_editing) return;
+    // Saved, written or read: undo and redo find this state clean again.
+    if (!modified) m_editing->history.markClean();
+    m_editing->unsaved.setModified(modified);
 }
 
 bool frmMain::confirmDiscard(const QString& question) {

@@ -36,6 +36,21 @@ private:
     bool m_on = true;
 };
 
+// False, with the reason in panel 1, when `path` is no regular file that can be read: a pipe or
+// a device is named as such; a missing file keeps the plain text.
+bool readableImage(frmMain& window, const QString& path) {
+    if (FileExists(path.toStdString())) return true;
+    window.setPanel(1, OpenRefusedText(path.toStdString()));
+    return false;
+}
+
+// The question before Open replaces a modified buffer; false when the user kept it.
+bool mayOpen(frmMain& window) {
+    if (window.confirmDiscard(frmMain::tr("ファイルを開く前に、変更を保存しますか？"))) return true;
+    window.setPanel(1, frmMain::tr("ファイルのロードを中止しました。").toStdString());
+    return false;
+}
+
 }  // namespace
 
 void frmMain::Cmd_Open_Click() {
@@ -49,6 +64,8 @@ void frmMain::Cmd_SaveAs_Click() {
 void frmMain::mnuFileOpen_Click() {
     // The new buffer would replace the one a running transfer writes into.
     if (m_busy || !m_hasDevice) return;
+    // Asked before the dialog, so that the answer does not come after the file was chosen.
+    if (!mayOpen(*this)) return;
     Settings settings(m_settings);
     setPanel(1, kHexPleaseWait);
     ImageFormat format = ImageFormat::Hex;
@@ -58,7 +75,7 @@ void frmMain::mnuFileOpen_Click() {
         setPanel(1, kHexOpenFailed);
         return;
     }
-    openImageFile(path, format);
+    loadImageFile(path, format);
 }
 
 bool frmMain::openImageFile(const QString& path) {
@@ -66,21 +83,19 @@ bool frmMain::openImageFile(const QString& path) {
 }
 
 bool frmMain::openImageFile(const QString& path, ImageFormat format) {
-    if (m_busy || !m_hasDevice) return false;
-    if (!FileExists(path.toStdString())) {
-        // A pipe or a device is named as such; a missing file keeps the plain text.
-        setPanel(1, OpenRefusedText(path.toStdString()));
-        return false;
-    }
-    if (!confirmDiscard(tr("ファイルを開く前に、変更を保存しますか？"))) {
-        setPanel(1, tr("ファイルのロードを中止しました。").toStdString());
-        return false;
-    }
+    if (m_busy || !m_hasDevice || !readableImage(*this, path) || !mayOpen(*this)) return false;
+    return loadImageFile(path, format);
+}
+
+bool frmMain::loadImageFile(const QString& path, ImageFormat format) {
+    // The dialog let events run: a transfer may have started meanwhile.
+    if (m_busy || !m_hasDevice || !readableImage(*this, path)) return false;
     Settings settings(m_settings);
     settings.setOpenDir0(FolderOf(path).toStdString());
 
     BusyPointer pointer;
     setPanel(1, kHexLoading);
+    const std::vector<std::uint8_t> before = m_state.DataBuf;
     const ImageLoadResult result = LoadImageFile(path.toStdString(), m_state, format);
     if (!result.loaded) {
         // Unreadable after all (it went between the check and the read): the buffer is as it was.
@@ -97,8 +112,10 @@ bool frmMain::openImageFile(const QString& path, ImageFormat format) {
     GridFill();
     showCheckSum();
     setPanel(1, result.message);
-    // Loaded, the buffer is not on the chip yet.
-    setModified(true);
+    // One step that undo takes back. The buffer is what the file holds, so nothing is unsaved
+    // (the caption names the file).
+    recordReplace(before, tr("ファイルを開く"));
+    setModified(false);
     rememberRecentFile(path);
     if (result.bytesBeyond > 0 || result.badLines > 0) {
         // Data was left out or read from broken lines: that must not pass unseen in the panel.

@@ -157,7 +157,14 @@ void frmMain::showByteInPanel(int b, bool hex, bool dec, bool asc, bool bits) {
 
 void frmMain::byteEdited(std::uint8_t b, std::uint8_t old, bool hex, bool dec, bool asc,
                          bool bits) {
-    if (b != old) bufferEdited();
+    if (b != old) {
+        // Keystrokes in one box make one step; each click on a bit box is a step of its own.
+        const int address = currentAddress();
+        const std::uint8_t before[] = {old};
+        if (address >= 0)
+            recordEdit(static_cast<std::size_t>(address), before, tr("バイトの変更"), bits ? 1 : 0);
+        bufferEdited();
+    }
     showByteInPanel(b, hex, dec, asc, bits);
     rebuildAsciiCell();
     m_lblCheckSum->setText(qs(m_state.CheckSumText()));

@@ -21,6 +21,7 @@
 #include "HexGridModel.h"
 #include "TransferEstimate.h"
 #include "VerifyListWindow.h"
+#include "WindowPlacement.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
@@ -46,6 +47,8 @@ constexpr int kTickMs = 250;
 // The bar and its times change at most this often (seconds of the link's clock): a byte's
 // report comes every few milliseconds, and each change costs a repaint.
 constexpr double kBarUpdateSeconds = 0.05;
+// Panel 1 from the stop request to the transfer's own closing text.
+constexpr const char* kStopping = "中止中.....";
 constexpr int kBarSteps = 10000;
 
 bool settingOn(const SettingsStore& store, const char* key, bool def) {
@@ -118,6 +121,8 @@ void frmMain::buildTransferControls(QGridLayout* blockBox) {
 
     t.list = new VerifyListWindow(this);
     t.list->hide();
+    t.list->setSaveFolder(
+        [this] { return QString::fromStdString(Settings(m_settings).saveDir()); });
     connect(t.list, &VerifyListWindow::addressActivated, this, [this](int address) {
         if (m_busy || address < 0 || static_cast<std::size_t>(address) >= m_state.DataBuf.size())
             return;
@@ -256,6 +261,12 @@ void frmMain::transferBusy(bool busy) {
     t.bar->hide();
     t.bar->reset();
     t.estimate = TransferEstimate();
+    // A transfer that ended early (stopped, failed, a verify) left its percentage in panel 3;
+    // the panel goes back to the selected cell's address.
+    const std::string shown = panelText(3);
+    const int address = currentAddress();
+    if (!shown.empty() && shown.back() == '%' && address >= 0)
+        setPanel(3, "アドレス:" + std::to_string(address));
     if (t.exitPending) {
         // The transfer has come to its stop; the close goes ahead once its command has returned.
         // Should it be refused after all (a question answered Cancel), the next transfer ends
@@ -304,26 +315,33 @@ bool frmMain::cancelRequested() {
 void frmMain::Cmd_Verify_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.verify();
-    showVerifyResult(true, true);
+    showVerifyResult(true);
 }
 
 void frmMain::mnuChipErase_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.erase();
-    showVerifyResult(true, true);
+    showVerifyResult(true);
 }
 
 void frmMain::mnuChipBlankCheck_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.blankCheck();
-    showVerifyResult(false, false);
+    showVerifyResult(false);
 }
 
 void frmMain::mnuVerifyList_Click() {
     VerifyListWindow* list = m_transfer->list;
     if (!list->isVisible()) {
+        // Beside the window, never over its buttons; the list's frame is taken to be as wide
+        // as the window's own until it has one.
         list->adjustSize();
-        list->move(frameGeometry().topRight() - QPoint(list->width() / 2, -40));
+        const QMargins frame(geometry().left() - frameGeometry().left(),
+                             geometry().top() - frameGeometry().top(),
+                             frameGeometry().right() - geometry().right(),
+                             frameGeometry().bottom() - geometry().bottom());
+        const QSize size = list->size().grownBy(frame);
+        list->move(PlaceBeside(frameGeometry(), size, AvailableArea(this)));
     }
     list->show();
     list->raise();
@@ -336,6 +354,8 @@ void frmMain::Cmd_Cancel_Click() {
     // Taken: the transfer stops at its next safe point.
     m_transfer->cmdCancel->setEnabled(false);
     m_transfer->actCancel->setEnabled(false);
+    // A page once started is finished on the bus; until the stop, the panel says it is coming.
+    setPanel(1, kStopping);
 }
 
 void frmMain::applyTransferSettings() {
@@ -370,9 +390,10 @@ void frmMain::bufferChanged() {
     if (!m_transfer) return;
     m_model->setMarkedAddresses({});
     m_transfer->list->clearResult();
+    editingBufferChanged();
 }
 
-void frmMain::showVerifyResult(bool verifyRan, bool openList) {
+void frmMain::showVerifyResult(bool verified) {
     Transfer& t = *m_transfer;
     const auto& found = m_state.VerifyMismatches;
     std::vector<std::int32_t> addresses;
@@ -380,14 +401,14 @@ void frmMain::showVerifyResult(bool verifyRan, bool openList) {
     for (const auto& m : found)
         addresses.push_back(m.address);
     m_model->setMarkedAddresses(addresses);
-    if (!verifyRan) return;
+    if (!verified) return;
     // A verify that could not read the chip has no result to show, only its panel text.
     if (found.empty() && (m_commands->link.ErrFlag != 0 || m_commands->chip.cancelled())) {
         t.list->clearResult();
         return;
     }
     t.list->setMismatches(found);
-    if (openList && !found.empty()) mnuVerifyList_Click();
+    if (!found.empty()) mnuVerifyList_Click();
 }
 
 // --- The end of the program during a transfer
@@ -403,6 +424,7 @@ bool frmMain::closeDuringTransfer(bool ask) {
             return;
         }
         x.cancel = true;
+        setPanel(1, kStopping);
         x.exitPending = true;
         x.cmdCancel->setEnabled(false);
         x.actCancel->setEnabled(false);

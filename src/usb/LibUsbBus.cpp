@@ -50,8 +50,8 @@ public:
     UsbResult bulkIn(std::uint8_t endpoint, std::uint8_t* data, std::size_t size,
                      std::size_t& received, int timeoutMs) override {
         int got = 0;
-        const int r = libusb_bulk_transfer(m_handle, endpoint, data, static_cast<int>(size), &got,
-                                           timeoutMs);
+        const int r =
+            libusb_bulk_transfer(m_handle, endpoint, data, static_cast<int>(size), &got, timeoutMs);
         received = got > 0 ? static_cast<std::size_t>(got) : 0;
         return resultOf(r);
     }
@@ -86,8 +86,8 @@ std::vector<UsbDeviceId> LibUsbBus::devices() {
     return ids;
 }
 
-std::unique_ptr<UsbDevice> LibUsbBus::open(const UsbDeviceId& id, int interface,
-                                           UsbResult& result, std::string& text) {
+std::unique_ptr<UsbDevice> LibUsbBus::open(const UsbDeviceId& id, int interface, UsbResult& result,
+                                           std::string& text) {
     result = UsbResult::NotFound;
     text.clear();
     if (m_context == nullptr) {

@@ -120,7 +120,8 @@ struct World {
         }
         const std::vector<std::uint8_t>& mem = adapters[i]->sim.chip()->memory();
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(mem.data()), static_cast<std::streamsize>(mem.size()));
+        out.write(reinterpret_cast<const char*>(mem.data()),
+                  static_cast<std::streamsize>(mem.size()));
     }
     void saveAll() {
         for (std::size_t i = 0; i < adapters.size(); ++i)

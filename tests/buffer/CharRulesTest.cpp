@@ -89,6 +89,8 @@ TEST(CharRules, SingleByteCodeOfTypedText) {
     EXPECT_EQ(singleByteCode("AB"), std::optional<std::uint8_t>(0x41)) << "first character";
     EXPECT_EQ(singleByteCode("\xEF\xBD\xB1x"), std::optional<std::uint8_t>(0xB1));
     EXPECT_EQ(singleByteCode(kDot), std::optional<std::uint8_t>(0xA5));
+    // The earlier stand-in of 0x7F still reads back as it.
+    EXPECT_EQ(singleByteCode("\xE2\x90\xA1"), std::optional<std::uint8_t>(0x7F));
     EXPECT_EQ(singleByteCode("\t"), std::optional<std::uint8_t>(0x09));
     EXPECT_EQ(singleByteCode(""), std::nullopt);
     EXPECT_EQ(singleByteCode("\xE6\xBC\xA2"), std::nullopt) << "kanji takes two bytes";

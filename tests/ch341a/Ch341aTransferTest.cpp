@@ -8,6 +8,7 @@
 
 #include "support/AdapterRig.h"
 #include "support/Images.h"
+#include "transfer/TransferRules.h"
 
 namespace zanto::test {
 namespace {
@@ -136,7 +137,8 @@ TEST(Adapter24, AMissingAcknowledgeOfADataByteFailsAtItsPage) {
     rig.adapter.refuseAckOfByte(3 * 34 + 2 + 10 + 1);
     rig.commands.blockWrite();
     EXPECT_EQ(rig.link.ErrFlag, 1);
-    EXPECT_EQ(rig.panel(1), "24Cxx ACK error");
+    // Its address taken, a refused data byte reads as write protection from that page on.
+    EXPECT_EQ(rig.panel(1), ProtectedText(96));
     const std::vector<std::uint8_t>& chip = rig.memory();
     EXPECT_TRUE(std::equal(chip.begin(), chip.begin() + 96, rig.state.DataBuf.begin()));
     // Nothing after the refused page was sent.
@@ -154,6 +156,17 @@ TEST(Adapter24, AChipThatNeverAcknowledgesAgainFailsWithinThePollBound) {
     const double took = rig.clock.now() - start;
     EXPECT_GE(took, Ch341a24::kAckPollSeconds);
     EXPECT_LT(took, Ch341a24::kAckPollSeconds + 0.02);
+}
+
+TEST(Adapter24, AnswersLeftOverFromAnEarlierFailureAreNotTakenForData) {
+    AdapterRig rig("24C02");
+    rig.memory() = randomBytes(rig.size(), 14);
+    // What a transfer cut off half-way leaves in the adapter: answers nobody collected.
+    const std::uint8_t reads[] = {0xAA, 0xC0 | 20, 0x00};
+    ASSERT_EQ(rig.adapter.bulkOut(0x02, reads, sizeof reads), UsbResult::Ok);
+    rig.commands.blockRead();
+    EXPECT_EQ(rig.link.ErrFlag, 0) << rig.panel(1);
+    EXPECT_EQ(rig.state.DataBuf, rig.memory());
 }
 
 TEST(Adapter24, AnEmptySocketIsAnAcknowledgeError) {
@@ -192,6 +205,22 @@ TEST(Adapter93, AChipStuckBusyFailsWithTheReadyErrorWithinItsBound) {
     EXPECT_LT(rig.clock.now() - start, Ch341a93::kReadyPollSeconds + 0.02);
 }
 
+TEST(AdapterSlowParts, AWriteCycleWithinThePollBoundIsWaitedOut) {
+    // 20 ms write cycles (four times the datasheet's): every byte or page still goes in once
+    // the chip shows that it has finished, and none is reported early.
+    for (const char* part : {"24C04", "93C46"}) {
+        SCOPED_TRACE(part);
+        AdapterRig rig(part);
+        rig.adapter.chip()->setWriteTimeScale(4);
+        rig.state.DataBuf = randomBytes(rig.size(), 12);
+        rig.commands.setVerifyAfterWrite(true);
+        rig.commands.blockWrite();
+        EXPECT_EQ(rig.link.ErrFlag, 0) << rig.panel(1);
+        EXPECT_EQ(rig.memory(), rig.state.DataBuf);
+        EXPECT_EQ(rig.panel(1).find("再書き込み"), std::string::npos) << rig.panel(1);
+    }
+}
+
 TEST(Adapter93, WriteProtectedChipFailsTheVerify) {
     AdapterRig rig("93C56");
     rig.adapter.chip()->setWriteProtect(true);
@@ -200,6 +229,62 @@ TEST(Adapter93, WriteProtectedChipFailsTheVerify) {
     rig.commands.blockWrite();
     EXPECT_EQ(rig.link.ErrFlag, 1);
     EXPECT_FALSE(rig.state.VerifyMismatches.empty());
+}
+
+// ---------------------------------------------------------------- chip checks
+
+struct PresenceCase {
+    const char* chip;
+    const char* device;
+    ChipPresence found;
+};
+
+class AdapterPresence : public ::testing::TestWithParam<PresenceCase> {};
+
+TEST_P(AdapterPresence, TheLookTellsAChipAnEmptySocketAndASmallerPart) {
+    const PresenceCase& c = GetParam();
+    AdapterRig rig(c.chip, c.device);
+    sim::Chip* chip = rig.adapter.chip();
+    if (chip != nullptr) chip->memory().assign(chip->size(), 0x5A);
+    ChipAccess& access = c.device[0] == '9' ? static_cast<ChipAccess&>(rig.microwire)
+                                            : static_cast<ChipAccess&>(rig.i2c);
+    const PresenceResult r = access.checkPresence();
+    EXPECT_EQ(r.presence, c.found) << r.text;
+    EXPECT_EQ(rig.link.ErrFlag, c.found == ChipPresence::Present ? 0 : 1);
+    // Nothing was written, and the adapter is let go.
+    if (chip != nullptr) {
+        EXPECT_EQ(chip->memory(), std::vector<std::uint8_t>(chip->size(), 0x5A));
+    }
+    EXPECT_FALSE(rig.usb.isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdapterPresence,
+                         ::testing::Values(PresenceCase{"24C16", "24C16", ChipPresence::Present},
+                                           PresenceCase{"24C02", "24C16", ChipPresence::Smaller},
+                                           PresenceCase{"none", "24C02", ChipPresence::NoChip},
+                                           PresenceCase{"93C46", "93C46", ChipPresence::Present},
+                                           PresenceCase{"none", "93C46", ChipPresence::NoChip}),
+                         [](const auto& param) {
+                             return std::string(param.param.chip) + "_as_" + param.param.device;
+                         });
+
+TEST(AdapterChipCheck, AWriteProtectedChipStopsTheWriteAtItsFirstUnit) {
+    for (const char* part : {"24C04", "93C46"}) {
+        SCOPED_TRACE(part);
+        AdapterRig rig(part);
+        rig.adapter.chip()->setWriteProtect(true);
+        rig.state.DataBuf = randomBytes(rig.size(), 13);
+        rig.commands.setCheckChip(true);
+        rig.commands.blockWrite();
+        EXPECT_EQ(rig.link.ErrFlag, 1);
+        EXPECT_TRUE(rig.commands.writeProtected()) << rig.panel(1);
+        EXPECT_EQ(rig.panel(1), ProtectedText(0));
+        // With the protection off the same checks pass the write.
+        rig.adapter.chip()->setWriteProtect(false);
+        rig.commands.blockWrite();
+        EXPECT_EQ(rig.link.ErrFlag, 0) << rig.panel(1);
+        EXPECT_EQ(rig.memory(), rig.state.DataBuf);
+    }
 }
 
 // ---------------------------------------------------------------- opening
@@ -217,7 +302,7 @@ class AdapterOpen : public ::testing::TestWithParam<OpenCase> {};
 TEST_P(AdapterOpen, FailuresSayWhatToDo) {
     const OpenCase& c = GetParam();
     AdapterRig rig("24C02");
-    rig.bus.slots().clear();
+    rig.bus.plugged().clear();
     if (c.plugged) rig.bus.plug(rig.adapter, c.uart).openResult = c.openResult;
     rig.commands.blockRead();
     EXPECT_EQ(rig.link.ErrFlag, 1);
@@ -228,11 +313,11 @@ TEST_P(AdapterOpen, FailuresSayWhatToDo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdapterOpen,
-    ::testing::Values(
-        OpenCase{"none", false, UsbResult::Ok, false, texts::kCh341aNotFound},
-        OpenCase{"uart", true, UsbResult::Ok, true, texts::kCh341aUartMode},
-        OpenCase{"access", false, UsbResult::Access, true, Ch341aPermissionText("ch341a:1:5")},
-        OpenCase{"busy", false, UsbResult::Busy, true, texts::kCh341aBusy}),
+    ::testing::Values(OpenCase{"none", false, UsbResult::Ok, false, texts::kCh341aNotFound},
+                      OpenCase{"uart", true, UsbResult::Ok, true, texts::kCh341aUartMode},
+                      OpenCase{"access", false, UsbResult::Access, true,
+                               Ch341aPermissionText("ch341a:1:5")},
+                      OpenCase{"busy", false, UsbResult::Busy, true, texts::kCh341aBusy}),
     [](const auto& param) { return std::string(param.param.what); });
 
 TEST(AdapterOpen, PermissionTextNamesTheRuleAndHowToInstallIt) {
@@ -265,8 +350,8 @@ TEST(AdapterPortNames, ParseAndList) {
     ASSERT_TRUE(named);
     EXPECT_EQ(named->bus, 3);
     EXPECT_EQ(named->address, 12);
-    for (const char* bad : {"ch341", "ch341a:", "ch341a:1", "ch341a:1:", "ch341a:x:2",
-                            "ch341a:0:2", "ch341a:1:2:3", "ch341ab", "/dev/ch341a"})
+    for (const char* bad : {"ch341", "ch341a:", "ch341a:1", "ch341a:1:", "ch341a:x:2", "ch341a:0:2",
+                            "ch341a:1:2:3", "ch341ab", "/dev/ch341a"})
         EXPECT_FALSE(ParseCh341aPort(bad)) << bad;
     EXPECT_TRUE(IsCh341aPort("ch341a:junk"));
     EXPECT_FALSE(IsCh341aPort("ch341ab"));

@@ -58,16 +58,16 @@ TEST_P(CliAdapterParts, WriteVerifiesAndReadGivesTheChipBack) {
     writeImage("in.bin", image);
     const std::vector<std::string> chip{std::string("ZANTO_USBSIM_CHIP=") + p.name,
                                         "ZANTO_USBSIM_SAVE=" + path("chip.bin")};
-    CliRun w = cli({"--port", "ch341a", "--device", p.name, "--json", "write", path("in.bin")},
-                   chip);
+    CliRun w =
+        cli({"--port", "ch341a", "--device", p.name, "--json", "write", path("in.bin")}, chip);
     ASSERT_EQ(w.status, 0) << w.err << w.out;
     EXPECT_NE(w.out.find("\"status\": \"ok\""), std::string::npos) << w.out;
     EXPECT_NE(w.out.find("\"verified\": true"), std::string::npos) << w.out;
     EXPECT_EQ(readImage("chip.bin"), image);
 
-    CliRun r = cli({"--port", "CH341A:1:5", "--device", p.name, "read", path("out.bin")},
-                   {std::string("ZANTO_USBSIM_CHIP=") + p.name,
-                    "ZANTO_USBSIM_IMAGE=" + path("chip.bin")});
+    CliRun r =
+        cli({"--port", "CH341A:1:5", "--device", p.name, "read", path("out.bin")},
+            {std::string("ZANTO_USBSIM_CHIP=") + p.name, "ZANTO_USBSIM_IMAGE=" + path("chip.bin")});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_EQ(readImage("out.bin"), image);
 }
@@ -79,10 +79,10 @@ INSTANTIATE_TEST_SUITE_P(Both, CliAdapterParts,
 TEST_F(CliAdapterTest, GangRunsWriteEveryAdapter) {
     const std::vector<std::uint8_t> image = randomBytes(2048, 5);
     writeImage("in.bin", image);
-    CliRun w = cli({"--port", "ch341a:1:5,ch341a:1:6", "--device", "24C16", "write",
-                    path("in.bin")},
-                   {"ZANTO_USBSIM_CHIP=24C16", "ZANTO_USBSIM_ADAPTERS=2",
-                    "ZANTO_USBSIM_SAVE=" + path("chip{n}.bin")});
+    CliRun w =
+        cli({"--port", "ch341a:1:5,ch341a:1:6", "--device", "24C16", "write", path("in.bin")},
+            {"ZANTO_USBSIM_CHIP=24C16", "ZANTO_USBSIM_ADAPTERS=2",
+             "ZANTO_USBSIM_SAVE=" + path("chip{n}.bin")});
     ASSERT_EQ(w.status, 0) << w.err << w.out;
     EXPECT_NE(w.out.find("ch341a:1:5 ok"), std::string::npos) << w.out;
     EXPECT_NE(w.out.find("ch341a:1:6 ok"), std::string::npos) << w.out;
@@ -110,8 +110,8 @@ TEST_F(CliAdapterTest, FailuresAreToldInTheirOwnWords) {
     for (const Case& c : cases) {
         std::vector<std::string> env = c.env;
         if (!c.env.empty()) env.emplace_back("ZANTO_USBSIM_CHIP=24C16");
-        std::vector<std::string> args{"--port", "ch341a", "--device", "24C16", "write",
-                                      path("in.bin")};
+        std::vector<std::string> args{"--port", "ch341a", "--device",
+                                      "24C16",  "write",  path("in.bin")};
         if (c.noVerify) args.emplace_back("--no-verify");
         CliRun w = cli(args, env);
         EXPECT_EQ(w.status, 1) << c.text;
@@ -130,6 +130,18 @@ TEST_F(CliAdapterTest, FailureTextsComeInEnglishToo) {
     r = cli({"--lang", "en", "--port", "ch341a", "--device", "24C16", "blank-check"},
             {"ZANTO_USBSIM_ADAPTERS=0"});
     EXPECT_NE(r.err.find("No CH341A found"), std::string::npos) << r.err;
+}
+
+TEST_F(CliAdapterTest, IdentifyNamesTheAdapterOrWhyNot) {
+    CliRun r = cli({"--port", "ch341a", "--json", "identify"}, {"ZANTO_USBSIM_ADAPTERS=2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"ident\": \"CH341A\", \"adapter\": \"ch341a:1:5\""), std::string::npos)
+        << r.out;
+    r = cli({"--port", "ch341a:1:6", "identify"}, {"ZANTO_USBSIM_ADAPTERS=2"});
+    EXPECT_EQ(r.out, "CH341A\nch341a:1:6\n");
+    r = cli({"--port", "ch341a", "identify"}, {"ZANTO_USBSIM_FAULT=uart"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ジャンパーを I2C/SPI 側にしてください"), std::string::npos) << r.err;
 }
 
 TEST_F(CliAdapterTest, AMalformedAdapterNameIsAUsageError) {

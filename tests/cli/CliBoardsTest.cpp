@@ -80,7 +80,7 @@ TEST_F(CliBoards, VerifyFindsExactlyTheBytesThatDiffer) {
                       "ADDRESS FILE CHIP\n0x00012 %02X %02X\n0x00080 %02X 00\n0x000FF %02X %02X\n",
                       image[0x12], chip[0x12], image[0x80], image[0xFF], chip[0xFF]);
         EXPECT_EQ(v.out, expected);
-        EXPECT_NE(v.err.find("ベリファイエラー。3 バイトが一致しません (最初は 0x12)。"),
+        EXPECT_NE(v.err.find("ベリファイエラー。3 バイトが一致しません (最初は 0x000012)。"),
                   std::string::npos)
             << v.err;
 
@@ -190,7 +190,7 @@ TEST_F(CliBoards, EraseThenBlankCheckOverTheAccessRange) {
         CliRun b = cli("--port 1" + device + " blank-check");
         EXPECT_EQ(b.status, 1) << b.err;
         EXPECT_NE(b.err.find("ブランクではありません。"), std::string::npos) << b.err;
-        EXPECT_NE(b.err.find("(最初は 0x0)。"), std::string::npos) << b.err;
+        EXPECT_NE(b.err.find("(最初は 0x000000)。"), std::string::npos) << b.err;
 
         CliRun e = cli("--port 1" + device + " erase --size 64");
         EXPECT_EQ(e.status, 0) << e.err;
@@ -201,7 +201,7 @@ TEST_F(CliBoards, EraseThenBlankCheckOverTheAccessRange) {
         // Beyond the erased range the old bytes are still there.
         b = cli("--port 1" + device + " blank-check");
         EXPECT_EQ(b.status, 1) << b.err;
-        EXPECT_NE(b.err.find("(最初は 0x40)"), std::string::npos) << b.err;
+        EXPECT_NE(b.err.find("(最初は 0x000040)"), std::string::npos) << b.err;
 
         ASSERT_EQ(cli("--port 1" + device + " erase").status, 0);
         EXPECT_EQ(cli("--port 1" + device + " blank-check").status, 0);

@@ -39,7 +39,7 @@ const Language kLanguages[] = {
     {"--lang ja", "ファイルをオープンできませんでした。", " : ライター未接続",
      "ファイルを保存できませんでした: ", "誤りのある行が 1 行あります (最初は 2 行目)。"},
     {"--lang en", "The file could not be opened.", " : programmer not connected",
-     "The file could not be saved: ", "have a checksum or format error (the first is line 2)."},
+     "The file could not be saved: ", "a checksum or format error (the first is line 2)."},
 };
 
 class CliTexts : public CliBoardTest {

@@ -1,4 +1,4 @@
-// zanto-cli diff, run as the built program.
+// zanto-cli diff, run as the built program, and the chip commands with S-record files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "buffer/ImageDiff.h"
+#include "support/BoardSimProcess.h"
 #include "support/CliRun.h"
 #include "support/Files.h"
 
@@ -146,3 +147,50 @@ TEST_F(DiffCommand, FilesThatCannotBeComparedExitTwo) {
 }
 
 }  // namespace
+
+namespace zanto::test {
+namespace {
+
+class SrecOnTheBoard : public CliBoardTest {
+protected:
+    SrecOnTheBoard() : CliBoardTest("zanto-cli-srec") {}
+    std::string path(const std::string& name) const { return "'" + (dir / name).string() + "'"; }
+};
+
+// write, read, verify and checksum take S-records by the file's extension and by --format srec,
+// and diff compares what they wrote.
+TEST_F(SrecOnTheBoard, WriteReadVerifyChecksumByExtensionAndFormat) {
+    const auto image = randomBytes(256, 33);
+    writeFile(dir / "image.bin", std::string(image.begin(), image.end()));
+    BoardSimProcess board({"--chip", "24C02", "--com", "1"}, dir);
+    ASSERT_TRUE(board.ok());
+    const CliRun conv = runProcess({"/bin/sh", "-c",
+                                    "srec_cat " + path("image.bin") + " -binary -o " +
+                                        path("in.s19") + " -motorola"});
+    ASSERT_EQ(conv.status, 0) << conv.err;
+    CliRun r = cli("--port 1 --device 24C02 -q write " + path("in.s19"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = cli("--port 1 --device 24C02 -q verify " + path("in.s19"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = cli("--port 1 --device 24C02 -q read " + path("out.s28"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Our own S-records of the chip: srec_cat reads them back into the image.
+    const CliRun back = runProcess({"/bin/sh", "-c",
+                                    "srec_cat " + path("out.s28") + " -motorola -o " +
+                                        path("back.bin") + " -binary"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    const std::string got = readFile(dir / "back.bin");
+    EXPECT_EQ(std::vector<std::uint8_t>(got.begin(), got.end()), image);
+    r = cli("--port 1 --device 24C02 -q --format srec read " + path("out.img"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "out.img"), readFile(dir / "out.s28"));
+    EXPECT_EQ(cli("diff " + path("in.s19") + " " + path("out.s28")).status, 0);
+    EXPECT_EQ(cli("--format srec diff " + path("out.img") + " " + path("out.s28")).status, 0);
+    const CliRun sumSrec = cli("--device 24C02 -q checksum " + path("out.s28"));
+    const CliRun sumBin = cli("--device 24C02 -q checksum " + path("image.bin"));
+    EXPECT_EQ(sumSrec.status, 0) << sumSrec.err;
+    EXPECT_EQ(sumSrec.out, sumBin.out);
+}
+
+}  // namespace
+}  // namespace zanto::test

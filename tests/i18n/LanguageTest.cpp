@@ -164,6 +164,9 @@ TEST_F(English, WholeTextsPatternsAndJoinedSentences) {
          "1 line has a checksum or format error (the first is line 1)."},
         {"書き込み終了。 (4sec) (再書き込み 1 バイト)",
          "Write finished. (4sec) (1 byte written again)"},
+        // A bus text naming the address it stopped at.
+        {"93Cxx ready error: 書き込みが完了しません (0x00001F)",
+         "93Cxx ready error: the write does not complete (0x00001F)"},
         // The Byte commands' end, spelled as the program always has in Japanese.
         {"Finsh", "Done."},
         // Not the core's: as it is.

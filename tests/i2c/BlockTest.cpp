@@ -2,7 +2,7 @@
 // line, against the simulated board's 24Cxx chips.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -45,43 +45,6 @@ TEST(BlockRange, AccessSizeSmallerThanTheChipReadsOnlyTheRange) {
         for (std::size_t a = 0; a < rig.size(); ++a)
             ASSERT_EQ(rig.state.DataBuf[a], a < 256 ? image[a] : 0xFF) << a;
     }
-}
-
-TEST(BlockRange, ProgressNeverShowsZeroAndEndsAtHundred) {
-    BoardRig24 rig("24C02", "5.00");
-    rig.setAccessBytes(16);
-    rig.host.panels[3] = "55%";
-    rig.commands.blockRead();
-    ASSERT_EQ(rig.link.ErrFlag, 0);
-    const auto shown = rig.host.texts(3);
-    ASSERT_EQ(shown.size(), 15u);  // 1..15 of 15, each a new whole percentage
-    EXPECT_EQ(shown.front(), "7%");
-    EXPECT_EQ(shown[1], "13%");
-    EXPECT_EQ(shown.back(), "100%");
-    for (const auto& t : shown)
-        EXPECT_NE(t, "0%");
-
-    rig.host.log.clear();
-    rig.commands.blockWrite();
-    ASSERT_EQ(rig.link.ErrFlag, 0);
-    const auto written = rig.host.texts(3);
-    EXPECT_EQ(written.front(), "7%");
-    EXPECT_EQ(written.back(), "100%");
-}
-
-// The percentage rule itself is in tests/transfer/TransferRulesTest.cpp.
-
-TEST(BlockRange, ElapsedSecondsAreWholeLineSeconds) {
-    BoardRig24 rig("24C02", "4.10");
-    const double t0 = rig.clock.now();
-    rig.commands.blockRead();
-    ASSERT_EQ(rig.link.ErrFlag, 0);
-    const int secs = static_cast<int>(std::floor(rig.clock.now() - t0));
-    ASSERT_GT(secs, 5);  // 256 bytes bit by bit take many seconds on a real line
-    // The message is written just before the last line byte of the operation, so allow one.
-    const std::string a = "読み出し終了。 (" + std::to_string(secs) + "sec)";
-    const std::string b = "読み出し終了。 (" + std::to_string(secs - 1) + "sec)";
-    EXPECT_TRUE(rig.host.panels[1] == a || rig.host.panels[1] == b) << rig.host.panels[1];
 }
 
 TEST(BlockWritePages, RangeSmallerThanAPageEndsThePageThere) {
@@ -178,22 +141,6 @@ TEST(BlockWritePages, PageSizeBelowOneIsRefusedWithNothingSent) {
     }
 }
 
-TEST(BlockRange, MemorySizeOutsideTheSizeListIsRefusedBeforeTheChipIsPowered) {
-    for (int memSize : {3, 0, -2, 31}) {
-        SCOPED_TRACE(memSize);
-        BoardRig24 rig("24C02", "5.00");
-        rig.state.MemSize = memSize;
-        rig.state.AccessSize = 8;
-        rig.access.Read_24Cxx_all();
-        EXPECT_EQ(rig.link.ErrFlag, 1);
-        EXPECT_EQ(rig.host.panels[1], "デバイス定義のメモリサイズが不正です。");
-        rig.access.Write_24Cxx_all();
-        EXPECT_EQ(rig.link.ErrFlag, 1);
-        EXPECT_TRUE(rig.host.sizeSelections.empty());
-        EXPECT_EQ(rig.count(CommandKind::PortWrite), 0u);
-    }
-}
-
 // What the user saw in panel 1, repeats folded, after a Block Read of a socket without chip.
 TEST(BlockFailure, NoChipMessageSequenceAndBufferKept) {
     struct Case {
@@ -247,6 +194,23 @@ TEST(BlockFailure, WriteProtectedChipEndsAfterTheFirstPage) {
     }
 }
 
+// A refused data byte on port-level firmware: the acknowledge read shows its text and the write
+// shows it again, two writes of panel 1 (as a window that counts them sees) before the next
+// byte's texts. Access24::missingAck names this test.
+TEST(BlockFailure, RefusedByteShowsTheAckTextAsTheAcknowledgeAndItsCallerDo) {
+    BoardRig24 rig("24C02", "4.10");
+    rig.board.setWriteProtect(true);
+    rig.state.DataBuf = test::randomBytes(256, 19);
+    rig.commands.blockWrite();
+    const auto shown = rig.host.texts(1);
+    const auto first = std::find(shown.begin(), shown.end(), "24Cxx ACK error");
+    ASSERT_NE(first, shown.end());
+    const auto repeats = std::find_if(first, shown.end(),
+                                      [](const std::string& t) { return t != "24Cxx ACK error"; }) -
+                         first;
+    EXPECT_EQ(repeats, 2);
+}
+
 TEST(BlockFailure, BoardFallingSilentMidReadEndsWithinTheTimeOuts) {
     for (const char* fw : kFirmwares) {
         SCOPED_TRACE(fw);
@@ -272,39 +236,6 @@ TEST(BlockFailure, BoardFallingSilentMidReadEndsWithinTheTimeOuts) {
         // At most the eight bit reads of one byte, the stop and the power-off each time out.
         EXPECT_LT(rig.clock.now() - silentAt, 11.5);
         EXPECT_FALSE(rig.port.isOpen());
-    }
-}
-
-// The window lets events run during a transfer; one of them may select a smaller device, which
-// recreates the buffer under the running transfer.
-TEST(BlockFailure, BufferRecreatedUnderATransferIsNeverOverrun) {
-    for (const char* fw : kFirmwares) {
-        SCOPED_TRACE(fw);
-        BoardRig24 rig("24C02", fw);
-        rig.state.DataBuf = test::randomBytes(256, 43);
-        int events = 0;
-        int switchAt = 100;  // some way into the write
-        rig.host.onEvents = [&] {
-            if (++events == switchAt) {
-                rig.state.MemSize = 4;
-                rig.state.resetBuffer();
-            }
-        };
-        rig.commands.blockWrite();
-        EXPECT_EQ(rig.link.ErrFlag, 1);
-        EXPECT_TRUE(rig.host.showed("転送中にバッファが変更されました。"));
-        EXPECT_EQ(rig.state.DataBuf.size(), 16u);
-
-        rig.state.MemSize = 8;
-        rig.state.resetBuffer();
-        events = 0;
-        switchAt = 1;  // before the first byte: the read ends where the new buffer does
-        rig.commands.blockRead();
-        EXPECT_EQ(rig.link.ErrFlag, 1);
-        EXPECT_TRUE(rig.host.showed("転送中にバッファが変更されました。"));
-        EXPECT_EQ(rig.state.DataBuf.size(), 16u);
-        for (std::size_t a = 0; a < 16; ++a)
-            EXPECT_EQ(rig.state.DataBuf[a], rig.board.peek(a));
     }
 }
 

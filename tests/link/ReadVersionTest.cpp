@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,37 @@ TEST_F(ReadVersionScripted, GoodBoardSetsIdentVersionPanelAndMemo) {
     EXPECT_EQ(host.panels[2], "COM1 : MOXTEL-SIM- 5.0");
     EXPECT_EQ(host.panels[1], "earlier message");
     EXPECT_EQ(host.memo, kNoticeA + kNoticeC);
+}
+
+// With the chip's size the notice shows only for a chip larger than the size it names: 4096
+// bytes on firmware 5, 256 below; without a chip (the connection check alone) always.
+TEST_F(ReadVersionScripted, TheAccessSizeNoticeOnlyForAChipLargerThanItsLimit) {
+    struct Case {
+        const char* version;
+        std::optional<std::size_t> chipBytes;
+        std::string memo;
+    };
+    const Case cases[] = {
+        {"5.00", 128, ""},
+        {"5.00", 4096, ""},
+        {"5.00", 8192, kNoticeA + kNoticeC},
+        {"5.00", 131072, kNoticeA + kNoticeC},
+        {"5.00", std::nullopt, kNoticeA + kNoticeC},
+        {"4.10", 256, ""},
+        {"4.10", 512, kNoticeB + kNoticeC},
+        {"4.10", 4096, kNoticeB + kNoticeC},
+        {"4.10", std::nullopt, kNoticeB + kNoticeC},
+        {"0.00", 131072, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " " +
+                     (c.chipBytes ? std::to_string(*c.chipBytes) : std::string("no chip")));
+        answer(ident("MOXTEL", c.version));
+        host.memo = "before";
+        Read_Version(link, settings, c.chipBytes);
+        EXPECT_EQ(link.ErrFlag, 0);
+        EXPECT_EQ(host.memo, c.memo);
+    }
 }
 
 TEST_F(ReadVersionScripted, SendsTwoQueriesFiftyMillisecondsApartDiscardingBeforeEach) {

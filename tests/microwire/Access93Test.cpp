@@ -6,13 +6,13 @@
 #include <ostream>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "Rig.h"
 #include "support/BoardRig.h"
+#include "support/Images.h"
 
 namespace zanto::test {
 namespace {
@@ -44,7 +44,7 @@ class RoundTrip93 : public ::testing::TestWithParam<ChipAndFirmware> {};
 TEST_P(RoundTrip93, BlockWriteThenBlockReadGivesTheImageBack) {
     const auto& [chip, firmware] = GetParam();
     Rig rig(chip, firmware);
-    const auto image = randomImage(rig.size(), static_cast<std::uint32_t>(rig.size()));
+    const auto image = randomBytes(rig.size(), static_cast<std::uint32_t>(rig.size()));
     rig.state.DataBuf = image;
 
     rig.access.Write_93Cxx_all();
@@ -390,7 +390,7 @@ struct StepLog {
 
 TEST(Instructions93, BusCommandFirmwareSendsFieldsAsSendBits93) {
     Rig rig("93C66", kBusFirmware);
-    rig.state.DataBuf = randomImage(rig.size(), 7);
+    rig.state.DataBuf = randomBytes(rig.size(), 7);
     StepLog log(rig.board);
     rig.access.Write_93Cxx_all();
     ASSERT_EQ(rig.link.ErrFlag, 0);
@@ -434,7 +434,7 @@ class Traffic93 : public ::testing::TestWithParam<TrafficCase> {};
 TEST_P(Traffic93, CommandsPerChipByte) {
     const TrafficCase& c = GetParam();
     Rig rig("93C46", c.firmware);
-    rig.state.DataBuf = randomImage(rig.size(), 3);
+    rig.state.DataBuf = randomBytes(rig.size(), 3);
     c.write ? rig.access.Write_93Cxx_all() : rig.access.Read_93Cxx_all();
     ASSERT_EQ(rig.link.ErrFlag, 0);
     const auto frames = commandFrames(rig.tap.writes);
@@ -538,7 +538,7 @@ TEST(Range93, EqualSizesSelectTheLastLineAgain) {
 }
 
 TEST(Range93, LargeDeviceWithSmallAccessSizeTouchesOnlyTheRange) {
-    const auto chipImage = randomImage(2048, 11);
+    const auto chipImage = randomBytes(2048, 11);
     {
         Rig rig("93C86");
         rig.board.load(chipImage);
@@ -555,57 +555,12 @@ TEST(Range93, LargeDeviceWithSmallAccessSizeTouchesOnlyTheRange) {
     Rig rig("93C86", kBusFirmware);
     rig.board.load(chipImage);
     rig.state.AccessSize = 8;
-    rig.state.DataBuf = randomImage(2048, 12);
+    rig.state.DataBuf = randomBytes(2048, 12);
     rig.access.Write_93Cxx_all();
     EXPECT_EQ(rig.link.ErrFlag, 0);
     const auto after = rig.board.image();
     EXPECT_TRUE(std::equal(after.begin(), after.begin() + 256, rig.state.DataBuf.begin()));
     EXPECT_TRUE(std::equal(after.begin() + 256, after.end(), chipImage.begin() + 256));
-}
-
-TEST(Range93, ProgressChangesOnlyWhenThePercentageDoes) {
-    for (bool write : {false, true}) {
-        Rig rig("93C46");
-        rig.state.AccessSize = 4;  // 16 bytes
-        write ? rig.access.Write_93Cxx_all() : rig.access.Read_93Cxx_all();
-        const std::vector<std::string> p = rig.host.texts(3);
-        ASSERT_FALSE(p.empty());
-        EXPECT_EQ(p.front(), "7%");
-        EXPECT_EQ(p.back(), "100%");
-        EXPECT_EQ(std::count(p.begin(), p.end(), "0%"), 0);
-        // Fifteen addresses after the first, each a different whole percentage.
-        EXPECT_EQ(p.size(), 15u);
-        EXPECT_EQ(std::adjacent_find(p.begin(), p.end()), p.end());
-    }
-}
-
-TEST(Range93, CompletionTextCarriesWholeElapsedSeconds) {
-    for (bool write : {false, true}) {
-        Rig rig("93C46");
-        // Each event turn costs the window 3 ms.
-        rig.host.onEvents = [&] { rig.clock.t += 0.003; };
-        const double start = rig.clock.t;
-        write ? rig.access.Write_93Cxx_all() : rig.access.Read_93Cxx_all();
-        const double elapsed = rig.clock.t - start;
-        ASSERT_GT(elapsed, 2.0);
-        const std::string expected = std::string(write ? kWriteDone : kReadDone) +
-                                     std::to_string(static_cast<long>(std::floor(elapsed))) +
-                                     "sec)";
-        EXPECT_EQ(rig.host.panelText(1), expected);
-        EXPECT_NEAR(rig.access.OpStart, elapsed, 1e-6);
-    }
-}
-
-TEST(Range93, ImpossibleDeviceSizeIsRefused) {
-    for (bool write : {false, true}) {
-        Rig rig("93C46");
-        rig.state.MemSize = 40;
-        rig.state.AccessSize = 40;
-        write ? rig.access.Write_93Cxx_all() : rig.access.Read_93Cxx_all();
-        EXPECT_EQ(rig.link.ErrFlag, 1);
-        EXPECT_EQ(rig.host.panelText(1), texts::kBadMemSize);
-        EXPECT_EQ(rig.board.stats().count(CommandKind::PortWrite), 0u);
-    }
 }
 
 // ---------------------------------------------------------------- link failures
@@ -614,7 +569,7 @@ class LinkLoss93 : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LinkLoss93, BlockReadEndsAtTheFailedByte) {
     Rig rig("93C66", GetParam());
-    const auto chipImage = randomImage(512, 5);
+    const auto chipImage = randomBytes(512, 5);
     rig.board.load(chipImage);
     // Cut the line as the 41st byte's instruction starts.
     int csOn = 0;
@@ -635,7 +590,7 @@ TEST_P(LinkLoss93, BlockReadEndsAtTheFailedByte) {
 TEST_P(LinkLoss93, BlockWriteEndsAtTheFailedByte) {
     const bool busCommands = GetParam() == kBusFirmware;
     Rig rig("93C86", GetParam());
-    rig.state.DataBuf = randomImage(2048, 9);
+    rig.state.DataBuf = randomBytes(2048, 9);
     int csOn = 0;
     // EWEN, then a WRITE frame and a ready-poll frame per byte: cut as the 41st byte starts.
     rig.tap.cutWhen = [&](const Command& c) {
@@ -658,23 +613,8 @@ TEST_P(LinkLoss93, BlockWriteEndsAtTheFailedByte) {
 INSTANTIATE_TEST_SUITE_P(Firmware, LinkLoss93, ::testing::Values(kPortFirmware, kBusFirmware),
                          [](const auto& p) { return p.param == kBusFirmware ? "fw5" : "fw4"; });
 
-// The window's other controls stay usable in a transfer; a file load or another device
-// recreates the buffer under it.
-TEST(BufferChange93, SmallerBufferMidTransferEndsIt) {
-    for (bool write : {false, true}) {
-        Rig rig("93C46", kBusFirmware);
-        int turns = 0;
-        rig.host.onEvents = [&] {
-            if (++turns == 200) rig.state.DataBuf.assign(16, 0x00);
-        };
-        write ? rig.access.Write_93Cxx_all() : rig.access.Read_93Cxx_all();
-        EXPECT_EQ(rig.link.ErrFlag, 1);
-        EXPECT_TRUE(anyStartsWith(rig.host.texts(1), texts::kBufferChanged));
-        EXPECT_FALSE(rig.board.chipPowered());
-        EXPECT_EQ(rig.state.DataBuf.size(), 16u);
-    }
-}
-
+// The window's other controls stay usable in a transfer; a file load recreates the buffer under
+// it (the block transfers' case is in tests/transfer).
 TEST(BufferChange93, SmallerBufferUnderAByteReadStoresNothing) {
     Rig rig("93C46");
     rig.host.selectAddress(0x5A);

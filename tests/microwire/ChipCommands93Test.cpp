@@ -7,6 +7,7 @@
 
 #include "Rig.h"
 #include "commands/ChipCommands.h"
+#include "support/Images.h"
 
 namespace zanto::test {
 namespace {
@@ -24,7 +25,7 @@ protected:
 };
 
 TEST_P(Commands93, BlockReadFillsTheGridFromTheChip) {
-    const auto chipImage = randomImage(256, 21);
+    const auto chipImage = randomBytes(256, 21);
     rig.board.load(chipImage);
     commands().blockRead();
     EXPECT_EQ(rig.link.ErrFlag, 0);
@@ -38,9 +39,9 @@ TEST_P(Commands93, BlockReadFillsTheGridFromTheChip) {
 }
 
 TEST_P(Commands93, FailedBlockReadKeepsThePreviousBuffer) {
-    const auto previous = randomImage(256, 22);
+    const auto previous = randomBytes(256, 22);
     rig.state.DataBuf = previous;
-    rig.board.load(randomImage(256, 23));
+    rig.board.load(randomBytes(256, 23));
     int csOn = 0;
     rig.tap.cutWhen = [&](const Command& c) { return isCsWrite(c, true) && ++csOn == 100; };
     commands().blockRead();
@@ -52,7 +53,7 @@ TEST_P(Commands93, FailedBlockReadKeepsThePreviousBuffer) {
 }
 
 TEST_P(Commands93, BlockWriteRefreshesThePanelAfterwardsEvenWhenItFails) {
-    rig.state.DataBuf = randomImage(256, 24);
+    rig.state.DataBuf = randomBytes(256, 24);
     commands().blockWrite();
     EXPECT_EQ(rig.link.ErrFlag, 0);
     EXPECT_EQ(rig.board.image(), rig.state.DataBuf);

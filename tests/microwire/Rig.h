@@ -82,16 +82,4 @@ struct Rig {
     PinFrames pins;
 };
 
-inline std::vector<std::uint8_t> randomImage(std::size_t n, std::uint32_t seed) {
-    std::vector<std::uint8_t> image(n);
-    std::uint32_t x = seed * 2654435761u + 1;
-    for (auto& b : image) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = static_cast<std::uint8_t>(x >> 24);
-    }
-    return image;
-}
-
 }  // namespace zanto::test

@@ -16,7 +16,7 @@
 
 #include "SimProcess.h"
 
-namespace zanto::sim::testing {
+namespace zanto::sim::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -98,6 +98,7 @@ TEST(BoardServerOptions, ParsesEveryOption) {
     EXPECT_DOUBLE_EQ(o.writeTimeScale, 2.5);
     EXPECT_EQ(o.latencyMs, 16);
     EXPECT_EQ(o.rxBuffer, 64u);
+    EXPECT_EQ(o.sendReply, "letter");
 }
 
 TEST(BoardServerOptions, AddressesTakeDecimalOrHexAsZantoCliDoes) {
@@ -145,6 +146,10 @@ TEST(BoardServerOptions, RejectsBadInputWithAMessage) {
         {{"--latency", "1.5"}, "--latency"},
         {{"--rx-buffer", "0"}, "--rx-buffer"},
         {{"--frobnicate"}, "unknown option"},
+        {{"--send-reply", "echoes"}, "--send-reply"},
+        {{"--copy-reply", "-1"}, "--copy-reply"},
+        {{"--lose-reply", "x"}, "--lose-reply"},
+        {{"--hold-tail", "-3"}, "--hold-tail"},
     };
     for (const auto& c : cases) {
         ServerOptions o;
@@ -156,6 +161,23 @@ TEST(BoardServerOptions, RejectsBadInputWithAMessage) {
     std::string msg;
     EXPECT_EQ(parseServerOptions({"--chip", "none"}, o, msg), ParseOutcome::Run);
     EXPECT_EQ(parseServerOptions({"--help"}, o, msg), ParseOutcome::Help);
+}
+
+TEST(BoardServerOptions, ReplyStyleAndLineFaults) {
+    ServerOptions o;
+    std::string msg;
+    ASSERT_EQ(parseServerOptions({"--send-reply", "random", "--copy-reply=12", "--copy-after", "7",
+                                  "--lose-reply", "15", "--ident-tail", "ab", "--hold-tail=30"},
+                                 o, msg),
+              ParseOutcome::Run)
+        << msg;
+    EXPECT_EQ(o.sendReply, "random");
+    EXPECT_EQ(o.copyReply, 12);
+    EXPECT_EQ(o.copyAfterMs, 7);
+    EXPECT_EQ(o.loseReply, 15);
+    EXPECT_EQ(o.identTail, "ab");
+    EXPECT_EQ(o.holdTailMs, 30);
+    EXPECT_NE(serverUsage().find("--send-reply"), std::string::npos);
 }
 
 TEST(BoardServerProgram, UsageErrorsExitWithTwoAndHelpWithZero) {
@@ -470,4 +492,4 @@ TEST(BoardServerProgram, PaceTakesTheLineTimeOfEveryByte) {
 }
 
 }  // namespace
-}  // namespace zanto::sim::testing
+}  // namespace zanto::sim::test

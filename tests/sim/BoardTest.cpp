@@ -10,7 +10,7 @@
 
 #include "Masters.h"
 
-namespace zanto::sim::testing {
+namespace zanto::sim::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -422,6 +422,65 @@ TEST(BoardFaults, DoubleReplyAddsASecondDifferentByteToOneByteReplies) {
     EXPECT_EQ(take(b).size(), 17u);
 }
 
+// The byte answering "9" and "0" is any byte the contract allows; the bus steps are the same.
+TEST(BoardFaults, SendReplyStylesAnswerNineAndZeroTheirOwnWay) {
+    struct Case {
+        SendReply style;
+        std::uint8_t nine, zero;
+    };
+    const Case cases[] = {{SendReply::Letter, '9', '0'},
+                          {SendReply::Echo, 0xA5, 0x3C},
+                          {SendReply::Zero, 0x00, 0x00}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(sendReplyName(c.style)));
+        Board b("24C02");
+        b.faults().sendReply = c.style;
+        b.feed(raw("9\xa5"));
+        b.feed(raw("0\x08\x01\x3c"));
+        EXPECT_EQ(take(b), (Bytes{c.nine, c.zero}));
+        SendReply parsed{};
+        ASSERT_TRUE(parseSendReply(sendReplyName(c.style), parsed));
+        EXPECT_EQ(parsed, c.style);
+    }
+    Board r("24C02");
+    r.faults().sendReply = SendReply::Random;
+    for (int i = 0; i < 8; ++i)
+        r.feed(raw("9\x00"));
+    const Bytes got = take(r);
+    ASSERT_EQ(got.size(), 8u);
+    EXPECT_NE(std::count(got.begin(), got.end(), got[0]), 8);  // not one fixed value
+    SendReply none{};
+    EXPECT_FALSE(parseSendReply("ECHO", none));
+}
+
+// Reply bytes count from the identification reply; a copy comes late beside the original, a
+// lost one never comes, a tail follows the identification late.
+TEST(BoardFaults, CopiedLostAndHeldBytesCountFromTheIdentification) {
+    Board b("24C02");
+    b.faults().copyReply = 1;
+    b.faults().copyAfterMs = 3;
+    b.faults().loseReply = 2;
+    b.faults().identTail = "xy";
+    b.faults().holdTailMs = 40;
+    b.feed("?");
+    EXPECT_EQ(take(b).size(), 17u);
+    std::vector<LateByte> late = b.takeLate();
+    ASSERT_EQ(late.size(), 2u);
+    EXPECT_EQ(late[0].byte, 'x');
+    EXPECT_EQ(late[1].afterMs, 40);
+    EXPECT_EQ(b.repliesSinceIdent(), 0);
+    b.feed(raw("9\x01"));
+    b.feed(raw("9\x02"));
+    b.feed(raw("9\x03"));
+    b.feed(raw("9\x04"));
+    EXPECT_EQ(take(b), (Bytes{'9', '9', '9'}));  // the third reply is lost
+    late = b.takeLate();
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_EQ(late[0].byte, '9');
+    EXPECT_EQ(late[0].afterMs, 3);
+    EXPECT_EQ(b.repliesSinceIdent(), 4);
+}
+
 TEST(BoardFaults, NoChipAndUnknownNames) {
     Board b;
     EXPECT_EQ(b.chipName(), "none");
@@ -449,4 +508,4 @@ TEST(BoardMemory, LoadFillsFromZeroAndPadsWithFF) {
 }
 
 }  // namespace
-}  // namespace zanto::sim::testing
+}  // namespace zanto::sim::test

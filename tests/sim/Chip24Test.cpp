@@ -9,7 +9,7 @@
 
 #include "Masters.h"
 
-namespace zanto::sim::testing {
+namespace zanto::sim::test {
 namespace {
 
 // Datasheet geometry: bytes, page size, word-address bytes, memory-address bits in the select.
@@ -423,4 +423,4 @@ TEST_F(Chip24Pins, WriteAddressesAboveTheChipSizeWrap) {
 }
 
 }  // namespace
-}  // namespace zanto::sim::testing
+}  // namespace zanto::sim::test

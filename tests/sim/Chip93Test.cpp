@@ -10,7 +10,7 @@
 
 #include "Masters.h"
 
-namespace zanto::sim::testing {
+namespace zanto::sim::test {
 namespace {
 
 struct Part93 {
@@ -320,4 +320,4 @@ TEST_F(Chip93Pins, WriteProtectedChipProgramsNothing) {
 }
 
 }  // namespace
-}  // namespace zanto::sim::testing
+}  // namespace zanto::sim::test

@@ -23,6 +23,28 @@ TEST(InProcessPort, IdentificationReplyArrivesWithoutWaiting) {
     EXPECT_EQ(std::string(r.begin() + 11, r.begin() + 15), "5.00");
 }
 
+// A copy and a held tail arrive once that much waiting has passed, in the order of their times.
+TEST(InProcessPort, LateBytesArriveAfterTheirTime) {
+    Board board("24C02");
+    board.faults().identTail = "T";
+    board.faults().holdTailMs = 20;
+    board.faults().copyReply = 0;
+    board.faults().copyAfterMs = 5;
+    InProcessPort port(board);
+    ASSERT_TRUE(port.open());
+    port.write(bytes("?"));
+    EXPECT_EQ(port.readAll().size(), 17u);
+    port.write(bytes("mra"));
+    EXPECT_EQ(port.readAll().size(), 1u);
+    EXPECT_EQ(port.delayedBytes(), 2u);
+    EXPECT_FALSE(port.waitForBytes(4));
+    EXPECT_TRUE(port.waitForBytes(1));  // 5 ms: the copy
+    EXPECT_EQ(port.readAll().size(), 1u);
+    EXPECT_FALSE(port.waitForBytes(10));
+    EXPECT_TRUE(port.waitForBytes(5));  // 20 ms: the tail
+    EXPECT_EQ(port.readAll(), bytes("T"));
+}
+
 TEST(InProcessPort, NothingWaitingCallsTheHookWithTheTimeout) {
     Board board("24C02");
     InProcessPort port(board);

@@ -8,7 +8,7 @@
 #include "sim/Board.h"
 #include "sim/LinePort.h"
 
-namespace zanto::sim::testing {
+namespace zanto::sim::test {
 namespace {
 
 constexpr double kBt = Board::kByteTime;
@@ -120,6 +120,26 @@ TEST(Line, UnpacedPassesBytesAtOnce) {
     EXPECT_EQ(line.deliveredSize(), 2u);
 }
 
+// A copied reply byte reaches the PC its delay after the original, behind it.
+TEST(Line, ACopiedReplyComesItsDelayLate) {
+    Board board("24C02");
+    board.faults().copyReply = 0;
+    board.faults().copyAfterMs = 2;
+    Line line(board, {});
+    line.send(bytes("mra"), 0);
+    std::vector<std::uint8_t> got;
+    line.runTo(4 * kBt + kHair);
+    line.takeDelivered(got);
+    ASSERT_EQ(got.size(), 1u);
+    line.runTo(4 * kBt + 0.002 - kHair);
+    line.takeDelivered(got);
+    EXPECT_EQ(got.size(), 1u);
+    line.runTo(4 * kBt + 0.002 + kHair);
+    line.takeDelivered(got);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], got[1]);
+}
+
 TEST(LinePort, WaitsMoveTheClockToTheReplyAndNoFurther) {
     Board board("24C02");
     LinePort port(board);
@@ -153,4 +173,4 @@ TEST(LinePort, RepliesThatCameWhileClosedAreGone) {
 }
 
 }  // namespace
-}  // namespace zanto::sim::testing
+}  // namespace zanto::sim::test

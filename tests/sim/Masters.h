@@ -11,7 +11,7 @@
 #include "Raw.h"
 #include "sim/Board.h"
 
-namespace zanto::sim::testing {
+namespace zanto::sim::test {
 
 class Wire {
 public:
@@ -194,4 +194,4 @@ public:
     bool fast;
 };
 
-}  // namespace zanto::sim::testing
+}  // namespace zanto::sim::test

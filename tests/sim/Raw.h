@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-namespace zanto::sim::testing {
+namespace zanto::sim::test {
 
 // A string literal with embedded NULs, all of it and nothing beyond it.
 template <std::size_t N>
@@ -11,4 +11,4 @@ std::string raw(const char (&s)[N]) {
     return std::string(s, N - 1);
 }
 
-}  // namespace zanto::sim::testing
+}  // namespace zanto::sim::test

@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace zanto::sim::testing {
+namespace zanto::sim::test {
 
 inline std::string simBinary() {
     return std::string(ZANTO_BIN_DIR) + "/zanto-board-sim";
@@ -34,7 +34,7 @@ inline double nowSeconds() {
 }
 
 // The board as the tests of its program see it: the shared launcher, with its stderr kept.
-class SimProcess : public test::BoardSimProcess {
+class SimProcess : public zanto::test::BoardSimProcess {
 public:
     explicit SimProcess(const std::vector<std::string>& args)
         : BoardSimProcess(args, {}, simBinary(), true) {}
@@ -85,4 +85,4 @@ private:
     int m_fd = -1;
 };
 
-}  // namespace zanto::sim::testing
+}  // namespace zanto::sim::test

@@ -12,7 +12,7 @@
 #include "Masters.h"
 #include "sim/Trace.h"
 
-namespace zanto::sim::testing {
+namespace zanto::sim::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -157,4 +157,4 @@ TEST_F(VcdTrace, HeaderNamesOneWirePerPin) {
 }
 
 }  // namespace
-}  // namespace zanto::sim::testing
+}  // namespace zanto::sim::test

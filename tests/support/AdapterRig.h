@@ -34,16 +34,17 @@ private:
     sim::Ch341aSim& m_adapter;
 };
 
-// One adapter with `chip` ("24…" or "93…"; "none" an empty socket with 24C02 geometry) plugged
-// into its own bus, the device selected as its definition would.
+// One adapter with `chip` ("24…" or "93…"; "none" an empty socket) plugged into its own bus,
+// the `device` (default: the chip's own; 24C02 for "none") selected as its definition would.
 struct AdapterRig {
-    explicit AdapterRig(const std::string& chip) {
+    explicit AdapterRig(const std::string& chip, std::string device = {}) {
         adapter.insert(sim::makeChip(chip));
         bus.plug(adapter);
-        if (chip.rfind("93", 0) == 0) {
-            selectDevice93(state, chip);
+        if (device.empty()) device = chip == "none" ? "24C02" : chip;
+        if (device.rfind("93", 0) == 0) {
+            selectDevice93(state, device);
         } else {
-            selectDevice24(state, chip24(chip == "none" ? "24C02" : chip));
+            selectDevice24(state, chip24(device));
         }
         commands.setVerifyAfterWrite(false);
     }

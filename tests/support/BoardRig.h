@@ -95,20 +95,23 @@ struct BoardRig93 : SimBoardLink {
 };
 
 // A rig of either family, by the chip's name ("24…" is a 24Cxx, anything else a 93Cxx), with
-// its commands.
+// its commands and its family's access.
 struct EitherRig {
     std::unique_ptr<SimBoardLink> rig;
     ChipCommands* commands = nullptr;
+    ChipFamily* access = nullptr;
 };
 inline EitherRig MakeEitherRig(const std::string& chip, const std::string& firmware) {
     EitherRig made;
     if (chip.rfind("24", 0) == 0) {
         auto r = std::make_unique<BoardRig24>(chip, firmware);
         made.commands = &r->commands;
+        made.access = &r->access;
         made.rig = std::move(r);
     } else {
         auto r = std::make_unique<BoardRig93>(chip, firmware);
         made.commands = &r->commands;
+        made.access = &r->access;
         made.rig = std::move(r);
     }
     return made;

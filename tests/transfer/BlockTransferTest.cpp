@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@ struct AnyRig {
         EitherRig made = MakeEitherRig(c.chip, c.firmware);
         rig = std::move(made.rig);
         commands = made.commands;
+        access = made.access;
     }
     SimBoardLink& operator*() { return *rig; }
     SimBoardLink* operator->() { return rig.get(); }
@@ -42,6 +44,7 @@ struct AnyRig {
 
     std::unique_ptr<SimBoardLink> rig;
     ChipCommands* commands = nullptr;
+    ChipFamily* access = nullptr;  // Read_24Cxx_all … without the busy state of the commands
 };
 
 // Cut points spread over a command: the window event turns a clean run of it makes.
@@ -56,6 +59,23 @@ std::vector<int> cutPoints(const Case& c, Run run) {
     for (int k = 1; k < 12; ++k)
         cuts.push_back(n * k / 12);
     return cuts;
+}
+
+// Runs `command` on `rig` with its board falling silent at the window event turn `cut`; returns
+// the clock time it fell silent, 0 when the command never got that far.
+template <typename Command>
+double runFallingSilentAt(AnyRig& rig, int cut, Command command) {
+    int events = 0;
+    double silentAt = 0;
+    rig->host.onEvents = [&] {
+        if (++events == cut) {
+            rig->board.faults().silent = true;
+            silentAt = rig->clock.now();
+        }
+    };
+    command(rig);
+    rig->host.onEvents = nullptr;
+    return silentAt;
 }
 
 // The write's own completion text among panel 1's ("書き込み終了。 (Nsec)"), empty if none.
@@ -114,15 +134,8 @@ TEST_P(BothFamilies, VerifyOverABoardGoneSilentFailsLikeARead) {
         const auto image = randomBytes(fresh->size(), 7);
         fresh->state.DataBuf = image;
         fresh->board.load(randomBytes(fresh->size(), 8));
-        int events = 0;
-        double silentAt = 0;
-        fresh->host.onEvents = [&] {
-            if (++events == cut) {
-                fresh->board.faults().silent = true;
-                silentAt = fresh->clock.now();
-            }
-        };
-        fresh.commands->verify();
+        const double silentAt =
+            runFallingSilentAt(fresh, cut, [](AnyRig& x) { x.commands->verify(); });
         EXPECT_EQ(fresh->link.ErrFlag, 1);
         EXPECT_TRUE(fresh->state.VerifyMismatches.empty());
         EXPECT_EQ(fresh->host.panelText(1), texts::kVerifyReadFailed);
@@ -367,21 +380,122 @@ TEST_P(BothFamilies, WriteGivesUpSoonAfterTheBoardFallsSilent) {
         AnyRig fresh(GetParam());
         const auto image = randomBytes(fresh->size(), 27);
         fresh->state.DataBuf = image;
-        int events = 0;
-        double silentAt = 0;
-        fresh->host.onEvents = [&] {
-            if (++events == cut) {
-                fresh->board.faults().silent = true;
-                silentAt = fresh->clock.now();
-            }
-        };
-        fresh.commands->blockWrite();
+        const double silentAt =
+            runFallingSilentAt(fresh, cut, [](AnyRig& x) { x.commands->blockWrite(); });
         ASSERT_GT(silentAt, 0);
         EXPECT_LT(fresh->clock.now() - silentAt, 3.0);
         EXPECT_FALSE(fresh->port.isOpen());
         // Never a success with bytes missing.
         if (fresh->link.ErrFlag == 0) {
             EXPECT_EQ(fresh->board.image(), image);
+        }
+    }
+}
+
+TEST_P(BothFamilies, ProgressNeverShowsZeroAndChangesOnlyWithThePercentage) {
+    for (bool write : {false, true}) {
+        SCOPED_TRACE(write ? "write" : "read");
+        AnyRig fresh(GetParam());
+        fresh->setAccessBytes(16);
+        fresh->host.panels[3] = "55%";
+        fresh->state.DataBuf = randomBytes(fresh->size(), 45);
+        write ? fresh.commands->blockWrite() : fresh.commands->blockRead();
+        ASSERT_EQ(fresh->link.ErrFlag, 0) << fresh->host.panelText(1);
+        const std::vector<std::string> p = fresh->host.texts(3);
+        // Fifteen addresses after the first, each a new whole percentage.
+        ASSERT_EQ(p.size(), 15u);
+        EXPECT_EQ(p.front(), "7%");
+        EXPECT_EQ(p[1], "13%");
+        EXPECT_EQ(p.back(), "100%");
+        EXPECT_EQ(std::count(p.begin(), p.end(), "0%"), 0);
+        EXPECT_EQ(std::adjacent_find(p.begin(), p.end()), p.end());
+    }
+}
+// The percentage rule itself is in TransferRulesTest.cpp.
+
+TEST_P(BothFamilies, CompletionTextCarriesWholeElapsedSeconds) {
+    for (bool write : {false, true}) {
+        SCOPED_TRACE(write ? "write" : "read");
+        AnyRig fresh(GetParam());
+        fresh->state.DataBuf = randomBytes(fresh->size(), 47);
+        // Each event turn costs the window 5 ms.
+        fresh->host.onEvents = [&] { fresh->clock.waited += 0.005; };
+        const double start = fresh->clock.now();
+        write ? fresh.access->writeAll() : fresh.access->readAll();
+        ASSERT_EQ(fresh->link.ErrFlag, 0) << fresh->host.panelText(1);
+        const double elapsed = fresh->clock.now() - start;
+        ASSERT_GT(elapsed, 2.0);
+        // A whole chip bit by bit takes many seconds on a real line.
+        if (std::string(GetParam().firmware) == "4.10") {
+            EXPECT_GT(elapsed, 5.0);
+        }
+        // Whole seconds, rounded down, of the time OpStart measured: from the start to just
+        // before the last line bytes (the power off).
+        const double seconds = fresh.access->OpStart;
+        EXPECT_LE(seconds, elapsed);
+        EXPECT_GT(seconds, elapsed - 0.1);
+        EXPECT_EQ(fresh->host.panelText(1),
+                  std::string(write ? texts::kWriteDone : texts::kReadDone) +
+                      std::to_string(static_cast<long>(std::floor(seconds))) + "sec)");
+    }
+}
+
+TEST_P(BothFamilies, MemorySizeOutsideTheSizeListIsRefusedBeforeTheChipIsPowered) {
+    for (int memSize : {3, 0, -2, 31, 40}) {
+        for (bool write : {false, true}) {
+            SCOPED_TRACE(std::to_string(memSize) + (write ? " write" : " read"));
+            AnyRig fresh(GetParam());
+            fresh->state.MemSize = memSize;
+            fresh->state.AccessSize = memSize == 40 ? 40 : 8;
+            write ? fresh.access->writeAll() : fresh.access->readAll();
+            EXPECT_EQ(fresh->link.ErrFlag, 1);
+            EXPECT_EQ(fresh->host.panelText(1), "デバイス定義のメモリサイズが不正です。");
+            EXPECT_TRUE(fresh->host.sizeSelections.empty());
+            EXPECT_EQ(fresh->count(sim::CommandKind::PortWrite), 0u);
+        }
+    }
+}
+
+// The window lets events run during a transfer; one of them may select a smaller device or load
+// a smaller file, which recreates the buffer under the running transfer: the commands of a
+// device change, the family's transfers of a file load.
+TEST_P(BothFamilies, BufferRecreatedUnderATransferIsNeverOverrun) {
+    for (bool write : {false, true}) {
+        const int halfway = cutPoints(GetParam(), [write](AnyRig& x) {
+            write ? x.commands->blockWrite() : x.commands->blockRead();
+        })[5];
+        for (bool smallerDevice : {true, false}) {
+            for (int switchAt : {1, 100, halfway}) {
+                SCOPED_TRACE(std::string(smallerDevice ? "device " : "buffer ") +
+                             std::to_string(switchAt) + (write ? " write" : " read"));
+                AnyRig fresh(GetParam());
+                fresh->state.DataBuf = randomBytes(fresh->size(), 43);
+                fresh->board.load(randomBytes(fresh->size(), 44));
+                int events = 0;
+                fresh->host.onEvents = [&] {
+                    if (++events != switchAt) return;
+                    if (smallerDevice) {
+                        fresh->state.MemSize = 4;
+                        fresh->state.resetBuffer();
+                    } else {
+                        fresh->state.DataBuf.assign(16, 0x00);
+                    }
+                };
+                if (smallerDevice)
+                    write ? fresh.commands->blockWrite() : fresh.commands->blockRead();
+                else
+                    write ? fresh.access->writeAll() : fresh.access->readAll();
+                fresh->host.onEvents = nullptr;
+                EXPECT_EQ(fresh->link.ErrFlag, 1);
+                EXPECT_TRUE(fresh->host.showed(texts::kBufferChanged));
+                EXPECT_FALSE(fresh->board.chipPowered());
+                ASSERT_EQ(fresh->state.DataBuf.size(), 16u);
+                // Before the first byte: the read ends where the new buffer does.
+                if (!write && switchAt == 1) {
+                    for (std::size_t a = 0; a < 16; ++a)
+                        EXPECT_EQ(fresh->state.DataBuf[a], fresh->board.peek(a)) << a;
+                }
+            }
         }
     }
 }
@@ -443,15 +557,8 @@ TEST(SilentBoard, LargestPartWriteGivesUpSoonAtAnyCut) {
             SCOPED_TRACE(cuts[k]);
             AnyRig fresh(c);
             fresh->state.DataBuf = randomBytes(fresh->size(), 37);
-            int events = 0;
-            double silentAt = 0;
-            fresh->host.onEvents = [&] {
-                if (++events == cuts[k]) {
-                    fresh->board.faults().silent = true;
-                    silentAt = fresh->clock.now();
-                }
-            };
-            fresh.commands->blockWrite();
+            const double silentAt =
+                runFallingSilentAt(fresh, cuts[k], [](AnyRig& x) { x.commands->blockWrite(); });
             ASSERT_GT(silentAt, 0);
             EXPECT_EQ(fresh->link.ErrFlag, 1);
             EXPECT_LT(fresh->clock.now() - silentAt, 3.0);

@@ -21,7 +21,7 @@
 namespace zanto {
 namespace {
 
-using testing::XSession;
+using test::XSession;
 using Bytes = std::vector<std::uint8_t>;
 
 const QString kProgram = QStringLiteral(ZANTO_BIN_DIR "/zanto");

@@ -37,7 +37,7 @@
 #include "ui/StartUp.h"
 #include "ui/frmMain.h"
 
-namespace zanto::testing {
+namespace zanto::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -45,7 +45,6 @@ using Bytes = std::vector<std::uint8_t>;
 inline std::string hexText(const Bytes& data) {
     return test::hexImage(data);
 }
-using test::randomBytes;
 
 // A grid cell's text for byte b ("0x" and two upper-case digits).
 inline QString byteCell(std::uint8_t b) {
@@ -306,4 +305,4 @@ protected:
     frmMain* w = nullptr;
 };
 
-}  // namespace zanto::testing
+}  // namespace zanto::test

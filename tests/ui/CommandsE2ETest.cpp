@@ -41,11 +41,11 @@
 namespace zanto {
 namespace {
 
-using testing::byteCell;
-using testing::Bytes;
-using testing::fileBytes;
-using testing::hexText;
-using testing::randomBytes;
+using test::byteCell;
+using test::Bytes;
+using test::fileBytes;
+using test::hexText;
+using test::randomBytes;
 
 // zanto-board-sim on COM<n> of the test's runtime folder; its chip image is saved at its end.
 class SimBoard {
@@ -86,8 +86,8 @@ private:
 class CommandsE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::cmdTestApp();
-        testing::clearPendingQuit();
+        test::cmdTestApp();
+        test::clearPendingQuit();
         if (!QFileInfo(SimBoard::program()).isExecutable()) {
             GTEST_SKIP() << "zanto-board-sim has not been built";
         }
@@ -118,7 +118,7 @@ protected:
         ASSERT_TRUE(m_app->start());
         w = m_app->mainWindow();
         ASSERT_NE(w, nullptr);
-        testing::selectWholeChip(*w, device);
+        test::selectWholeChip(*w, device);
     }
 
     DeviceState& state() { return m_app->state(); }
@@ -133,12 +133,12 @@ protected:
     std::string panel(int n) const { return w->panelText(n); }
 
     QString writeHexFile(const QString& name, const Bytes& data) {
-        return testing::writeHexFile(m_tmp, name, data);
+        return test::writeHexFile(m_tmp, name, data);
     }
 
-    void loadFile(const QString& path) { testing::openFile(*w, path); }
+    void loadFile(const QString& path) { test::openFile(*w, path); }
 
-    void expectGridShows(const Bytes& data) { testing::expectGridShows(*w, data); }
+    void expectGridShows(const Bytes& data) { test::expectGridShows(*w, data); }
 
     void expectIdleAfterCommand() {
         EXPECT_FALSE(w->isBusy());
@@ -182,8 +182,8 @@ TEST_P(BlockRoundTripOverPty, WriteOfALoadedFileThenReadGivesTheSameBufferAndGri
     loadFile(file);
     EXPECT_EQ(panel(1), "ファイルオープン完了");
     EXPECT_EQ(state().DataBuf, data);
-    // Loaded, the buffer is not on the chip yet.
-    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString() + "*");
+    // Loaded, the buffer is the file's: the caption names it, nothing is unsaved.
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString());
 
     QTest::mouseClick(w->Cmd_WRITE_all(), Qt::LeftButton);
     // Block Write verifies by default; its result follows the write's own text.
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(OverAPty, BlockRoundTripOverPty,
 TEST_F(CommandsE2E, ComWindowOnTheBoardHoldsThePortWhileShown) {
     startSim({"--chip", "24C02"});
     startProgram("24C02");
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     bool freeWhileShown = true;
     driver.then([&](QDialog* d) {
         freeWhileShown = portFree();

@@ -28,6 +28,8 @@
 #include "sim/Board.h"
 #include "sim/InProcessPort.h"
 #include "support/BoardRig.h"
+#include "buffer/ImageDiff.h"
+#include "ui/CompareWindow.h"
 #include "ui/HexGridModel.h"
 #include "ui/frmCom.h"
 #include "ui/frmMain.h"
@@ -35,10 +37,10 @@
 namespace zanto {
 namespace {
 
-using testing::byteCell;
-using testing::Bytes;
-using testing::hexText;
-using testing::randomBytes;
+using test::byteCell;
+using test::Bytes;
+using test::hexText;
+using test::randomBytes;
 
 // The board behind COM `boardPort` only: any other port number has no device behind it, as on
 // a machine with one adapter plugged in.
@@ -87,8 +89,8 @@ private:
 class WindowCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::cmdTestApp();
-        testing::clearPendingQuit();
+        test::cmdTestApp();
+        test::clearPendingQuit();
         ASSERT_TRUE(m_tmp.isValid());
     }
 
@@ -110,28 +112,35 @@ protected:
         w->setCaption("");
         w->LoadDeviceTable(LoadDeviceFile(ZANTO_BIN_DIR "/zanto.ini"), nullptr);
         w->show();
-        testing::selectWholeChip(*w, device);
+        test::selectWholeChip(*w, device);
     }
 
     std::string panel(int n) const { return w->panelText(n); }
 
     QString writeHexFile(const QString& name, const Bytes& data) {
-        return testing::writeHexFile(m_tmp, name, data);
+        return test::writeHexFile(m_tmp, name, data);
     }
 
     // Runs `command`, which finds the buffer modified, with "discard" as the answer to its
     // question.
     void discarding(const std::function<void()>& command) {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.thenAnswer(QMessageBox::Discard);
         command();
         EXPECT_EQ(driver.pending(), 0u) << "no question about the modified buffer";
         EXPECT_EQ(driver.unexpected(), 0);
     }
 
-    void loadFile(const QString& path) { testing::openFile(*w, path); }
+    void loadFile(const QString& path) { test::openFile(*w, path); }
 
-    void expectGridShows(const Bytes& data) { testing::expectGridShows(*w, data); }
+    // Runs `command` on a buffer that holds a file just loaded: nothing to lose, nothing asked.
+    void unasked(const std::function<void()>& command) {
+        test::ModalDriver driver;
+        command();
+        EXPECT_EQ(driver.unexpected(), 0) << "a question although the buffer is the file's";
+    }
+
+    void expectGridShows(const Bytes& data) { test::expectGridShows(*w, data); }
 
     void expectIdleAfterCommand() {
         EXPECT_FALSE(w->isBusy());
@@ -173,8 +182,8 @@ TEST_P(BlockRoundTripOnBoard, WriteOfALoadedFileThenReadGivesTheSameBufferAndGri
     loadFile(file);
     EXPECT_EQ(panel(1), "ファイルオープン完了");
     EXPECT_EQ(state.DataBuf, data);
-    // Loaded, the buffer is not on the chip yet; written whole, it is.
-    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString() + "*");
+    // Loaded, the buffer is the file's: the caption names it, nothing is unsaved.
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file.toStdString());
 
     QTest::mouseClick(w->Cmd_WRITE_all(), Qt::LeftButton);
     // Block Write verifies by default; its result follows the write's own text.
@@ -314,7 +323,7 @@ TEST_F(WindowCommands, FailedBlockReadKeepsBufferAndGrid) {
     loadFile(writeHexFile("before.hex", data));
     const QString checksum = w->LblCheckSUM()->text();
 
-    discarding([&] { QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton); });
+    unasked([&] { QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton); });
     EXPECT_NE(panel(1).find("error"), std::string::npos) << panel(1);
     EXPECT_EQ(panel(1).find("読み出し終了"), std::string::npos);
     EXPECT_EQ(state.DataBuf, data);
@@ -386,7 +395,7 @@ TEST_F(WindowCommands, TransferLocksTheWindowAndASecondClickDoesNothing) {
 TEST_F(WindowCommands, ComWindowStoresAPortThatCannotBeOpened) {
     settings.values[{"Ports", "COM6"}] = m_tmp.filePath("no-such-tty").toStdString();
     start("24C02", "5.00", "24C02");
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     driver.then([](QDialog* d) {
         auto* com = qobject_cast<frmCom*>(d);
         ASSERT_NE(com, nullptr);
@@ -422,7 +431,7 @@ TEST_F(WindowCommands, ClearBufferTextsAndPanels) {
     w->setPanel(2, "COM1 : MOXTEL test");
     const std::string note = panel(4);
     ASSERT_FALSE(note.empty()) << "the device note";
-    discarding([&] { w->mnuBufferClear_Click(); });
+    unasked([&] { w->mnuBufferClear_Click(); });
     EXPECT_EQ(panel(1), "ＰＣのバッファをクリアしました。");
     EXPECT_EQ(panel(2), "COM1 : MOXTEL test");
     EXPECT_EQ(panel(4), note);
@@ -460,6 +469,47 @@ TEST_F(WindowCommands, WindowAfterBlockReadShowsTheChip) {
         shot.save(QString::fromLocal8Bit(dir) + "/main-after-block-read.png");
     }
 }
+
+// File > Compare against the chip: what differs is listed and marked, the buffer is not
+// touched, and the chip's bytes can be taken into the buffer (one undoable step).
+TEST_F(WindowCommands, CompareWithTheChipListsWhatDiffersAndTakesItsBytes) {
+    start("24C02", "5.00", "24C02");
+    Bytes chip = randomBytes(256, 50);
+    board->load(chip);
+    Bytes buffer = chip;
+    buffer[0x10] ^= 0xFF;
+    for (int a = 0x80; a < 0x84; ++a)
+        buffer[static_cast<std::size_t>(a)] ^= 0x0F;
+    state.DataBuf = buffer;
+    w->GridFill();
+    w->mnuFileCompare_Click();
+    CompareWindow* c = w->compareWindow();
+    QTest::mouseClick(c->CmdCompareChip(), Qt::LeftButton);
+    EXPECT_EQ(state.DataBuf, buffer) << "reading the chip leaves the buffer alone";
+    EXPECT_EQ(board->image(), chip);
+    ASSERT_EQ(c->ranges().size(), 2u) << panel(1);
+    EXPECT_EQ(c->ranges()[0], (DiffRange{0x10, 0x10}));
+    EXPECT_EQ(c->ranges()[1], (DiffRange{0x80, 0x83}));
+    EXPECT_EQ(w->gridModel()->markedCount(), 5);
+    EXPECT_TRUE(state.VerifyMismatches.empty()) << "listed by the compare window only";
+    expectIdleAfterCommand();
+    QTest::mouseClick(c->CmdCompareCopy(), Qt::LeftButton);
+    EXPECT_EQ(state.DataBuf, chip);
+    EXPECT_EQ(c->LblCompareSummary()->text(), "一致しました。");
+    w->mnuEditUndo_Click();
+    EXPECT_EQ(state.DataBuf, buffer);
+    EXPECT_EQ(c->ranges().size(), 2u);
+    c->close();
+
+    // An empty socket: the read fails, nothing is compared, the buffer stays.
+    board->selectChip("none");
+    w->mnuFileCompare_Click();
+    QTest::mouseClick(c->CmdCompareChip(), Qt::LeftButton);
+    EXPECT_EQ(state.DataBuf, buffer);
+    EXPECT_EQ(c->ranges().size(), 2u) << "the last comparison stays until another succeeds";
+    c->close();
+}
+
 
 }  // namespace
 }  // namespace zanto

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -94,7 +96,13 @@ TEST_F(DataModifyPanel, TypingSevenThenFStoresEachStepAndEveryFormFollows) {
     EXPECT_EQ(w.Text_modify_dec()->text(), "127");
     EXPECT_EQ(bits(), "01111111");
     // The edit rule shows 0x7F as itself, by its stand-in.
-    EXPECT_EQ(w.gridCellText(2, 17).left(1), QString::fromUtf8("\u2421"));
+    EXPECT_EQ(w.gridCellText(2, 17).left(1), QString::fromUtf8("\u25A1"));
+    // The character box draws it with a glyph of its own font, not the missing-glyph mark.
+    QLineEdit* asc = w.Text_modify_asc();
+    ASSERT_EQ(asc->text().size(), 1);
+    EXPECT_EQ(asc->text(), QString::fromUtf8("\u25A1"));
+    EXPECT_TRUE(QFontMetrics(asc->font()).inFontUcs4(asc->text()[0].unicode()))
+        << QFontInfo(asc->font()).family().toStdString();
     // 128 bytes of 0xFF = 0x7F80, less 0x80 for this byte.
     EXPECT_EQ(w.LblCheckSUM()->text(), "CheckSum:7F00");
 }

@@ -68,7 +68,7 @@ void writeText(const QString& path, const std::string& text) {
     f.write(text.data(), static_cast<qint64>(text.size()));
 }
 
-class FileCommands : public testing::StartedAppTest {
+class FileCommands : public test::StartedAppTest {
 protected:
     void SetUp() override {
         startApp({"files/sub"});
@@ -89,11 +89,11 @@ protected:
 
     // Types `text` into the next file dialog's name box and accepts it; `look` sees the dialog
     // as it was offered.
-    static void type(testing::ModalDriver& driver, const QString& text,
+    static void type(test::ModalDriver& driver, const QString& text,
                      std::function<void(QFileDialog*)> look = {}) {
         driver.thenTypeFileName(text, std::move(look));
     }
-    static void cancelDialog(testing::ModalDriver& driver) {
+    static void cancelDialog(test::ModalDriver& driver) {
         driver.then([](QDialog* d) { d->reject(); });
     }
 
@@ -145,7 +145,7 @@ TEST_F(FileCommands, AllFilesListsAlsoFilesWithoutAnExtension) {
     m_settings->save("Settings", "OPEN_DIR0", file("").toStdString());
     m_settings->save("Settings", "SAVE_DIR", file("").toStdString());
     for (const bool saving : {false, true}) {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         QStringList all, hex;
         driver.then([&](QDialog* d) {
             auto* fd = qobject_cast<QFileDialog*>(d);
@@ -164,7 +164,7 @@ TEST_F(FileCommands, AllFilesListsAlsoFilesWithoutAnExtension) {
 }
 
 TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     bool offered = false;
     type(driver, file("sub/dump"), [&](QFileDialog* fd) {
         offered = true;
@@ -172,6 +172,7 @@ TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.hex)"),
                                                  QStringLiteral("バイナリファイル (*.bin)"),
+                           QStringLiteral("Sレコードファイル (*.s19 *.s28 *.s37 *.srec *.mot)"),
                                                  QStringLiteral("全てのファイル (*.*)")}));
         EXPECT_TRUE(fd->selectedNameFilter().startsWith(QStringLiteral("Hexファイル (*.hex)")));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
@@ -192,7 +193,7 @@ TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
     EXPECT_EQ(driver.unexpected(), 0);
 
     // The next save starts there, with the file just saved in the name box.
-    testing::ModalDriver again;
+    test::ModalDriver again;
     QStringList preset;
     QString folder;
     again.then([&](QDialog* d) {
@@ -211,7 +212,7 @@ TEST_F(FileCommands, OverwriteQuestionRefusedLeavesTheFileAlone) {
     const QString target = file("old.hex");
     writeText(target, "keep me\r\n");
     const QString captionBefore = w->windowTitle();
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     type(driver, target);
     driver.then([](QDialog* d) {
         if (const char* dir = std::getenv("ZANTO_UI_SHOTS")) {
@@ -235,7 +236,7 @@ TEST_F(FileCommands, OverwriteQuestionRefusedLeavesTheFileAlone) {
 TEST_F(FileCommands, OverwriteQuestionAcceptedReplacesTheWholeFile) {
     const QString target = file("old.hex");
     writeText(target, std::string(20000, 'x'));  // longer than the new file
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     type(driver, target);
     driver.thenAnswer(QMessageBox::Ok);
     save();
@@ -246,7 +247,7 @@ TEST_F(FileCommands, OverwriteQuestionAcceptedReplacesTheWholeFile) {
 
 TEST_F(FileCommands, CancelledSaveWritesNothing) {
     const QString captionBefore = w->windowTitle();
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     cancelDialog(driver);
     save();
     EXPECT_EQ(panel1(), "ファイル保存をキャンセルしました。");
@@ -257,7 +258,7 @@ TEST_F(FileCommands, CancelledSaveWritesNothing) {
 
 TEST_F(FileCommands, FailedSaveIsReportedAndNotShownAsTheWindowsFile) {
     const QString captionBefore = w->windowTitle();
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     // A folder nobody may create files in, not even the superuser.
     type(driver, "/proc/zanto-test.HEX");
     save();
@@ -274,12 +275,13 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
     std::string text = expectedHex(data);
     writeText(source, text.substr(0, text.find(":10002000")) + ":00000001FF\r\n");
 
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     type(driver, source, [](QFileDialog* fd) {
         EXPECT_EQ(fd->objectName(), kHexOpenDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.HEX)"),
                                                  QStringLiteral("バイナリファイル (*.bin)"),
+                           QStringLiteral("Sレコードファイル (*.s19 *.s28 *.s37 *.srec *.mot)"),
                                                  QStringLiteral("全てのファイル (*.*)")}));
         EXPECT_TRUE(fd->selectedNameFilter().startsWith(QStringLiteral("Hexファイル (*.HEX)")));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
@@ -291,12 +293,12 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
     EXPECT_EQ(state().DataBuf, data);
     EXPECT_EQ(w->gridCellText(1, 1), "0xA0");
     EXPECT_EQ(w->gridCellText(3, 1), "0xFF");
-    // Loaded, not yet on the chip: the caption marks the buffer as modified.
-    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + source.toStdString() + "*");
+    // Loaded, the buffer is the file's: the caption names it and marks nothing unsaved.
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + source.toStdString());
     EXPECT_EQ(setting("OPEN_DIR0"), file("sub").toStdString());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
-    testing::ModalDriver next;
+    test::ModalDriver next;
     QString openFolder;
     next.then([&](QDialog* d) {
         openFolder = qobject_cast<QFileDialog*>(d)->directory().absolutePath();
@@ -305,7 +307,7 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
     open();
     EXPECT_EQ(openFolder, file("sub"));
 
-    testing::ModalDriver saving;
+    test::ModalDriver saving;
     QStringList preset;
     saving.then([&](QDialog* d) {
         preset = qobject_cast<QFileDialog*>(d)->selectedFiles();
@@ -319,7 +321,7 @@ TEST_F(FileCommands, CancelledOrUnreadableLoadChangesNothing) {
     const Bytes before = state().DataBuf;
     const QString captionBefore = w->windowTitle();
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         cancelDialog(driver);
         open();
     }
@@ -335,7 +337,7 @@ TEST_F(FileCommands, ReadErrorAfterTheOpenNamesItsReasonOnce) {
     const QString source = file("mem.hex");
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), source));
     const Bytes before = state().DataBuf;
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     type(driver, source);
     open();
     const std::string text = panel1();
@@ -352,7 +354,7 @@ TEST_F(FileCommands, LoadReportsDataBeyondTheDevice) {
     const QString source = file("big.hex");
     Bytes big(512, 0x11);
     writeText(source, expectedHex(big));
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     type(driver, source);
     open();
     EXPECT_EQ(panel1().rfind("ファイルオープン完了", 0), 0u) << panel1();
@@ -377,7 +379,7 @@ TEST_F(FileCommands, LoadWarningsAlsoComeInABox) {
         writeText(file("load.hex"), c.text);
         // The buffer of the case before counts as saved: no question before this load.
         w->setModified(false);
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         type(driver, file("load.hex"));
         driver.thenAnswer(QMessageBox::Ok);
         open();
@@ -402,7 +404,7 @@ TEST_F(FileCommands, PipeIsRefusedAtOnceOnLoadAndSave) {
     const Bytes before = state().DataBuf;
     const QString captionBefore = w->windowTitle();
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         type(driver, pipe);
         open();
     }
@@ -411,7 +413,7 @@ TEST_F(FileCommands, PipeIsRefusedAtOnceOnLoadAndSave) {
     EXPECT_EQ(state().DataBuf, before);
     EXPECT_EQ(w->windowTitle(), captionBefore);
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         type(driver, pipe);
         driver.thenAnswer(QMessageBox::Ok);  // it exists: the overwrite question comes first
         save();
@@ -430,7 +432,7 @@ TEST_F(FileCommands, FileWithoutHexRecordsKeepsBufferCaptionAndChecksum) {
     const Bytes before = state().DataBuf;
     const QString captionBefore = w->windowTitle();
     const QString sumBefore = w->LblCheckSUM()->text();
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     type(driver, notes);
     open();
     EXPECT_EQ(panel1(),
@@ -444,7 +446,7 @@ TEST_F(FileCommands, FileWithoutHexRecordsKeepsBufferCaptionAndChecksum) {
 // --- Help
 
 TEST_F(FileCommands, HelpShowsTheManualAtItsContents) {
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     w->mnuHelpContents_Click();
     EXPECT_TRUE(driver.seen().empty());
     auto* help = w->findChild<HelpWindow*>();
@@ -473,7 +475,7 @@ TEST_F(FileCommands, HelpShowsTheManualAtItsContents) {
 
 TEST_F(FileCommands, HelpWithoutAFileNameSaysSo) {
     m_settings->save("Settings", kHelpFileKey, "");
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     driver.thenAnswer(QMessageBox::Ok);
     w->mnuHelpContents_Click();
     ASSERT_EQ(driver.seen().size(), 1u);
@@ -487,7 +489,7 @@ TEST_F(FileCommands, HelpWithoutAFileNameSaysSo) {
 
 TEST_F(FileCommands, HelpFileThatCannotBeReadIsReportedWithoutATitle) {
     m_settings->save("Settings", kHelpFileKey, "no-such-manual.html");
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     driver.thenAnswer(QMessageBox::Ok);
     w->mnuHelpContents_Click();
     ASSERT_EQ(driver.seen().size(), 1u);

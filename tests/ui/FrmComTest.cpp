@@ -25,9 +25,9 @@ namespace {
 
 // The shared fake port as the COM list's devices: port n is /dev/ttyUSB<n-1>, an open of a
 // number in `broken` fails with `failWith`, and a failure reads as the OS would say it.
-class ScriptedPort final : public test::FakePort {
+class ComListPort final : public test::FakePort {
 public:
-    ScriptedPort() {
+    ComListPort() {
         deviceOf = [](int n) { return "/dev/ttyUSB" + std::to_string(n - 1); };
         errorMessage = "Permission denied";
     }
@@ -43,17 +43,17 @@ public:
 class FrmComTest : public ::testing::Test {
 protected:
     FrmComTest() {
-        testing::cmdTestApp();
-        testing::clearPendingQuit();
+        test::cmdTestApp();
+        test::clearPendingQuit();
     }
     std::string stored(const char* key) const { return settings.read("Settings", key, "<none>"); }
 
-    ScriptedPort port;
+    ComListPort port;
     MemorySettings settings;
 };
 
 TEST_F(FrmComTest, FreshSettingsShowPortOneRtsOnDtrOffAndStoreTheChoice) {
-    testing::BoxAnswerer boxes;
+    test::BoxAnswerer boxes;
     frmCom com(port, settings, "zanto");
     com.Form_Load();
 
@@ -136,7 +136,7 @@ TEST_F(FrmComTest, OutOfRangeSavedPortSelectsTheFirstLine) {
 TEST_F(FrmComTest, UnusablePortIsReportedAndTheChoiceStillStored) {
     port.broken = {7};
     port.failWith = PortError::Permission;
-    testing::BoxAnswerer boxes;
+    test::BoxAnswerer boxes;
     frmCom com(port, settings, "zanto 1.2");
     com.Form_Load();
     com.show();
@@ -146,7 +146,7 @@ TEST_F(FrmComTest, UnusablePortIsReportedAndTheChoiceStillStored) {
     emit com.Cmb_com->activated(6);
 
     ASSERT_EQ(boxes.seen().size(), 1u);
-    const testing::SeenBox& box = boxes.seen()[0];
+    const test::SeenBox& box = boxes.seen()[0];
     EXPECT_EQ(box.text, QStringLiteral("指定した通信ポートは使用できませんでした。"));
     EXPECT_EQ(box.title, "zanto 1.2");
     EXPECT_EQ(box.icon, QMessageBox::Critical);
@@ -202,7 +202,7 @@ TEST_F(FrmComTest, UnusablePortNamesItsDeviceOnce) {
     port.broken = {2};
     port.errorNamesDevice = true;
     port.errorMessage = "No such file or directory";
-    testing::BoxAnswerer boxes;
+    test::BoxAnswerer boxes;
     frmCom com(port, settings, "zanto");
     com.Form_Load();
     com.show();
@@ -230,7 +230,7 @@ TEST_F(FrmComTest, EveryWayOutClosesThePortAndSavesTheLevels) {
     enum class Exit { CloseButton, Escape, WindowClose, Destroyed };
     for (Exit how : {Exit::CloseButton, Exit::Escape, Exit::WindowClose, Exit::Destroyed}) {
         MemorySettings fresh;
-        ScriptedPort p;
+        ComListPort p;
         {
             frmCom com(p, fresh, "zanto");
             com.Form_Load();

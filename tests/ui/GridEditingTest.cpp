@@ -21,7 +21,7 @@ namespace {
 class GridEditing : public ::testing::Test {
 protected:
     GridEditing() {
-        testing::clearPendingQuit();
+        test::clearPendingQuit();
         for (std::size_t i = 0; i < s.DataBuf.size(); ++i)
             s.DataBuf[i] = static_cast<std::uint8_t>(i);
         w.GridFill();
@@ -257,7 +257,7 @@ TEST_F(GridEditing, PastePastTheEndIsRefusedWhole) {
 }
 
 TEST_F(GridEditing, GoToAddressAsksAndMoves) {
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     QString offered;
     driver.then([&](QDialog* d) {
         auto* input = qobject_cast<QInputDialog*>(d);
@@ -312,7 +312,7 @@ TEST_F(GridEditing, ShortcutsAreOnTheirMenuEntries) {
     // After a click the focus is in the Hex box; the window's keys still work there.
     rig.clickCell(2, 3);
     ASSERT_EQ(QApplication::focusWidget(), w.Text_modify_hex());
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     bool asked = false;
     driver.then([&](QDialog* d) {
         asked = qobject_cast<QInputDialog*>(d) != nullptr;

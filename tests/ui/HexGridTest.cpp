@@ -78,7 +78,7 @@ TEST(HexGrid, RebuildTextRule) {
                                   0x41, 0x00, 0x80, 0x9F, 0xE0, 0xDF, 0xA1, 0x30};
     std::copy(std::begin(row), std::end(row), rig.state.DataBuf.begin());
     w.GridFill();
-    EXPECT_EQ(w.gridCellText(1, 17), QString::fromUtf8("･･･!~\u2421ｱ･A････ﾟ｡0"));
+    EXPECT_EQ(w.gridCellText(1, 17), QString::fromUtf8("･･･!~\u25A1ｱ･A････ﾟ｡0"));
     EXPECT_EQ(w.gridCellText(1, 1), "0x20");
     EXPECT_EQ(w.gridCellText(1, 10), "0x00");
     EXPECT_EQ(w.gridCellText(1, 13), "0xE0");

@@ -27,6 +27,7 @@
 #include "CmdTestSupport.h"
 #include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
+#include "hexfile/SRecord.h"
 #include "ui/HexDialogs.h"
 #include "ui/QtSettingsStore.h"
 #include "ui/RecentFiles.h"
@@ -38,9 +39,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-using testing::byteCell;
-using testing::fileBytes;
-using testing::randomBytes;
+using test::byteCell;
+using test::fileBytes;
+using test::randomBytes;
 
 void writeBytes(const QString& path, const Bytes& data) {
     QFile f(path);
@@ -48,7 +49,7 @@ void writeBytes(const QString& path, const Bytes& data) {
     f.write(reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size()));
 }
 
-class ImageFiles : public testing::StartedAppTest {
+class ImageFiles : public test::StartedAppTest {
 protected:
     void SetUp() override {
         startApp({"files"});
@@ -77,8 +78,8 @@ protected:
 
     // In the next file dialog: choose the filter that starts with `filterStart` as a user does
     // (empty: leave it), type `name` and accept. `look` sees the dialog after the filter choice.
-    static void choose(testing::ModalDriver& driver, const QString& filterStart,
-                       const QString& name, std::function<void(QFileDialog*)> look = {}) {
+    static void choose(test::ModalDriver& driver, const QString& filterStart, const QString& name,
+                       std::function<void(QFileDialog*)> look = {}) {
         driver.then([filterStart, name, look](QDialog* d) {
             auto* fd = qobject_cast<QFileDialog*>(d);
             ASSERT_NE(fd, nullptr) << "expected a file dialog";
@@ -105,7 +106,7 @@ protected:
     }
     void save(const QString& filterStart, const QString& name,
               std::function<void(QFileDialog*)> look = {}) {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         choose(driver, filterStart, name, std::move(look));
         QTest::mouseClick(w->Cmd_SaveAs(), Qt::LeftButton);
         EXPECT_EQ(driver.pending(), 0u);
@@ -117,7 +118,7 @@ protected:
     }
     // `discard`: the buffer is modified, and its question is answered so.
     void open(const QString& filterStart, const QString& name, bool discard = false) {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         choose(driver, filterStart, name);
         if (discard) driver.thenAnswer(QMessageBox::Discard);
         QTest::mouseClick(w->Cmd_Open(), Qt::LeftButton);
@@ -129,6 +130,7 @@ protected:
 const QString kBinary = QStringLiteral("バイナリ");
 const QString kHex = QStringLiteral("Hex");
 const QString kAll = QStringLiteral("全て");
+const QString kSrec = QStringLiteral("Sレコード");
 
 // --- Binary images through the dialogs
 
@@ -157,7 +159,7 @@ TEST_P(BinaryRoundTrip, SavedImageHoldsExactlyTheBufferAndLoadsBackTheSame) {
     EXPECT_EQ(w->gridCellText(1, 1), byteCell(data[0]));
     EXPECT_EQ(w->gridCellText(rows, 16), byteCell(data[size - 1]));
     EXPECT_EQ(w->LblCheckSUM()->text().toStdString(), state().CheckSumText());
-    EXPECT_TRUE(w->isModified()) << "a loaded image is not on the chip yet";
+    EXPECT_FALSE(w->isModified()) << "a loaded image is the file's: nothing unsaved";
 }
 
 INSTANTIATE_TEST_SUITE_P(From256BytesTo128KiB, BinaryRoundTrip,
@@ -168,7 +170,7 @@ TEST_F(ImageFiles, LargerBinaryStoresWhatFitsAndReportsTheRest) {
     const Bytes data = randomBytes(300, 5);
     writeBytes(file("big.bin"), data);
     // Left-out data is also shown in a box, as for an Intel HEX file.
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     choose(driver, kBinary, file("big.bin"));
     QString warning;
     driver.then([&](QDialog* d) {
@@ -230,12 +232,50 @@ TEST_F(ImageFiles, TheFilterOrTheExtensionChoosesTheFormat) {
     writeBytes(file("raw.dat"), randomBytes(256, 9));
     open(kBinary, file("raw.dat"));
     EXPECT_EQ(state().DataBuf, randomBytes(256, 9));
-    open(kBinary, file("a.HEX"), true);
+    open(kBinary, file("a.HEX"));
     EXPECT_EQ(state().DataBuf, data);
-    open(kBinary, file("raw.dat"), true);
+    open(kBinary, file("raw.dat"));
     ASSERT_EQ(state().DataBuf, randomBytes(256, 9));
-    open(kAll, file("b.bin"), true);
+    open(kAll, file("b.bin"));
     EXPECT_EQ(state().DataBuf, data);
+}
+
+// S-records through the dialogs: the filter gives a typed name its suffix and the format, an
+// S-record name says the format whatever the filter, and the next save offers the filter again.
+TEST_F(ImageFiles, SrecordFilterAndNames) {
+    const Bytes data = randomBytes(256, 12);
+    fill(data);
+    save(kSrec, file("s"));
+    EXPECT_EQ(fileBytes(file("s.srec")), [&] {
+        const std::string text = FormatSrecText(data);
+        return Bytes(text.begin(), text.end());
+    }());
+    save(kHex, file("t.S19"));
+    const Bytes t = fileBytes(file("t.S19"));
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_EQ(std::string(t.begin(), t.begin() + 2), "S0");
+    save(kSrec, file("u.img"));
+    EXPECT_EQ(fileBytes(file("u.img")), fileBytes(file("s.srec")));
+
+    fill(Bytes(256, 0));
+    open(kSrec, file("u.img"));
+    EXPECT_EQ(state().DataBuf, data);
+    EXPECT_EQ(panel1(), "ファイルオープン完了");
+    fill(Bytes(256, 0));
+    open(kAll, file("t.S19"));
+    EXPECT_EQ(state().DataBuf, data);
+
+    test::ModalDriver driver;
+    QString filter, suffix;
+    driver.then([&](QDialog* d) {
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        filter = fd->selectedNameFilter();
+        suffix = fd->defaultSuffix();
+        d->reject();
+    });
+    QTest::mouseClick(w->Cmd_SaveAs(), Qt::LeftButton);
+    EXPECT_EQ(FilterFormat(filter), ImageFormat::Srec) << filter.toStdString();
+    EXPECT_EQ(suffix, "srec");
 }
 
 TEST_F(ImageFiles, SaveAfterABinaryFileOffersTheBinaryFilter) {
@@ -243,7 +283,7 @@ TEST_F(ImageFiles, SaveAfterABinaryFileOffersTheBinaryFilter) {
     writeBytes(file("last.bin"), data);
     open(QString(), file("last.bin"));
     ASSERT_EQ(state().DataBuf, data);
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     QString filter, suffix;
     QStringList preset;
     driver.then([&](QDialog* d) {
@@ -269,6 +309,13 @@ TEST(ImageFormatChoice, ExtensionFirstThenFilter) {
     EXPECT_EQ(FormatForChoice("/x/a.img", false), ImageFormat::Hex);
     EXPECT_EQ(FormatForChoice("/x/bin", false), ImageFormat::Hex);
     EXPECT_EQ(FormatForChoice("/x.bin/a", true), ImageFormat::Bin);
+    EXPECT_EQ(FormatForChoice("/x/a.s28", true), ImageFormat::Srec);
+    EXPECT_EQ(FormatForChoice("/x/a.MOT", ImageFormat::Hex), ImageFormat::Srec);
+    EXPECT_EQ(FormatForChoice("/x/a.img", ImageFormat::Srec), ImageFormat::Srec);
+    EXPECT_EQ(FormatForChoice("/x/a.hex", ImageFormat::Srec), ImageFormat::Hex);
+    EXPECT_EQ(FilterFormat(SrecNameFilter()), ImageFormat::Srec);
+    EXPECT_EQ(FilterFormat(BinNameFilter()), ImageFormat::Bin);
+    EXPECT_EQ(FilterFormat(QStringLiteral("Hexファイル (*.hex)")), ImageFormat::Hex);
 }
 
 // --- Recent files
@@ -398,8 +445,8 @@ TEST_F(ImageFiles, ADroppedImageOpensAsOpenDoes) {
     EXPECT_TRUE(d.dropped);
     EXPECT_EQ(state().DataBuf, raw);
     EXPECT_EQ(panel1(), "ファイルオープン完了");
-    EXPECT_EQ(w->windowTitle().toStdString(),
-              w->AppTitle() + file("dropped.bin").toStdString() + "*");
+    // The buffer is the file's: nothing unsaved.
+    EXPECT_EQ(w->windowTitle().toStdString(), w->AppTitle() + file("dropped.bin").toStdString());
     EXPECT_EQ(m_settings->read("Settings", "OPEN_DIR0", ""), file("").chopped(1).toStdString());
     EXPECT_EQ(w->recentFiles().files().value(0), file("dropped.bin"));
     EXPECT_EQ(w->gridCellText(1, 1), byteCell(raw[0]));
@@ -412,7 +459,7 @@ TEST_F(ImageFiles, ADroppedImageOpensAsOpenDoes) {
     w->MSFGrid1_Click();
     w->Text_modify_dec()->setText("7");  // an edit
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.thenAnswer(QMessageBox::Discard);
         EXPECT_TRUE(dropOn(w, {QUrl::fromLocalFile(file("dropped.hex"))}).dropped);
         EXPECT_EQ(driver.seen().size(), 1u) << "the buffer was modified";
@@ -441,7 +488,7 @@ TEST_F(ImageFiles, DropTypeSaveAndBeAskedOnExit) {
     EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("first.bin*")));
 
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         choose(driver, QString(), file("first.bin"));
         driver.thenAnswer(QMessageBox::Ok);  // it exists: overwrite
         QTest::keyClick(w->MSFGrid1(), Qt::Key_S, Qt::ControlModifier);
@@ -457,7 +504,7 @@ TEST_F(ImageFiles, DropTypeSaveAndBeAskedOnExit) {
                         Qt::NoModifier);
     QTest::sendKeyEvent(QTest::KeyAction::Click, w->MSFGrid1(), Qt::Key_unknown, "0",
                         Qt::NoModifier);
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     driver.thenAnswer(QMessageBox::Cancel);
     w->close();
     EXPECT_EQ(driver.pending(), 0u) << "no question before the edited buffer was lost";

@@ -36,10 +36,13 @@ TEST(MainWindowLayout, MenusInOrderWithTheirExactCaptions) {
     EXPECT_EQ(menus[3]->text(), "チップ(&C)");
     EXPECT_EQ(menus[4]->text(), QString::fromUtf8("ヘルプ\uFF9F(&H)"));  // half-width sound mark
     EXPECT_EQ(entries(menus[0]->menu()),
-              QStringList({"ファイルをロード(&O)...", "名前を付けて保存(&A)...", "-",
-                           "最近使ったファイル(&R)", "-", "終了(&X)"}));
+              QStringList({"ファイルをロード(&O)...", "名前を付けて保存(&A)...", "比較(&M)...",
+                           "次の相違(&D)", "前の相違(&I)", "-", "最近使ったファイル(&R)", "-",
+                           "終了(&X)"}));
     EXPECT_EQ(entries(menus[1]->menu()),
-              QStringList({"コピー(&C)", "貼り付け(&P)", "-", "アドレスへ移動(&G)..."}));
+              QStringList({"元に戻す(&U)", "やり直し(&R)", "-", "コピー(&C)", "貼り付け(&P)", "-",
+                           "アドレスへ移動(&G)...", "-", "検索(&F)...", "次を検索(&N)",
+                           "前を検索(&V)", "範囲を埋める(&L)..."}));
     EXPECT_EQ(entries(menus[2]->menu()),
               QStringList({"バッファをクリア(&B)", "-", "COMポート設定(&O)...", "高速通信(&F)", "-",
                            "Language/言語(&L)"}));

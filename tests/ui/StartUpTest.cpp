@@ -269,7 +269,7 @@ TEST_F(StartUp, ClosingWhileBusyAsksThenEndsOnceTheTransferStops) {
     frmMain* w = program.mainWindow();
     w->setBusy(true);
     const int savesBefore = settings.saves;
-    testing::BoxAnswerer answers(QMessageBox::Yes);
+    test::BoxAnswerer answers(QMessageBox::Yes);
     int endsInsideTheLoop = -1;
     // A handler's loop: the close arrives while it is still processing events.
     QTimer::singleShot(0, w, [&] {

@@ -38,8 +38,8 @@
 namespace zanto {
 namespace {
 
-using testing::Bytes;
-using testing::randomBytes;
+using test::Bytes;
+using test::randomBytes;
 
 // Seconds in a remaining-time text ("残り 1分20秒"), none when it has no estimate.
 std::optional<double> secondsLeft(const QString& text) {
@@ -54,8 +54,8 @@ std::optional<double> secondsLeft(const QString& text) {
 class TransferWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::cmdTestApp();
-        testing::clearPendingQuit();
+        test::cmdTestApp();
+        test::clearPendingQuit();
     }
 
     // The board with `chip` and the window with `device` selected, the whole chip as the block.
@@ -76,7 +76,7 @@ protected:
         w->setAppTitle("Serial EEPROM Programmer Ver test  ");
         w->LoadDeviceTable(LoadDeviceFile(ZANTO_BIN_DIR "/zanto.ini"), nullptr);
         w->show();
-        testing::selectWholeChip(*w, device);
+        test::selectWholeChip(*w, device);
     }
 
     // Types two hex digits into the data-modify panel at `address`.
@@ -155,11 +155,11 @@ TEST_P(VerifyOnBoard, AfterChangingOneByteOfTheBufferExactlyThatCellIsMarked) {
 
     const int address = 0x24;
     const std::uint8_t changed = static_cast<std::uint8_t>(image[address] ^ 0x5A);
-    editByte(address, qPrintable(testing::byteCell(changed).mid(2)));
+    editByte(address, qPrintable(test::byteCell(changed).mid(2)));
     ASSERT_EQ(state.DataBuf[address], changed);
 
     QTest::mouseClick(w->Cmd_Verify(), Qt::LeftButton);
-    EXPECT_EQ(panel(1), "ベリファイエラー。1 バイトが一致しません (最初は 0x24)。");
+    EXPECT_EQ(panel(1), "ベリファイエラー。1 バイトが一致しません (最初は 0x000024)。");
     ASSERT_EQ(state.VerifyMismatches.size(), 1u);
     EXPECT_EQ(state.VerifyMismatches[0].address, address);
     EXPECT_EQ(state.VerifyMismatches[0].buffer, changed);
@@ -175,7 +175,7 @@ TEST_P(VerifyOnBoard, AfterChangingOneByteOfTheBufferExactlyThatCellIsMarked) {
     VerifyListWindow* list = w->verifyList();
     EXPECT_TRUE(list->isVisible());
     ASSERT_EQ(list->mismatches().size(), 1u);
-    EXPECT_EQ(list->cellText(0, 0), "0x00024");
+    EXPECT_EQ(list->cellText(0, 0), "0x000024");
     EXPECT_FALSE(w->isBusy());
     EXPECT_TRUE(w->Cmd_Verify()->isEnabled());
     EXPECT_EQ(state.DataBuf[address], changed) << "a verify never changes the buffer";
@@ -193,7 +193,7 @@ TEST_P(VerifyOnBoard, AfterChangingOneByteOfTheBufferExactlyThatCellIsMarked) {
     EXPECT_EQ(marked(), both);
     {
         // The edited buffer is thrown away by the read.
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.thenAnswer(QMessageBox::Discard);
         QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
         EXPECT_EQ(driver.pending(), 0u);
@@ -349,7 +349,7 @@ TEST_F(TransferWindow, AByteThatWillNotTakeIsMarkedAfterTheWriteOnlyWithVerifyAf
 
     w->ChkVerifyAfterWrite()->setChecked(true);
     QTest::mouseClick(w->Cmd_WRITE_all(), Qt::LeftButton);
-    EXPECT_NE(panel(1).find("ベリファイエラー。1 バイトが一致しません (最初は 0x10)。"),
+    EXPECT_NE(panel(1).find("ベリファイエラー。1 バイトが一致しません (最初は 0x000010)。"),
               std::string::npos)
         << panel(1);
     EXPECT_EQ(marked(), std::vector<int>{0x10});
@@ -503,20 +503,73 @@ TEST_F(WriteOf24C64, CancelStopsItBetweenPagesWithinAPagesTime) {
     EXPECT_EQ(state.DataBuf, after) << "a cancelled write keeps the buffer";
 }
 
+// --- Texts that must not outlive what they describe
+
+TEST_F(WriteOf24C64, ACancelSaysItIsStoppingThenPanel3GoesBackToTheAddress) {
+    w->setGridCell(3, 5);
+    w->MSFGrid1_Click();
+    std::string whileStopping;
+    std::string percentAtCancel;
+    atFraction(0.3, [&] {
+        percentAtCancel = panel(3);
+        w->Cmd_Cancel()->click();
+        whileStopping = panel(1);
+    });
+    write();
+    EXPECT_EQ(percentAtCancel.back(), '%') << percentAtCancel;
+    EXPECT_EQ(whileStopping, "中止中.....");
+    EXPECT_EQ(panel(1).rfind("中止しました。", 0), 0u) << panel(1);
+    EXPECT_EQ(panel(3), "アドレス:36");
+}
+
+TEST_F(TransferWindow, AVerifyLeavesTheAddressInPanel3) {
+    start("24C02", "5.00", "24C02");
+    board->load(state.DataBuf);
+    w->setGridCell(2, 1);
+    w->MSFGrid1_Click();
+    QTest::mouseClick(w->Cmd_Verify(), Qt::LeftButton);
+    EXPECT_EQ(panel(1), "ベリファイ完了。一致しました。");
+    EXPECT_EQ(panel(3), "アドレス:16");
+}
+
+TEST_F(TransferWindow, Panel2FollowsAChangeOfTheComPort) {
+    start("24C02", "5.00", "24C02");
+    QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+    EXPECT_EQ(panel(2).rfind("COM1 : MOXTEL", 0), 0u) << panel(2);
+    auto choose = [&](int line) {
+        testing::ModalDriver driver;
+        driver.then([line](QDialog* d) {
+            auto* list = d->findChild<QComboBox*>(QStringLiteral("Cmb_com"));
+            ASSERT_NE(list, nullptr);
+            // As a user's choice: the line, then the list's activation.
+            list->setCurrentIndex(line);
+            emit list->activated(line);
+            d->reject();
+        });
+        w->mnuToolsOptions_Click();
+        EXPECT_EQ(driver.unexpected(), 0);
+    };
+    // The same port again: the check still holds.
+    choose(0);
+    EXPECT_EQ(panel(2).rfind("COM1 : MOXTEL", 0), 0u) << panel(2);
+    choose(3);
+    EXPECT_EQ(panel(2), "COM4");
+}
+
 TEST_F(WriteOf24C64, ACancelledReadKeepsTheBufferAndTheGrid) {
     atFraction(0.5, [&] { w->Cmd_Cancel()->click(); });
     w->GridFill();
     QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
     EXPECT_EQ(state.DataBuf, after) << "the previous buffer stays";
-    EXPECT_EQ(w->gridCellText(1, 1), testing::byteCell(after[0]));
-    EXPECT_EQ(w->gridCellText(512, 16), testing::byteCell(after[8191]));
+    EXPECT_EQ(w->gridCellText(1, 1), test::byteCell(after[0]));
+    EXPECT_EQ(w->gridCellText(512, 16), test::byteCell(after[8191]));
     EXPECT_NE(panel(1).find("中止"), std::string::npos) << panel(1);
     EXPECT_EQ(board->image(), before);
     EXPECT_FALSE(w->isBusy());
 }
 
 TEST_F(WriteOf24C64, CloseAnsweredYesStopsItAndEndsWithThePositionSaved) {
-    testing::BoxAnswerer answers(QMessageBox::Yes);
+    test::BoxAnswerer answers(QMessageBox::Yes);
     int unloaded = 0;
     QObject::connect(w, &frmMain::unloaded, [&] { ++unloaded; });
     w->move(QPoint(w->twipsToPixelsX(1500), w->twipsToPixelsY(3000)));
@@ -535,7 +588,7 @@ TEST_F(WriteOf24C64, CloseAnsweredYesStopsItAndEndsWithThePositionSaved) {
 }
 
 TEST_F(WriteOf24C64, CloseAnsweredNoGoesOn) {
-    testing::BoxAnswerer answers(QMessageBox::No);
+    test::BoxAnswerer answers(QMessageBox::No);
     atFraction(0.2, [&] { w->close(); });
     write();
     QTest::qWait(30);
@@ -550,7 +603,7 @@ TEST_F(WriteOf24C64, SigtermStopsItWithoutAskingAndEnds) {
     TermSignals term({SIGTERM});
     ASSERT_TRUE(term.installed());
     QObject::connect(&term, &TermSignals::received, w, [this] { w->endProgram(); });
-    testing::BoxAnswerer answers(QMessageBox::No);
+    test::BoxAnswerer answers(QMessageBox::No);
     w->setModified(true);  // not even the unsaved buffer is asked about
     atFraction(0.2, [&] { std::raise(SIGTERM); });
     write();
@@ -571,7 +624,7 @@ TEST_F(TransferWindow, SigtermWhenIdleEndsAtOnce) {
 
 TEST_F(TransferWindow, AQuestionAnsweredAfterTheTransferEndedStillEnds) {
     start("24C02", "5.00", "24C02");
-    testing::BoxAnswerer answers(QMessageBox::Yes);
+    test::BoxAnswerer answers(QMessageBox::Yes);
     w->setBusy(true);
     w->close();  // the question opens; the transfer ends before it is answered
     w->setBusy(false);

@@ -37,7 +37,7 @@ Bytes pattern(std::size_t n, unsigned seed) {
     return b;
 }
 
-using testing::fileBytes;
+using test::fileBytes;
 
 enum class Path { Exit, Open, Clear, DeviceChange, BlockRead };
 enum class Answer { Save, Discard, Cancel };
@@ -65,8 +65,8 @@ void PrintTo(Path p, std::ostream* os) {
 class UnsavedChangesRig : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::cmdTestApp();
-        testing::clearPendingQuit();
+        test::cmdTestApp();
+        test::clearPendingQuit();
         ASSERT_TRUE(m_tmp.isValid());
         board = std::make_unique<sim::Board>("24C02");
         board->setFirmware("5.00");
@@ -107,9 +107,9 @@ protected:
         edited = state.DataBuf;
     }
 
-    // Runs the path; file dialogs it opens are answered by `driver` in the order they come.
-    void run(Path p, testing::ModalDriver& driver, bool questionExpected, Answer a) {
-        if (p == Path::Open) driver.thenTypeFileName(m_tmp.filePath("other.bin"));
+    // Runs the path; file dialogs it opens are answered by `driver` in the order they come. Open
+    // asks before its file dialog, so that the answer never comes after the file was chosen.
+    void run(Path p, test::ModalDriver& driver, bool questionExpected, Answer a) {
         if (questionExpected) {
             driver.then([this, a](QDialog* d) {
                 auto* box = qobject_cast<QMessageBox*>(d);
@@ -127,6 +127,8 @@ protected:
             });
             if (a == Answer::Save) driver.thenTypeFileName(m_tmp.filePath("saved.bin"));
         }
+        if (p == Path::Open && !(questionExpected && a == Answer::Cancel))
+            driver.thenTypeFileName(m_tmp.filePath("other.bin"));
         switch (p) {
             case Path::Exit:
                 w->close();
@@ -194,7 +196,7 @@ TEST_P(UnsavedChanges5x3, AskedBeforeTheBufferIsLost) {
     edit();
     ASSERT_TRUE(w->isModified());
     ASSERT_TRUE(w->windowTitle().endsWith('*'));
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     run(c.path, driver, true, c.answer);
     EXPECT_EQ(driver.pending(), 0u) << "dialogs that did not come";
     EXPECT_EQ(driver.unexpected(), 0);
@@ -227,9 +229,9 @@ TEST_P(UnsavedChanges5x3, AskedBeforeTheBufferIsLost) {
             break;
     }
     if (c.answer != Answer::Cancel && c.path != Path::Exit) {
-        // What replaced the buffer is on the chip or blank, except a loaded file.
-        EXPECT_EQ(w->isModified(), c.path == Path::Open) << pathName(c.path);
-        EXPECT_EQ(w->windowTitle().endsWith('*'), c.path == Path::Open);
+        // What replaced the buffer is on the chip, blank, or the file it was loaded from.
+        EXPECT_FALSE(w->isModified()) << pathName(c.path);
+        EXPECT_FALSE(w->windowTitle().endsWith('*'));
     }
 }
 
@@ -255,7 +257,7 @@ class UnsavedChangesUnmodified : public UnsavedChangesRig,
 
 TEST_P(UnsavedChangesUnmodified, NothingToLoseNothingAsked) {
     ASSERT_FALSE(w->isModified());
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     run(GetParam(), driver, false, Answer::Cancel);
     EXPECT_EQ(driver.unexpected(), 0) << "a question with nothing to lose";
     EXPECT_TRUE(wentOn(GetParam()));
@@ -268,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(EachPath, UnsavedChangesUnmodified,
 
 TEST_F(UnsavedChangesRig, SaveCancelledInTheQuestionKeepsTheBuffer) {
     edit();
-    testing::ModalDriver driver;
+    test::ModalDriver driver;
     driver.thenAnswer(QMessageBox::Save);
     driver.then([](QDialog* d) { d->reject(); });  // the save dialog
     w->mnuBufferClear_Click();
@@ -283,7 +285,7 @@ TEST_F(UnsavedChangesRig, ModifiedUntilSavedWrittenOrReadAgain) {
     edit();
     EXPECT_EQ(w->windowTitle(), "Serial EEPROM Programmer Ver test  *");
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.thenTypeFileName(m_tmp.filePath("kept.hex"));
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(driver.pending(), 0u);
@@ -321,7 +323,7 @@ TEST_F(UnsavedChangesRig, ModifiedUntilSavedWrittenOrReadAgain) {
     w->CmbSize()->setCurrentIndex(w->CmbSize()->count() - 1);
     w->CmbSize_Click();
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.thenAnswer(QMessageBox::Discard);
         QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
     }
@@ -332,7 +334,7 @@ TEST_F(UnsavedChangesRig, ModifiedUntilSavedWrittenOrReadAgain) {
     w->Text_modify_dec()->setText("3");
     board->selectChip("none");
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.thenAnswer(QMessageBox::Discard);
         QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ QByteArray fileText(const QString& path) {
 }
 
 // Types `path` into the next file dialog's name box and accepts it.
-void choose(testing::ModalDriver& driver, const QString& path) {
+void choose(test::ModalDriver& driver, const QString& path) {
     driver.thenTypeFileName(path, [](QFileDialog* fd) {
         EXPECT_EQ(fd->objectName(), VerifyListWindow::kSaveDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
@@ -39,7 +40,7 @@ void choose(testing::ModalDriver& driver, const QString& path) {
 
 class VerifyList : public ::testing::Test {
 protected:
-    QApplication& app = testing::cmdTestApp();  // before the window
+    QApplication& app = test::cmdTestApp();  // before the window
     VerifyListWindow w;
 };
 
@@ -47,7 +48,7 @@ TEST_F(VerifyList, ShowsEachMismatchWithBothBytes) {
     w.setMismatches(kFound);
     ASSERT_EQ(w.table()->model()->rowCount(), 3);
     const char* expected[3][3] = {
-        {"0x00012", "5A", "FF"}, {"0x00013", "00", "80"}, {"0x1FFFF", "A5", "5A"}};
+        {"0x000012", "5A", "FF"}, {"0x000013", "00", "80"}, {"0x01FFFF", "A5", "5A"}};
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(w.cellText(r, c).toStdString(), expected[r][c]) << r << "," << c;
@@ -87,7 +88,7 @@ TEST_F(VerifyList, SaveButtonWritesTheListAndReplacesAnOldFile) {
     w.setMismatches(kFound);
     w.show();
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         choose(driver, path);
         driver.thenAnswer(QMessageBox::Yes);  // the file dialog's own overwrite question
         QTest::mouseClick(w.saveButton(), Qt::LeftButton);
@@ -99,6 +100,64 @@ TEST_F(VerifyList, SaveButtonWritesTheListAndReplacesAnOldFile) {
     const QLabel* saved = w.findChild<QLabel*>("LblVerifySaved");
     ASSERT_NE(saved, nullptr);
     EXPECT_TRUE(saved->text().contains(QDir::toNativeSeparators(path)));
+}
+
+// The save dialog starts where the HEX files are saved until the list itself saved somewhere;
+// without a folder given (or one that is gone) and an unwritable current folder, at home.
+TEST_F(VerifyList, SaveStartsInTheSaveFolderThenInItsOwnLast) {
+    QTemporaryDir saveDir, other;
+    ASSERT_TRUE(saveDir.isValid() && other.isValid());
+    QString folder = saveDir.path();
+    w.setSaveFolder([&folder] { return folder; });
+    w.setMismatches(kFound);
+    w.show();
+    auto startFolder = [&](const QString& typeAfter) {
+        QString seen;
+        testing::ModalDriver driver;
+        auto look = [&seen](QFileDialog* fd) { seen = QDir(fd->directory()).canonicalPath(); };
+        if (typeAfter.isEmpty()) {
+            driver.then([&](QDialog* d) {
+                auto* fd = qobject_cast<QFileDialog*>(d);
+                ASSERT_NE(fd, nullptr);
+                look(fd);
+                d->reject();
+            });
+        } else {
+            driver.thenTypeFileName(typeAfter, look);
+        }
+        QTest::mouseClick(w.saveButton(), Qt::LeftButton);
+        EXPECT_EQ(driver.unexpected(), 0);
+        return seen;
+    };
+    EXPECT_EQ(startFolder({}), QDir(saveDir.path()).canonicalPath());
+    EXPECT_EQ(startFolder(other.filePath("list.txt")), QDir(saveDir.path()).canonicalPath());
+    EXPECT_TRUE(QFile::exists(other.filePath("list.txt")));
+    EXPECT_EQ(startFolder({}), QDir(other.path()).canonicalPath()) << "its own last folder";
+
+    // A list that never saved, no saved folder, the current folder not writable: home (root
+    // may write anywhere).
+    if (::geteuid() == 0) return;
+    VerifyListWindow fresh;
+    fresh.setMismatches(kFound);
+    fresh.show();
+    const QString cwd = QDir::currentPath();
+    QTemporaryDir locked;
+    ASSERT_TRUE(locked.isValid());
+    QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QDir::setCurrent(locked.path());
+    QString seen;
+    {
+        testing::ModalDriver driver;
+        driver.then([&](QDialog* d) {
+            seen = QDir(qobject_cast<QFileDialog*>(d)->directory()).canonicalPath();
+            d->reject();
+        });
+        QTest::mouseClick(fresh.saveButton(), Qt::LeftButton);
+    }
+    QDir::setCurrent(cwd);
+    QFile::setPermissions(locked.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(seen, QDir(QDir::homePath()).canonicalPath());
 }
 
 TEST_F(VerifyList, SaveIntoAMissingFolderSaysWhyAndWritesNothing) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -17,7 +18,7 @@
 namespace zanto {
 namespace {
 
-using testing::XSession;
+using test::XSession;
 
 const QString kProgram = QStringLiteral(ZANTO_BIN_DIR "/zanto");
 
@@ -121,6 +122,51 @@ TEST_P(OnXDisplay, TheMissingDeviceFileBoxIsOnTopAndTakesTheMouse) {
     ASSERT_TRUE(m_x.tool("xdotool", {"key", "Return"}));
     expectEnds(program);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// The main window low on the right of the screen: the verify list opens beside it, not over
+// it, and the help window wholly on the screen, though centred on the main window it would not
+// be.
+TEST_P(OnXDisplay, TheVerifyListAndTheHelpOpenBesideTheWindowAndOnTheScreen) {
+    {
+        QSettings seed(settingsFile(), QSettings::IniFormat);
+        seed.setValue("Settings/MainLeft", "6000");  // 400 pixels at 96 dpi
+        seed.setValue("Settings/MainTop", "6000");
+    }
+    QProcess program;
+    launch(program, kProgram);
+    const auto window = m_x.waitForWindow("Serial EEPROM Programmer");
+    ASSERT_TRUE(window) << "no main window";
+    QThread::msleep(300);
+    const QRect screen(0, 0, 1280, 1024);
+    auto rect = [&](const QString& id) { return m_x.frameRect(id).value_or(QRect()); };
+    const QRect main = rect(*window);
+    ASSERT_FALSE(main.isEmpty());
+
+    ASSERT_TRUE(m_x.tool("xdotool", {"windowfocus", "--sync", *window}));
+    ASSERT_TRUE(m_x.tool("xdotool", {"key", "--delay", "150", "alt+c", "l"}));
+    const auto list = m_x.waitForWindow(QStringLiteral("ベリファイ結果"));
+    ASSERT_TRUE(list) << "no verify list";
+    QThread::msleep(300);
+    const QRect listRect = rect(*list);
+    EXPECT_FALSE(listRect.intersects(main))
+        << "list at " << listRect.x() << "," << listRect.y() << " " << listRect.width() << "x"
+        << listRect.height() << ", window at " << main.x() << "," << main.y() << " " << main.width()
+        << "x" << main.height();
+    EXPECT_TRUE(screen.contains(listRect));
+
+    ASSERT_TRUE(m_x.tool("xdotool", {"windowfocus", "--sync", *window}));
+    ASSERT_TRUE(m_x.tool("xdotool", {"key", "--delay", "150", "alt+h", "c"}));
+    const auto help = m_x.waitForWindow(QStringLiteral("ヘルプ"));
+    ASSERT_TRUE(help) << "no help window";
+    QThread::msleep(300);
+    const QRect helpRect = rect(*help);
+    EXPECT_TRUE(screen.contains(helpRect)) << "help at " << helpRect.x() << "," << helpRect.y()
+                                           << " " << helpRect.width() << "x" << helpRect.height();
+
+    ASSERT_TRUE(m_x.tool("wmctrl", {"-i", "-c", *window}) ||
+                m_x.tool("xdotool", {"key", "--window", *window, "alt+f", "x"}));
+    if (!program.waitForFinished(5000)) program.kill();
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, OnXDisplay, ::testing::Bool(),

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-namespace zanto::testing {
+namespace zanto::test {
 
 class XSession {
 public:
@@ -175,6 +176,29 @@ public:
         return p;
     }
 
+    // The window with the frame a window manager put around it, on the screen (xwininfo's
+    // absolute place and size, grown by _NET_FRAME_EXTENTS).
+    std::optional<QRect> frameRect(const QString& window) const {
+        const auto info = tool("xwininfo", {"-id", window});
+        if (!info) return std::nullopt;
+        QRect r;
+        for (const QString& line : info->split(u'\n')) {
+            const QString value = line.section(u':', 1).trimmed();
+            if (line.contains("Absolute upper-left X")) r.moveLeft(value.toInt());
+            if (line.contains("Absolute upper-left Y")) r.moveTop(value.toInt());
+            if (line.trimmed().startsWith("Width:")) r.setWidth(value.toInt());
+            if (line.trimmed().startsWith("Height:")) r.setHeight(value.toInt());
+        }
+        const auto extents = tool("xprop", {"-id", window, "_NET_FRAME_EXTENTS"});
+        if (extents && extents->contains(u'=')) {
+            const QStringList v = extents->section(u'=', 1).split(u',');
+            if (v.size() == 4)
+                r.adjust(-v[0].trimmed().toInt(), -v[2].trimmed().toInt(), v[1].trimmed().toInt(),
+                         v[3].trimmed().toInt());
+        }
+        return r;
+    }
+
     // Whether the pointer at (x, y) is over `window` (its own area or the frame around it):
     // what a click there would reach.
     bool pointerReaches(const QString& window, int x, int y) const {
@@ -222,4 +246,4 @@ private:
     QString m_display;
 };
 
-}  // namespace zanto::testing
+}  // namespace zanto::test

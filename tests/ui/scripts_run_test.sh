@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# scripts/run against the built programs: the simulated board comes up as COM1 with the first-run
-# settings, a second board on the same number is refused, and stopping the script stops the
-# board and the window and removes the link. Usage: scripts_run_test.sh BUILD_DIR
+# scripts/run against the built programs: the simulated board comes up as COM1 with the chip the
+# window starts with (on a first run the installed program's, the first device), a second board
+# on the same number is refused, and stopping the script stops the board and the window and
+# removes the link. Usage: scripts_run_test.sh BUILD_DIR
 set -uo pipefail
 build=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -39,30 +40,36 @@ wait_for 10 test -e "$XDG_RUNTIME_DIR/zanto/COM1" || fail "no COM1 link"
 wait_for 10 two_children || fail "board and window not both running"
 kids=$(children "$run_pid")
 conf=$XDG_CONFIG_HOME/zanto/zanto.conf
-grep -qx 'DUT=1' "$conf" || fail "first run did not preselect the 24C02 (line 1 of the list)"
-grep -qx 'AccessSize=4' "$conf" || fail "first run did not preselect 256-byte blocks"
+# The window's first run is an installed program's: the first device and 16-byte blocks, saved
+# by the window itself; the board has that chip.
+wait_for 10 grep -qx 'DUT=0' "$conf" || fail "the window did not start with the first device"
+grep -qx 'AccessSize=0' "$conf" || fail "the window did not start with 16-byte blocks"
+grep -q 'simulated board with a 24C01 on COM1' "$tmp/run.log" ||
+  fail "the board has not the window's chip: $(cat "$tmp/run.log")"
+if grep -qx '/dev/pts/[0-9]*' "$tmp/run.log"; then fail "a bare terminal line: $(cat "$tmp/run.log")"; fi
+if grep -q 'warning' "$tmp/run.log"; then fail "warned on a first run: $(cat "$tmp/run.log")"; fi
 
 # The board answers on the link: the command-line twin identifies it.
 "$build/bin/zanto-cli" --port 1 identify >"$tmp/id.txt" 2>/dev/null || fail "identify failed"
 grep -q '^MOXTEL' "$tmp/id.txt" || fail "no MOXTEL identification: $(cat "$tmp/id.txt")"
 
-# The first run's chip holds the demonstration image: text, then every byte value in turn.
-chip_file=$XDG_DATA_HOME/zanto/sim/24C02.bin
-[ "$(stat -c %s "$chip_file" 2>/dev/null)" = 256 ] || fail "no 256-byte demonstration image"
-[ "$(head -c 56 "$chip_file")" = 'zanto EEPROM programmer - 24C02 on the simulated board. ' ] ||
+# The first run's chip holds the demonstration image: text, then the katakana codes (the
+# 24C01's 128 bytes hold no more of it; the 24C02 below has the rest).
+chip_file=$XDG_DATA_HOME/zanto/sim/24C01.bin
+[ "$(stat -c %s "$chip_file" 2>/dev/null)" = 128 ] || fail "no 128-byte demonstration image"
+[ "$(head -c 56 "$chip_file")" = 'zanto EEPROM programmer - 24C01 on the simulated board. ' ] ||
   fail "the image does not start with its text: $(head -c 64 "$chip_file" | od -c | head -2)"
 [ "$(od -An -tx1 -j 56 -N 8 "$chip_file" | tr -d ' ')" = ffffffffffffffff ] || fail "no 0xFF after the text"
 [ "$(od -An -tx1 -j 64 -N 3 "$chip_file" | tr -d ' ')" = a1a2a3 ] || fail "no katakana codes at 0x40"
 [ "$(od -An -tx1 -j 126 -N 2 "$chip_file" | tr -d ' ')" = dfa1 ] || fail "katakana codes do not end at 0x7F"
-[ "$(od -An -tx1 -j 128 -N 4 "$chip_file" | tr -d ' ')" = 0004080c ] || fail "no fourth values at 0x80"
-[ "$(od -An -tx1 -j 191 -N 2 "$chip_file" | tr -d ' ')" = fcff ] || fail "the image does not end erased"
 grep -q 'demonstration image' "$tmp/run.log" || fail "the first run did not mention the image"
-# A Block Read reads it from the board.
-"$build/bin/zanto-cli" --port 1 --device 24C02 read "$tmp/first.hex" >/dev/null 2>&1 || fail "read failed"
-grep -q '^:10000000' "$tmp/first.hex" && ! grep -q '^:10000000FFFFFFFF' "$tmp/first.hex" ||
-  fail "the first Block Read shows a blank chip: $(head -2 "$tmp/first.hex")"
+# A Block Read of the window's first size reads it from the board.
+"$build/bin/zanto-cli" --port 1 --device 24C01 --size 16 read "$tmp/first.hex" >/dev/null 2>&1 ||
+  fail "read failed"
+grep -q '^:100000007A616E746F' "$tmp/first.hex" ||
+  fail "the first Block Read does not show the text: $(head -2 "$tmp/first.hex")"
 # A write reaches the chip's file when the board stops, as a real chip keeps it.
-"$build/bin/zanto-cli" --port 1 --device 24C02 write-byte 0x10 0x5A >/dev/null 2>&1 || fail "write-byte failed"
+"$build/bin/zanto-cli" --port 1 --device 24C01 write-byte 0x10 0x5A >/dev/null 2>&1 || fail "write-byte failed"
 
 # A second run on the same number is refused and leaves the first alone.
 "$root/scripts/run" --no-build >"$tmp/second.log" 2>&1
@@ -79,6 +86,9 @@ done
 [ ! -e "$XDG_RUNTIME_DIR/zanto/COM1" ] && [ ! -L "$XDG_RUNTIME_DIR/zanto/COM1" ] ||
   fail "COM1 link left behind"
 [ "$(od -An -tx1 -j 16 -N 1 "$chip_file" | tr -d ' ')" = 5a ] || fail "the chip did not keep the written byte"
+
+# The user picks the 24C02 in the window; from now on the board has a 24C02.
+sed -i 's/^DUT=0$/DUT=1/' "$conf"
 
 # --image starts the chip with a file of one's own and leaves it unchanged; --blank erased.
 printf 'OWN IMAGE' >"$tmp/own.bin"
@@ -126,9 +136,17 @@ run_pid=$!
 wait_for 10 two_children || fail "board and window not both running again"
 sleep 0.2
 if grep -q 'warning' "$tmp/quiet.log"; then fail "warned on a matching setup: $(cat "$tmp/quiet.log")"; fi
+grep -q 'simulated board with a 24C02 on COM1' "$tmp/quiet.log" ||
+  fail "the board has not the saved device: $(cat "$tmp/quiet.log")"
 kill -TERM "$run_pid"
 wait "$run_pid" 2>/dev/null
 run_pid=
+# Its demonstration image goes on past the katakana: every fourth byte value, then erased bytes.
+chip02=$XDG_DATA_HOME/zanto/sim/24C02.bin
+[ "$(stat -c %s "$chip02" 2>/dev/null)" = 256 ] || fail "no 256-byte demonstration image"
+[ "$(od -An -tx1 -j 126 -N 2 "$chip02" | tr -d ' ')" = dfa1 ] || fail "katakana codes do not end at 0x7F"
+[ "$(od -An -tx1 -j 128 -N 4 "$chip02" | tr -d ' ')" = 0004080c ] || fail "no fourth values at 0x80"
+[ "$(od -An -tx1 -j 191 -N 2 "$chip02" | tr -d ' ')" = fcff ] || fail "the image does not end erased"
 
 # A real device is linked for the session only, and settings already there are kept.
 echo 'ComNo=2' >>"$conf"

@@ -165,15 +165,9 @@ std::string& DeviceEntry::field(std::size_t i) {
 }
 
 const std::string& DeviceEntry::field(std::size_t i) const {
-    static constexpr std::string DeviceEntry::*kNamed[] = {
-        &DeviceEntry::Name,       &DeviceEntry::ListText, &DeviceEntry::DevFamily,
-        &DeviceEntry::MemSize,    &DeviceEntry::PageSize, &DeviceEntry::AddrMode24,
-        &DeviceEntry::AddrBits93, &DeviceEntry::DevNote,  &DeviceEntry::Vdd,
-        &DeviceEntry::Endurance,  &DeviceEntry::Density,  &DeviceEntry::WriteSpeed,
-        &DeviceEntry::ClockSpeed};
-    constexpr std::size_t kNamedCount = std::size(kNamed);
-    static_assert(kNamedCount + std::tuple_size_v<decltype(Unused)> == kFields);
-    return i < kNamedCount ? this->*kNamed[i] : Unused.at(i - kNamedCount);
+    constexpr std::size_t kNamed = std::size(kDeviceFields);
+    static_assert(kNamed + std::tuple_size_v<decltype(Unused)> == kFields);
+    return i < kNamed ? this->*kDeviceFields[i].text : Unused.at(i - kNamed);
 }
 
 std::vector<std::string> DeviceTable::listLines() const {

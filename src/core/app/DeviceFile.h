@@ -35,6 +35,28 @@ struct DeviceEntry {
     const std::string& field(std::size_t i) const;
 };
 
+// Fields 0..12 in their order on the line, by the names the program gives them ("DevFamily" for
+// field 2, "VDD" for field 8, as zanto-cli devices and the refusal texts show them).
+struct DeviceField {
+    const char* name;
+    std::string DeviceEntry::*text;
+};
+inline constexpr DeviceField kDeviceFields[] = {
+    {"Name", &DeviceEntry::Name},
+    {"ListText", &DeviceEntry::ListText},
+    {"DevFamily", &DeviceEntry::DevFamily},
+    {"MemSize", &DeviceEntry::MemSize},
+    {"PageSize", &DeviceEntry::PageSize},
+    {"AddrMode24", &DeviceEntry::AddrMode24},
+    {"AddrBits93", &DeviceEntry::AddrBits93},
+    {"DevNote", &DeviceEntry::DevNote},
+    {"VDD", &DeviceEntry::Vdd},
+    {"Endurance", &DeviceEntry::Endurance},
+    {"Density", &DeviceEntry::Density},
+    {"WriteSpeed", &DeviceEntry::WriteSpeed},
+    {"ClockSpeed", &DeviceEntry::ClockSpeed},
+};
+
 // The device definition file "zanto.ini" as read at start-up. All texts are UTF-8.
 struct DeviceTable {
     static constexpr int kMaxRows = 101;

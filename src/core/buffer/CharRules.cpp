@@ -14,8 +14,8 @@ struct SingleByteTable {
     SingleByteTable() {
         for (int b = 0x20; b <= 0x7E; ++b)
             text[b] = std::string(1, static_cast<char>(b));
-        text[0x7F] = "\xE2\x90\xA1";  // U+2421
-        text[0xA0] = "\xC2\xA0";      // U+00A0
+        text[0x7F] = kDeleteStandIn;
+        text[0xA0] = "\xC2\xA0";  // U+00A0
         for (int b = 0xA1; b <= 0xDF; ++b) {
             // U+FF61..U+FF9F: EF BD A1..BF, then EF BE 80..9F.
             const int cp = 0xFF61 + (b - 0xA1);
@@ -68,6 +68,8 @@ std::optional<std::uint8_t> singleByteCode(std::string_view utf8) {
         // Control characters are single bytes of the code page too.
         return lead;
     }
+    // The symbol for delete stood for 0x7F before: texts copied then still read back.
+    if (first == "\xE2\x90\xA1") return 0x7F;
     const auto& t = table().text;
     for (int b = 0x7F; b <= 0xDF; ++b)
         if (!t[b].empty() && t[b] == first) return static_cast<std::uint8_t>(b);

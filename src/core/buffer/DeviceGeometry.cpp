@@ -32,23 +32,16 @@ bool ApplyDeviceRow(const DeviceTable& table, int index, DeviceState& state, std
         return false;
     }
     const DeviceEntry& entry = table.DevTable[static_cast<std::size_t>(index)];
-    // The whole-number fields with the field number a refusal names.
-    static constexpr struct {
-        const char* name;
-        std::string DeviceEntry::*text;
-        int field;
-    } kNumbers[] = {{"DevFamily", &DeviceEntry::DevFamily, 2},
-                    {"MemSize", &DeviceEntry::MemSize, 3},
-                    {"PageSize", &DeviceEntry::PageSize, 4},
-                    {"AddrMode24", &DeviceEntry::AddrMode24, 5},
-                    {"AddrBits93", &DeviceEntry::AddrBits93, 6}};
-    std::int32_t values[std::size(kNumbers)] = {};
-    for (std::size_t f = 0; f < std::size(kNumbers); ++f) {
-        const std::string& text = entry.*kNumbers[f].text;
+    // The whole-number fields 2..6, DevFamily to AddrBits93; a refusal names the field.
+    constexpr std::size_t kFirst = 2;
+    std::int32_t values[5] = {};
+    for (std::size_t f = 0; f < std::size(values); ++f) {
+        const DeviceField& field = kDeviceFields[kFirst + f];
+        const std::string& text = entry.*field.text;
         auto v = wholeNumber(text);
         if (!v) {
-            why = QuotedName(entry.Name) + ": デバイス定義の " + kNumbers[f].name + " (項目 " +
-                  std::to_string(kNumbers[f].field) + ") が数値ではありません: " + QuotedName(text);
+            why = QuotedName(entry.Name) + ": デバイス定義の " + field.name + " (項目 " +
+                  std::to_string(kFirst + f) + ") が数値ではありません: " + QuotedName(text);
             return false;
         }
         values[f] = *v;

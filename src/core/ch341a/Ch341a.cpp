@@ -131,10 +131,9 @@ bool Ch341aPort::connect() {
         return at(id) && id.vendor == ch341a::kVendor && id.product == ch341a::kProduct;
     });
     if (found == devices.end()) {
-        const bool uart =
-            std::any_of(devices.begin(), devices.end(), [&](const UsbDeviceId& id) {
-                return at(id) && id.vendor == ch341a::kVendor && id.product == ch341a::kUartProduct;
-            });
+        const bool uart = std::any_of(devices.begin(), devices.end(), [&](const UsbDeviceId& id) {
+            return at(id) && id.vendor == ch341a::kVendor && id.product == ch341a::kUartProduct;
+        });
         return notConnected(uart ? texts::kCh341aUartMode : texts::kCh341aNotFound);
     }
     const std::string place = Ch341aPortText(*found);
@@ -156,10 +155,15 @@ bool Ch341aPort::connect() {
         }
     }
     m_opened = place;
+    // Answers left over from a transfer that failed half-way would be taken for the next
+    // stream's.
+    if (!discardInput()) {
+        host.setPanel(2, m_name + texts::kCh341aNotConnected);
+        return false;
+    }
     Ch341aStream speed(ch341a::kI2cStream, ch341a::kI2cEnd);
-    speed.add({static_cast<std::uint8_t>(ch341a::kI2cSpeed |
-                                         (m_i2cKHz == 100 ? ch341a::kI2c100kHz
-                                                          : ch341a::kI2c400kHz))});
+    speed.add({static_cast<std::uint8_t>(
+        ch341a::kI2cSpeed | (m_i2cKHz == 100 ? ch341a::kI2c100kHz : ch341a::kI2c400kHz))});
     std::vector<std::uint8_t> none;
     if (!exchange(speed, none)) {
         host.setPanel(2, m_name + texts::kCh341aNotConnected);
@@ -168,6 +172,25 @@ bool Ch341aPort::connect() {
     host.setPanel(2, place + " : CH341A");
     host.setMemo("");
     return true;
+}
+
+bool Ch341aPort::discardInput() {
+    std::uint8_t buffer[ch341a::kPacketBytes];
+    for (int i = 0; i < kMaxStalePackets; ++i) {
+        std::size_t got = 0;
+        const UsbResult r =
+            m_device->bulkIn(ch341a::kEndpointIn, buffer, sizeof buffer, got, kDiscardMs);
+        if (r == UsbResult::Timeout || (r == UsbResult::Ok && got == 0)) return true;
+        if (r != UsbResult::Ok) {
+            close();
+            fail(r == UsbResult::NoDevice ? texts::kCh341aGone : texts::kCh341aUsbError);
+            return false;
+        }
+    }
+    // An adapter that never stops talking is no programmer to rely on.
+    close();
+    fail(texts::kCh341aUsbError);
+    return false;
 }
 
 bool Ch341aPort::transfer(const std::vector<std::uint8_t>& out, std::size_t expect,
@@ -180,7 +203,8 @@ bool Ch341aPort::transfer(const std::vector<std::uint8_t>& out, std::size_t expe
         return false;
     };
     ++m_transfers;
-    const UsbResult sent = m_device->bulkOut(ch341a::kEndpointOut, out.data(), out.size(), kTimeoutMs);
+    const UsbResult sent =
+        m_device->bulkOut(ch341a::kEndpointOut, out.data(), out.size(), kTimeoutMs);
     if (sent != UsbResult::Ok) return usbFailed(sent);
     // The answers may come in several IN packets; each read waits at most the time-out.
     std::uint8_t buffer[ch341a::kPacketBytes * kPacketsPerTransfer];

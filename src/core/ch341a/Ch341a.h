@@ -133,6 +133,9 @@ public:
     // Packets sent in one bulk OUT transfer: well within what one full-speed frame carries.
     static constexpr std::size_t kPacketsPerTransfer = 8;
     static constexpr int kTimeoutMs = 500;
+    // The connection check reads stale answers for this long (and at most this many packets).
+    static constexpr int kDiscardMs = 5;
+    static constexpr int kMaxStalePackets = 64;
 
     Ch341aPort(UsbBus& bus, Link& link) : m_bus(bus), m_link(link) {}
     ~Ch341aPort();
@@ -152,6 +155,8 @@ public:
     bool connect(const SettingsStore& settings);
     void close();
     bool isOpen() const { return m_device != nullptr; }
+    // The place of the adapter the last connection check opened, "ch341a:BUS:DEV".
+    const std::string& openedPort() const { return m_opened; }
 
     // Sends the stream's packets and collects exactly its replies. False (panel 1, ErrFlag 1)
     // on a USB failure or a short answer; the adapter is closed then.
@@ -164,6 +169,8 @@ public:
 
 private:
     void fail(const std::string& text);
+    // Reads away what the adapter still had to say; false (reported, closed) on a failure.
+    bool discardInput();
     bool transfer(const std::vector<std::uint8_t>& out, std::size_t expect,
                   std::vector<std::uint8_t>& replies);
 

@@ -75,14 +75,16 @@ bool Ch341a24::acknowledged(const std::vector<std::uint8_t>& replies, std::size_
     return true;
 }
 
-bool Ch341a24::awaitAck(std::uint8_t ctl) {
+bool Ch341a24::awaitAck(std::uint8_t ctl, bool* sawBusy) {
     Ch341aStream poll(kI2cStream, kI2cEnd);
     poll.add({kI2cStart, kI2cOut, ctl, kI2cStop}, 1);
     std::vector<std::uint8_t> replies;
     const double since = now();
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (!exchange(poll, replies)) return false;
-        if ((replies.front() & kNoAck) == 0) return true;
+        const bool acked = (replies.front() & kNoAck) == 0;
+        if (first && sawBusy != nullptr) *sawBusy = !acked;
+        if (acked) return true;
         if (now() - since >= kAckPollSeconds) break;
     }
     m_host.setPanel(1, kAckError);
@@ -107,8 +109,8 @@ void Ch341a24::readSingle() {
     addReads(st, 1, true);
     std::vector<std::uint8_t> replies;
     const std::size_t statuses = addressBytes() + 2;
-    const bool ok = exchangeWhenReady(st, control(address, false), replies) &&
-                    acknowledged(replies, statuses);
+    const bool ok =
+        exchangeWhenReady(st, control(address, false), replies) && acknowledged(replies, statuses);
     m_port.close();
     if (ok) storeReadByte(replies[statuses]);
 }
@@ -122,8 +124,8 @@ void Ch341a24::writeSingle() {
     st.add({kI2cOut, byte, kI2cStop}, 1);
     std::vector<std::uint8_t> replies;
     const std::uint8_t ctl = control(address, false);
-    const bool ok = exchangeWhenReady(st, ctl, replies) &&
-                    acknowledged(replies, replies.size()) && awaitAck(ctl);
+    const bool ok = exchangeWhenReady(st, ctl, replies) && acknowledged(replies, replies.size()) &&
+                    awaitAck(ctl);
     m_port.close();
     if (ok) m_host.setPanel(1, texts::kFinished);
 }
@@ -183,8 +185,30 @@ void Ch341a24::writeUnitAt(std::int32_t first, std::int32_t count, TransferSessi
     std::vector<std::uint8_t> replies;
     const std::uint8_t ctl = control(first, false);
     // The stop starts the write cycle, whose end the next acknowledge of the chip shows.
-    if (exchangeWhenReady(st, ctl, replies) && acknowledged(replies, replies.size()))
-        awaitAck(ctl);
+    m_sawBusy = false;
+    if (!exchangeWhenReady(st, ctl, replies)) return;
+    // A chip that took its address but refuses data is write-protected (as the board's path
+    // reports it).
+    const std::size_t head = 1 + addressBytes();
+    const auto refused = std::find_if(replies.begin(), replies.end(),
+                                      [](std::uint8_t r) { return (r & kNoAck) != 0; });
+    if (refused != replies.end() && static_cast<std::size_t>(refused - replies.begin()) >= head)
+        s.noteRefused();
+    if (acknowledged(replies, replies.size())) awaitAck(ctl, &m_sawBusy);
+}
+
+ChipPresence Ch341a24::presence() {
+    // Control bytes each followed by the STOP: nothing is written.
+    const std::int32_t highest = (std::int32_t{1} << std::clamp(m_state.MemSize, 0, 17)) - 1;
+    const bool otherSelect = control(highest, false) != control(0, false);
+    Ch341aStream st(kI2cStream, kI2cEnd);
+    st.add({kI2cStart, kI2cOut, control(0, false), kI2cStop}, 1);
+    if (otherSelect) st.add({kI2cStart, kI2cOut, control(highest, false), kI2cStop}, 1);
+    std::vector<std::uint8_t> replies;
+    if (!exchange(st, replies)) return ChipPresence::Failed;
+    if ((replies[0] & kNoAck) != 0) return ChipPresence::NoChip;
+    if (otherSelect && (replies[1] & kNoAck) != 0) return ChipPresence::Smaller;
+    return ChipPresence::Present;
 }
 
 // ---------------------------------------------------------------- 93Cxx
@@ -211,6 +235,7 @@ std::uint8_t Ch341a93::byteFrom(const std::vector<std::uint8_t>& replies, std::s
 }
 
 void Ch341a93::powerOff() {
+    settle();
     if (m_port.isOpen()) {
         Ch341aStream st(kUioStream, kUioEnd);
         st.add({out(0)});
@@ -250,30 +275,75 @@ void Ch341a93::enableWrites() {
     exchange(st, replies);
 }
 
+bool Ch341a93::awaitReady(std::int32_t address, double since, double limit, bool* sawBusy) {
+    // CS is high since the instruction ended: DO shows busy (low) or ready (high).
+    Ch341aStream look(kUioStream, kUioEnd);
+    look.add({kUioIn}, 1);
+    std::vector<std::uint8_t> replies;
+    for (bool first = true;; first = false) {
+        if (!exchange(look, replies)) return false;
+        const bool ready = (replies.front() & kPinDo) != 0;
+        if (first && sawBusy != nullptr) *sawBusy = !ready;
+        if (ready) return true;
+        if (now() - since >= limit) return notReady(address);
+    }
+}
+
+bool Ch341a93::notReady(std::int32_t address) {
+    std::string text = Bus93::kNotReady;
+    if (address >= 0) {
+        char where[16];
+        std::snprintf(where, sizeof where, " (0x%04X)", static_cast<unsigned>(address));
+        text += where;
+    }
+    m_host.setPanel(1, text);
+    m_link.ErrFlag = 1;
+    return false;
+}
+
 bool Ch341a93::programAndWait(Ch341aStream& st, std::int32_t address, double limit) {
-    // CS falling starts programming; with CS high again DO shows busy (low) or ready (high).
+    // CS falling starts programming; with CS high again DO shows busy or ready.
     st.add({out(0), out(kPinCs), kUioIn}, 1);
     std::vector<std::uint8_t> replies;
     if (!exchange(st, replies)) return false;
-    const double since = now();
-    Ch341aStream look(kUioStream, kUioEnd);
-    look.add({kUioIn}, 1);
-    while ((replies.back() & kPinDo) == 0) {
-        if (now() - since >= limit) {
-            std::string text = Bus93::kNotReady;
-            if (address >= 0) {
-                char where[16];
-                std::snprintf(where, sizeof where, " (0x%04X)", static_cast<unsigned>(address));
-                text += where;
-            }
-            m_host.setPanel(1, text);
-            m_link.ErrFlag = 1;
-            break;
-        }
-        if (!exchange(look, replies)) return false;
-    }
     // CS stays high: the next instruction, or powering off, takes it low.
-    return m_link.ErrFlag == 0;
+    return (replies.back() & kPinDo) != 0 || awaitReady(address, now(), limit);
+}
+
+void Ch341a93::addWrite(Ch341aStream& st, std::int32_t a, int value) {
+    addInstruction(st, kWriteOp, a);
+    addBits(st, static_cast<std::uint32_t>(value), 8);
+    // CS falling starts programming; CS high again shows its status.
+    st.add({out(0), out(kPinCs)});
+}
+
+bool Ch341a93::awaitWritten() {
+    const Pending p = m_pending;
+    m_pending = {};
+    bool busy = false;
+    if (p.active && m_link.ErrFlag == 0 && m_port.isOpen())
+        awaitReady(p.address, p.since, kReadyPollSeconds, &busy);
+    return busy;
+}
+
+ChipPresence Ch341a93::presence() {
+    if (!settle()) return ChipPresence::Failed;
+    Ch341aStream st(kUioStream, kUioEnd);
+    st.add({out(0), out(kPinCs), kUioIn}, 1);
+    addInstruction(st, kReadOp, 0);
+    st.add({kUioIn, out(0)}, 1);
+    std::vector<std::uint8_t> replies;
+    if (!exchange(st, replies)) return ChipPresence::Failed;
+    const bool ready = (replies[0] & kPinDo) != 0;
+    const bool zero = (replies[1] & kPinDo) == 0;
+    return ready && zero ? ChipPresence::Present : ChipPresence::NoChip;
+}
+
+bool Ch341a93::settle() {
+    const Pending p = m_pending;
+    m_pending = {};
+    if (!p.active || m_link.ErrFlag != 0 || !m_port.isOpen()) return m_link.ErrFlag == 0;
+    return awaitReady(p.address, p.since, kReadyPollSeconds);
 }
 
 void Ch341a93::readSingle() {
@@ -307,7 +377,7 @@ void Ch341a93::writeSingle() {
 }
 
 void Ch341a93::readRange(std::int32_t first, std::int32_t last, TransferSession& s) {
-    if (m_link.ErrFlag != 0) return;
+    if (!settle()) return;
     // One READ, then the chip reads on as long as CS stays high and SK runs.
     Ch341aStream st(kUioStream, kUioEnd);
     addInstruction(st, kReadOp, first);
@@ -337,15 +407,31 @@ void Ch341a93::writeUnitAt(std::int32_t first, std::int32_t count, TransferSessi
     for (std::int32_t a = first; a < first + count; ++a) {
         const int value = s.byteToWrite(a);
         if (value < 0) return;
+        // Each look at the last byte's end carries this byte's instruction: a chip still
+        // programming ignores it up to the next deselect, and it goes again with the next look.
+        // (Should the chip have finished between the look and the instruction, it programs the
+        // same value twice, which changes nothing.)
         Ch341aStream st(kUioStream, kUioEnd);
-        addInstruction(st, kWriteOp, a);
-        addBits(st, static_cast<std::uint32_t>(value), 8);
+        const Pending previous = m_pending;
+        m_pending = {};
+        if (previous.active) st.add({kUioIn}, 1);
+        addWrite(st, a, value);
         s.progress(a);
-        if (!programAndWait(st, a, kReadyPollSeconds)) return;
+        std::vector<std::uint8_t> replies;
+        for (;;) {
+            if (!exchange(st, replies)) return;
+            if (!previous.active || (replies.front() & kPinDo) != 0) break;
+            if (now() - previous.since >= kReadyPollSeconds) {
+                notReady(previous.address);
+                return;
+            }
+        }
+        m_pending = {a, now(), true};
     }
 }
 
 bool Ch341a93::eraseAll(TransferSession& s) {
+    if (!settle()) return true;
     Ch341aStream st(kUioStream, kUioEnd);
     addModeInstruction(st, kEralMark);
     programAndWait(st, -1, kEraseAllPollSeconds);

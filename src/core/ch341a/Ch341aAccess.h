@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ch341a/Ch341a.h"
 #include "buffer/DeviceState.h"
+#include "ch341a/Ch341a.h"
 #include "transfer/ChipFamily.h"
 
 namespace zanto {
@@ -53,6 +53,16 @@ private:
     void powerOn() override {}
     void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
+    // The write control byte at address 0 acknowledged, and at the highest address of the
+    // device chosen (a smaller part answers only to its own select bits).
+    ChipPresence presence() override;
+    // The last unit's poll found the chip busy (writeUnitAt has waited it out already).
+    bool awaitWritten() override {
+        const bool busy = m_sawBusy;
+        m_sawBusy = false;
+        return busy;
+    }
+    const char* familyName() const override { return "24Cxx"; }
 
     // START, the write control byte and the word address of `address`, each with its status.
     void addAddress(Ch341aStream& st, std::int32_t address);
@@ -65,14 +75,18 @@ private:
     bool exchangeWhenReady(const Ch341aStream& st, std::uint8_t control,
                            std::vector<std::uint8_t>& replies);
     // Acknowledge polling with `control` until the chip answers; false (reported) on time-out.
-    bool awaitAck(std::uint8_t control);
+    // `sawBusy` (when given) tells whether the first poll went unanswered.
+    bool awaitAck(std::uint8_t control, bool* sawBusy = nullptr);
     std::uint8_t control(std::int32_t address, bool read) const;
     std::size_t addressBytes() const { return m_state.AddrMode24 == 1 ? 1 : 2; }
+
+    bool m_sawBusy = false;
 };
 
 // The 93Cxx transfers (x8) on the adapter's UIO stream: CS on D0, SK on D3, DI on D5, DO on D7,
 // many clock edges packed into each packet. After every programmed byte the ready status is
-// polled for at most kReadyPollSeconds (kEraseAllPollSeconds after ERAL).
+// polled for at most kReadyPollSeconds (kEraseAllPollSeconds after ERAL); in a block write the
+// first look rides with the next byte's instruction.
 class Ch341a93 final : public Ch341aFamily {
 public:
     Ch341a93(Ch341aPort& port, DeviceState& state, Host& host, SettingsStore& settings)
@@ -99,6 +113,14 @@ private:
     void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
     bool eraseAll(TransferSession& s) override;
+    // DO driven both ways by a chip: the ready status (high) when CS rises and the dummy 0 after
+    // a READ's address. An empty socket reads high both times.
+    ChipPresence presence() override;
+    // An empty socket reads as 0xFF data.
+    bool checksBeforeRead() const override { return true; }
+    // Waits out the last byte written; true when it was seen busy.
+    bool awaitWritten() override;
+    const char* familyName() const override { return "93Cxx"; }
 
     static void addBits(Ch341aStream& st, std::uint32_t value, int bits);
     static void addReadBits(Ch341aStream& st, int bits);
@@ -108,6 +130,24 @@ private:
     // CS low (programming starts), CS high and one look at DO; then looks until ready. False
     // (reported, naming `address`; -1 for the whole chip) when the chip stays busy.
     bool programAndWait(Ch341aStream& st, std::int32_t address, double limit);
+    // Looks at DO until ready, at most until `limit` seconds after `since`; false (reported)
+    // when the chip stays busy.
+    // `sawBusy` (when given) tells whether the first look found the chip busy.
+    bool awaitReady(std::int32_t address, double since, double limit, bool* sawBusy = nullptr);
+    // The ready error naming `address` (-1: the whole chip); false.
+    bool notReady(std::int32_t address);
+    // The WRITE of `value` at `a`, then CS low (programming starts) and high again.
+    void addWrite(Ch341aStream& st, std::int32_t a, int value);
+    // Waits out the pending write of a block; false when it failed (reported).
+    bool settle();
+
+    // A byte of a block write whose programming was started at `since` and not yet seen to end.
+    struct Pending {
+        std::int32_t address = -1;
+        double since = 0;
+        bool active = false;
+    };
+    Pending m_pending;
     // A byte from eight replies, highest bit first.
     static std::uint8_t byteFrom(const std::vector<std::uint8_t>& replies, std::size_t at);
 };

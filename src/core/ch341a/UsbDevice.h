@@ -47,8 +47,8 @@ public:
     virtual std::vector<UsbDeviceId> devices() = 0;
     // Opens the device and claims `interface`, detaching a kernel driver that holds it. Null on
     // failure, with `result` and the library's own `text` saying why.
-    virtual std::unique_ptr<UsbDevice> open(const UsbDeviceId& id, int interface,
-                                            UsbResult& result, std::string& text) = 0;
+    virtual std::unique_ptr<UsbDevice> open(const UsbDeviceId& id, int interface, UsbResult& result,
+                                            std::string& text) = 0;
 };
 
 }  // namespace zanto

@@ -183,7 +183,8 @@ void Access24::selectForWrite(std::int32_t address) {
 }
 
 void Access24::missingAck() {
-    // What ACK_24Cxx and its caller show for a missing acknowledge.
+    // What ACK_24Cxx and its caller show for a missing acknowledge: on port-level firmware both
+    // write panel 1 (BlockFailure.RefusedByteShowsTheAckTextAsTheAcknowledgeAndItsCallerDo).
     if (!m_link.busCommands()) m_host.setPanel(1, kAckError);
     m_link.ErrFlag = 1;
     m_host.setPanel(1, kAckError);
@@ -268,7 +269,8 @@ ChipPresence Access24::presence() {
         // are its A2 A1 A0 pins (tied low), does not.
         const std::int32_t top = std::int32_t{1} << std::clamp(m_state.MemSize, 0, 17);
         const std::int32_t highest = top - 1;
-        if (ControlByte24(m_state.AddrMode24, highest, false) != ControlByte24(m_state.AddrMode24, 0, false) &&
+        if (ControlByte24(m_state.AddrMode24, highest, false) !=
+                ControlByte24(m_state.AddrMode24, 0, false) &&
             !selectAnswers(highest))
             found = ChipPresence::Smaller;
     }

@@ -21,13 +21,20 @@ namespace {
 constexpr double kQuietBytes = 4;
 // The round trip counted in that is capped: a reply later than this after a quiet line is not
 // waited for.
-constexpr double kQuietRoundTripCap = 0.25;
+constexpr double kQuietRoundTripCap = 0.1;
+// Of the line time a command and its reply take at least, what a round trip may fall short by
+// (clock and timer granularity) before it counts as impossible.
+constexpr double kPacedMargin = 0.9;
 // Pins a bus-step command moves inside the board, so their shadow does not say their level:
 // SCL and SDA on port A (the I2C steps), SK and DI on port B (the Microwire steps).
 constexpr std::uint8_t kBoardMovesB = 0x18;
+// Known-answer reads sent ahead at least once per this many replies: a run of replies shifted
+// by a copied byte and a lost one is caught when a known answer falls inside it. Counted in
+// replies, not bytes, so long runs of port writes (which prove nothing) cost no line time.
+constexpr int kKnownEveryReplies = 16;
 // A known answer shows the replies in step (their handlers may run) when it checks this many
 // pins: a byte out of step then passes it once in 16.
-constexpr int kProofPins = 4;
+constexpr int kProofPins = 2;
 }  // namespace
 
 void Link::setFastMode(bool on, int windowBytes) {
@@ -39,16 +46,14 @@ void Link::setFastMode(bool on, int windowBytes) {
 }
 
 void Link::sendStrict(std::vector<std::uint8_t> bytes) {
-    // Right after a reply was taken nothing may be waiting: a byte here answered no command
-    // (a copy, or a reply one behind that the next command would take for its own).
-    if (m_quietExpected && m_port.bytesWaiting() > 0) strayByte();
+    // During a transfer nothing may be waiting: a byte here answered no command (a copy, or a
+    // reply one behind that the next command would take for its own).
+    if (watchingStrays() && m_port.bytesWaiting() > 0) strayByte();
     m_port.discardInput();
     TxBuf = std::move(bytes);
     m_port.write(TxBuf);
     m_lastWriteAt = m_clock.now();
     m_q.noteWritten(TxBuf.size(), m_lastWriteAt);
-    // Whatever comes after a command without a reply may be its (unneeded) answer.
-    m_quietExpected = false;
 }
 
 void Link::sendCommand(std::vector<std::uint8_t> bytes) {
@@ -95,17 +100,18 @@ bool Link::makeRoom(std::uint64_t n) {
 void Link::sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
     // Nothing outstanding: anything waiting is stale, as before a strict command.
     if (m_q.pending.empty()) {
-        if (m_quietExpected && (m_port.bytesWaiting() > 0 || !m_q.rx.empty())) strayByte();
+        if (watchingStrays() && (m_port.bytesWaiting() > 0 || !m_q.rx.empty())) strayByte();
         m_port.discardInput();
         m_q.rx.clear();
     }
     // Known answers go ahead of the command, while the shadows still hold the levels the board
-    // has when it reads them: at least one per window's worth of bytes, and, with no reply
-    // due, one whenever only the line's rate would say how far the board has got (a known
-    // answer shows it as soon as the board gets there, which a board faster than the line does
-    // long before).
-    if (!m_broken && (m_q.sent - m_q.knownAt >= static_cast<std::uint64_t>(m_window) ||
-                      (m_q.pending.empty() && !fits(bytes.size() + 3))))
+    // has when it reads them: at least one per kKnownEveryReplies replies, and, off a
+    // paced line with no reply due, one whenever only the line's rate would say how far the
+    // board has got (a known answer shows it as soon as the board gets there, which a board
+    // faster than the line does long before; on a paced line the rate is right and the read
+    // would only cost line time).
+    if (!m_broken && (m_q.repliesSinceKnown >= kKnownEveryReplies ||
+                      (!m_paced && m_q.pending.empty() && !fits(bytes.size() + 3))))
         sendKnownRead();
     makeRoom(bytes.size());
     writeAhead(std::move(bytes), reply);
@@ -116,7 +122,6 @@ void Link::writeAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
     m_port.write(TxBuf);
     m_lastWriteAt = m_clock.now();
     m_q.noteWritten(TxBuf.size(), m_lastWriteAt);
-    if (!reply) m_quietExpected = false;
     // After a failure the command still goes out, as in strict mode, but its reply is no one's.
     if (reply && !m_broken) m_q.expect(*reply, TxBuf.size(), m_lastWriteAt);
 }
@@ -146,7 +151,7 @@ void Link::sendKnownRead() {
     const Pending p = knownRead(port);
     makeRoom(3);
     writeAhead({kPort, kPortRead, static_cast<std::uint8_t>(port)}, &p);
-    m_q.knownAt = m_q.sent;
+    m_q.repliesSinceKnown = 0;
 }
 
 bool Link::matchOne() {
@@ -175,7 +180,7 @@ bool Link::matchOne() {
     m_q.pending.pop_front();
     m_q.answered = p.sentThrough;
     if (p.ticket != 0) m_q.matchedThrough = p.ticket;
-    m_roundTrip = m_clock.now() - p.sentAt;
+    noteRoundTrip(m_clock.now() - p.sentAt);
     const bool ok = p.check == Check::Any || (p.check == Check::Bit && b <= 1) ||
                     (p.check == Check::Known && (b & p.mask) == p.expect);
     if (!ok) {
@@ -200,7 +205,6 @@ void Link::linkFailure(Failure why) {
     m_q.dropAll();
     RxBuf.assign(1, 0);
     m_port.discardInput();
-    m_quietExpected = false;
 }
 
 void Link::strayByte() {
@@ -216,10 +220,17 @@ void Link::waitFor(std::uint64_t ticket) {
             windowEmptied();
         } else {
             // A known answer behind the ticket's reply shows it in step without a drain.
-            if (!m_q.knownDueLast()) sendKnownRead();
+            if (!m_q.knownDueAfter(ticket)) sendKnownRead();
             matchOne();
         }
     }
+}
+
+void Link::proveLastReply() {
+    // With port commands only, what follows the reply fills windows by itself: by the time
+    // the reply is waited for, a known answer sent then is matched at once, and one sent now
+    // would only cost line time.
+    if (windowOpen() && busCommands() && !m_q.knownDueLast()) sendKnownRead();
 }
 
 void Link::resetWindow() {
@@ -237,18 +248,30 @@ void Link::drain() {
 
 void Link::settle() {
     drain();
-    // Checked on a failed transfer too (not after a silent board): it takes the same time.
-    if (LostReplies == 0 && m_quietExpected) {
-        const double wait =
-            kQuietBytes * kByteSeconds + std::min(std::max(m_roundTrip, 0.0), kQuietRoundTripCap);
-        if (!lineStaysQuiet(m_port, m_host, wait, m_clock)) strayByte();
+    // Waited on a failed transfer too (not after a silent board), so it takes the same time.
+    // The last reply of a shifted run comes one round trip after its command: strict mode
+    // waits its longest; sent ahead, replies follow each other closely, and the shortest round
+    // trip (the adapter's latency and a command) covers a late last one.
+    if (m_watching && LostReplies == 0) {
+        const double trip = windowOpen() ? m_tripMin : m_tripMax;
+        const double wait = kQuietBytes * kByteSeconds + std::min(trip, kQuietRoundTripCap);
+        if (!lineStaysQuiet(m_port, m_host, wait, m_clock) && watchingStrays()) strayByte();
     }
     if (m_failure == Failure::Stray) m_host.setPanel(1, kStrayReplyText);
     if (m_failure == Failure::OutOfStep) m_host.setPanel(1, kOutOfStepText);
 }
 
-void Link::lineSettled() {
-    m_quietExpected = true;
+void Link::noteRoundTrip(double seconds) {
+    if (seconds < 0) return;
+    if (m_tripMin < 0 || seconds < m_tripMin) m_tripMin = seconds;
+    m_tripMax = std::max(m_tripMax, seconds);
+}
+
+void Link::lineSettled(bool paced) {
+    m_watching = true;
+    m_paced = paced;
+    m_tripMin = -1;
+    m_tripMax = 0;
     StrayBytes = 0;
     m_failure = Failure::None;
     m_latchSet = m_dirSet = 0;
@@ -261,7 +284,6 @@ void Link::windowEmptied() {
         return;
     }
     m_q.allTaken();
-    m_quietExpected = true;
     m_q.deliver();
 }
 
@@ -288,9 +310,17 @@ bool Link::waitReply() {
     WaitStart = timer.start();
     const bool replied = awaitBytes(m_port, m_host, m_clock, timer, 1) > 0;
     RxBuf.assign(1, 0);
-    if (!replied) ++LostReplies;
-    m_roundTrip = m_clock.now() - m_lastWriteAt;
-    return replied;
+    if (!replied) {
+        ++LostReplies;
+        return false;
+    }
+    const double trip = m_clock.now() - m_lastWriteAt;
+    noteRoundTrip(trip);
+    // On a line that takes its time, no board can answer before the command has crossed it
+    // and the reply byte has come back: an earlier byte answered some other command.
+    const double earliest = static_cast<double>(TxBuf.size() + 1) * kByteSeconds * kPacedMargin;
+    if (m_paced && trip < earliest && watchingStrays()) strayByte();
+    return true;
 }
 
 std::uint8_t Link::takeReply() {
@@ -306,7 +336,6 @@ std::uint8_t Link::takeReply() {
         strayByte();
         return 0;
     }
-    m_quietExpected = true;
     return RxBuf[0];
 }
 

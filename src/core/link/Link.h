@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,9 @@ public:
     void settle();
     // The connection check left the line quiet after the identification reply: from here on a
     // byte before a command is a stray byte, and the stray count starts again.
-    void lineSettled();
+    // `paced`: the identification reply took the line time of its bytes, so a reply sooner
+    // than its command's line time cannot be its own.
+    void lineSettled(bool paced = false);
     // After a failed window the link works strictly (and runs no handler) until this, which the
     // connection check calls at the start of every operation.
     void resetWindow();
@@ -69,6 +72,9 @@ public:
     // (or the window failed), matching only as many replies as that takes.
     std::uint64_t lastTicket() const { return m_q.tickets; }
     void waitFor(std::uint64_t ticket);
+    // Fast mode: a known answer right behind the last reply sent ahead, so that waitFor() on it
+    // returns once the board has got there, not after everything sent since.
+    void proveLastReply();
     std::size_t outstandingReplies() const { return m_q.pending.size(); }
 
     SerialPort& port() { return m_port; }
@@ -161,6 +167,8 @@ private:
     void linkFailure(Failure why);
     // A byte that answered no command: the transfer fails.
     void strayByte();
+    bool watchingStrays() const { return m_watching && ErrFlag == 0 && !m_broken; }
+    void noteRoundTrip(double seconds);
     // Every reply is matched: nothing more may be waiting, and the handlers may run.
     void windowEmptied();
     void setPortIn(char port, std::uint8_t v);
@@ -184,9 +192,11 @@ private:
     int m_window = 32;      // bytes the board may hold that it has not surely taken
     ReplyQueue m_q;
     std::uint64_t m_received = 0;  // reply bytes taken from the port since the link was made
-    bool m_quietExpected = false;       // a byte arriving now would answer no command
-    double m_lastWriteAt = 0;           // when the last command was written, seconds
-    double m_roundTrip = 0;             // last command's write to its reply's arrival, seconds
+    bool m_watching = false;       // in a transfer: any byte no command asked for is a stray byte
+    bool m_paced = false;          // the line takes real line time (the identification showed it)
+    double m_lastWriteAt = 0;      // when the last command was written, seconds
+    double m_tripMin = -1;  // shortest command-to-reply time this transfer, seconds (-1 none)
+    double m_tripMax = 0;   // longest, seconds
     Failure m_failure = Failure::None;  // the link's own reason for a failed transfer
     // Ports (bit 0 A, 1 B, 2 C) whose latch / direction this session has written.
     unsigned m_latchSet = 0;
@@ -195,7 +205,10 @@ private:
 };
 
 // The connection check: reopen the port from the settings, identify the board ("MOXTEL"), set
-// FwVersion and FwIdent. ErrFlag is 1 afterwards when it failed.
-void Read_Version(Link& link, SettingsStore& settings);
+// FwVersion and FwIdent. ErrFlag is 1 afterwards when it failed. With `chipBytes`, the size of
+// the selected chip, the memo's access-size notice shows only when the chip is larger than the
+// size the notice names (a chip that fits has nothing to be told); without it, always.
+void Read_Version(Link& link, SettingsStore& settings,
+                  std::optional<std::size_t> chipBytes = std::nullopt);
 
 }  // namespace zanto

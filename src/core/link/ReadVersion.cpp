@@ -34,6 +34,9 @@ const char* const kNoticeB =
     "パフォーマンスの関係で、アクセスサイズを[AllRead]=２５６バイト,[AllWrite]=２５６バイトに"
     "制限しています。";
 const char* const kNoticeC = "[ByteRead],[ByteWrite]は制限がありません。";
+// The sizes notices A and B name.
+constexpr std::size_t kNoticeABytes = 4096;
+constexpr std::size_t kNoticeBBytes = 256;
 
 // Characters 12..15 of the reply as a version number: digits with at most one decimal point,
 // blanks around them allowed. Anything else is no version at all.
@@ -76,7 +79,7 @@ std::string replyText(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-void Read_Version(Link& link, SettingsStore& settings) {
+void Read_Version(Link& link, SettingsStore& settings, std::optional<std::size_t> chipBytes) {
     SerialPort& port = link.port();
     Host& host = link.host();
     Clock& clock = link.clock();
@@ -118,6 +121,7 @@ void Read_Version(Link& link, SettingsStore& settings) {
     host.processEvents();
     port.discardInput();
     port.write({protocol::kIdentify});
+    const double asked = clock.now();
 
     ReplyTimer timer(clock);
     if (awaitBytes(port, host, clock, timer, kReplyBytes, false) < kReplyBytes) {
@@ -127,6 +131,10 @@ void Read_Version(Link& link, SettingsStore& settings) {
         return;
     }
 
+    // A line that takes its time cannot bring 17 bytes sooner than their line time; a
+    // simulated board without pacing does.
+    const bool paced =
+        clock.now() - asked >= 0.9 * static_cast<double>(kReplyBytes) * 10.0 / 9600.0;
     const std::string reply = replyText(port.readAll());
 
     // The reply may be longer than 17 bytes; its tail is never the answer to a later command.
@@ -140,17 +148,17 @@ void Read_Version(Link& link, SettingsStore& settings) {
     }
 
     if (reply.size() >= 6 && reply.compare(0, 6, kToken) == 0) {
-        link.lineSettled();
+        link.lineSettled(paced);
         link.FwIdent = reply;
         host.setPanel(2, "COM" + n + " : " + link.FwIdent);
         link.FwVersion =
             reply.size() >= kReplyChars ? versionOf(reply.substr(11, 4)).value_or(0) : 0;
-        if (link.FwVersion == 0) {
+        const bool newer = link.FwVersion >= 5.0f;
+        const std::size_t limit = newer ? kNoticeABytes : kNoticeBBytes;
+        if (link.FwVersion == 0 || (chipBytes && *chipBytes <= limit)) {
             host.setMemo("");
-        } else if (link.FwVersion >= 5.0f) {
-            host.setMemo(std::string(kNoticeA) + kNoticeC);
         } else {
-            host.setMemo(std::string(kNoticeB) + kNoticeC);
+            host.setMemo(std::string(newer ? kNoticeA : kNoticeB) + kNoticeC);
         }
     } else {
         host.setPanel(1, kCheckError);

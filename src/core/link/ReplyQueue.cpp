@@ -15,7 +15,10 @@ std::uint64_t ReplyQueue::expect(Pending p, std::size_t n, double now) {
     p.sentFrom = sent - n;
     p.sentThrough = sent;
     p.sentAt = now;
-    if (p.check != Check::Known) p.ticket = ++tickets;
+    if (p.check != Check::Known) {
+        p.ticket = ++tickets;
+        ++repliesSinceKnown;
+    }
     pending.push_back(std::move(p));
     return pending.back().ticket;
 }
@@ -40,6 +43,15 @@ std::uint64_t ReplyQueue::takenByBoard(double now) const {
 
 bool ReplyQueue::onlyAReplyShowsMore(double now) const {
     return !pending.empty() && leftPc(sent, wireEnd, now) >= pending.front().sentFrom;
+}
+
+bool ReplyQueue::knownDueAfter(std::uint64_t ticket) const {
+    bool behind = matchedThrough >= ticket;
+    for (const Pending& p : pending) {
+        if (behind && p.check == Check::Known) return true;
+        if (p.ticket == ticket) behind = true;
+    }
+    return false;
 }
 
 void ReplyQueue::deliver() {

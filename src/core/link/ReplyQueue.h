@@ -53,6 +53,9 @@ public:
     // A link failure: nothing due is awaited any more and no matched reply becomes data.
     void dropAll();
     bool knownDueLast() const { return !pending.empty() && pending.back().check == Check::Known; }
+    // A known answer is still due behind the reply of `ticket` (or behind nothing, when that
+    // reply is already matched).
+    bool knownDueAfter(std::uint64_t ticket) const;
 
     std::deque<Pending> pending;         // replies still due, oldest first
     std::deque<std::uint8_t> rx;         // reply bytes read but not yet matched
@@ -62,7 +65,7 @@ public:
     std::uint64_t deliveredThrough = 0;  // ticket up to which handlers have run
     std::uint64_t sent = 0;              // bytes written since the link was made
     std::uint64_t answered = 0;          // bytes whose commands the board has surely taken
-    std::uint64_t knownAt = 0;           // bytes written up to the last known-answer read
+    int repliesSinceKnown = 0;           // replies queued since the last known-answer read
     double wireEnd = 0;                  // when the PC's last byte has left, line seconds
 };
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "transfer/TransferRules.h"
+
 namespace zanto {
 
 void Bus93::checkPower(std::uint8_t maskB, std::uint8_t wantB) {
@@ -118,6 +120,7 @@ std::uint64_t Bus93::lookReadyAhead(std::function<void(bool)> onReady) {
     CS_On_93Cxx();
     m_link.readPort('b', [h = std::move(onReady)](std::uint8_t b) { h((b & kDO) != 0); });
     const std::uint64_t ticket = m_link.lastTicket();
+    m_link.proveLastReply();
     CS_Off_93Cxx();
     return ticket;
 }
@@ -144,9 +147,7 @@ void Bus93::awaitReady(std::int32_t address) {
     m_link.ErrFlag = 1;
     m_notReady = kNotReady;
     if (address >= 0) {
-        char where[16];
-        std::snprintf(where, sizeof where, " (0x%04X)", static_cast<unsigned>(address));
-        m_notReady += where;
+        m_notReady += " (" + HexAddressText(address) + ")";
     }
     m_host.setPanel(1, m_notReady);
 }

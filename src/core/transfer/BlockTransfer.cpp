@@ -349,11 +349,10 @@ void BlockTransfer::verifyAgainst(const std::vector<std::uint8_t>& wanted, int r
     }
     if (m_cancelled) return;
     const auto& list = m_state.VerifyMismatches;
-    std::string text =
-        list.empty() ? okText : VerifyErrorText(list.size(), list.front().address);
+    std::string text = list.empty() ? okText : VerifyErrorText(list.size(), list.front().address);
     if (m_rewrites > 0 || m_rewriteRefused)
-        text += RewritesText(m_rewrites, m_chip.writeUnit() > 1,
-                             m_rewriteRefused ? m_refusedAt : -1);
+        text +=
+            RewritesText(m_rewrites, m_chip.writeUnit() > 1, m_rewriteRefused ? m_refusedAt : -1);
     if (!list.empty()) m_link.ErrFlag = 1;
     m_host.setPanel(1, m_lead + text);
 }

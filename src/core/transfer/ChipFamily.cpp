@@ -18,6 +18,10 @@ bool ChipFamily::currentAddress(std::int32_t& address) {
     return true;
 }
 
+void ChipFamily::checkConnection(Link& link, SettingsStore& settings) {
+    Read_Version(link, settings, m_state.DataBuf.size());
+}
+
 bool ChipFamily::connect() {
     checkConnection(m_link, m_settings);
     if (m_link.ErrFlag == 1) return false;

@@ -34,6 +34,10 @@ protected:
           m_settings(settings),
           m_transfer(link, state, host, settings, *this, OpStart) {}
 
+    // The board's connection check, told the chip's size (its access-size notice shows only
+    // for a chip larger than the size the notice names).
+    void checkConnection(Link& link, SettingsStore& settings) override;
+
     // The grid's current cell as a buffer address. False (panel 1 text, ErrFlag 1) when it
     // names no byte of DataBuf; nothing is sent then.
     bool currentAddress(std::int32_t& address);

@@ -41,8 +41,11 @@ int ProgressPercent(std::int32_t a, std::int32_t last);
 
 // "0x" and two upper-case hexadecimal digits: the text of a byte's grid cell.
 std::string HexByteText(std::uint8_t b);
+// Hexadecimal digits of an address in the program's texts: as many as the grid's row addresses
+// have, so that every text names an address alike ("0x00001F").
+inline constexpr int kAddressDigits = 6;
 // "0x" and the address in upper-case hexadecimal digits, at least `digits` of them.
-std::string HexAddressText(std::int32_t address, int digits = 1);
+std::string HexAddressText(std::int32_t address, int digits = kAddressDigits);
 
 // The completion text of a block transfer: `prefix` (kReadDone, kWriteDone), the whole elapsed
 // seconds (rounded down) and "sec)".

@@ -7,7 +7,7 @@
 
 #include "SimProcess.h"
 
-namespace zanto::sim::testing {
+namespace zanto::sim::test {
 namespace {
 
 QByteArray exchange(QSerialPort& port, const QByteArray& send, int want) {
@@ -68,4 +68,4 @@ TEST(PtyQSerialPort, ASecondOpenWhileInUseIsRefused) {
 }
 
 }  // namespace
-}  // namespace zanto::sim::testing
+}  // namespace zanto::sim::test

@@ -8,16 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "Rig.h"
 #include "hexfile/IntelHex.h"
 #include "support/BoardSimProcess.h"
 #include "support/CliRun.h"
 #include "support/Files.h"
+#include "support/Images.h"
 
 namespace zanto::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kPortFirmware = "4.10";  // port commands only
+constexpr const char* kBusFirmware = "5.00";   // with the bus-step commands
 
 class CliEndToEnd93 : public CliBoardTest {
 protected:
@@ -32,7 +35,7 @@ TEST_F(CliEndToEnd93, WriteThenReadRoundTripsA93C66AtBothFirmwareGenerations) {
         SCOPED_TRACE(fw);
         BoardSimProcess board({"--chip", "93C66", "--com", "1", "--fw", fw}, dir);
         ASSERT_TRUE(board.ok());
-        const auto image = randomImage(512, 66);
+        const auto image = randomBytes(512, 66);
         { std::ofstream(dir / "img.hex", std::ios::binary) << FormatHexText(image); }
 
         Run w = cli("--port 1 --device 93C66 --no-verify write " + path("img.hex"));
@@ -53,7 +56,7 @@ TEST_F(CliEndToEnd93, WriteRewritesAByteTheChipDropped) {
     BoardSimProcess board(
         {"--chip", "93C46", "--com", "1", "--fw", kBusFirmware, "--drop-write", "37"}, dir);
     ASSERT_TRUE(board.ok());
-    const auto image = randomImage(128, 46);
+    const auto image = randomBytes(128, 46);
     { std::ofstream(dir / "img.hex", std::ios::binary) << FormatHexText(image); }
     Run w = cli("--port 1 --device 93C46 write " + path("img.hex"));
     ASSERT_EQ(w.status, 0) << w.err;
@@ -69,7 +72,7 @@ TEST_F(CliEndToEnd93, SlowChipGetsEveryByte) {
     BoardSimProcess board(
         {"--chip", "93C46", "--com", "1", "--fw", kBusFirmware, "--write-time-scale", "1.7"}, dir);
     ASSERT_TRUE(board.ok());
-    const auto image = randomImage(128, 47);
+    const auto image = randomBytes(128, 47);
     { std::ofstream(dir / "slow.hex", std::ios::binary) << FormatHexText(image); }
     Run w = cli("--port 1 --device 93C46 --no-verify write " + path("slow.hex"));
     ASSERT_EQ(w.status, 0) << w.err;
@@ -83,7 +86,7 @@ TEST_F(CliEndToEnd93, SlowChipGetsEveryByte) {
 TEST_F(CliEndToEnd93, VerifyFindsExactlyTheBytesThatDiffer) {
     for (const char* fw : {kPortFirmware, kBusFirmware}) {
         SCOPED_TRACE(fw);
-        const auto image = randomImage(512, 67);
+        const auto image = randomBytes(512, 67);
         auto chip = image;
         chip[0x001] = static_cast<std::uint8_t>(~chip[0x001]);
         chip[0x1A3] = static_cast<std::uint8_t>(chip[0x1A3] ^ 0x80);
@@ -97,10 +100,11 @@ TEST_F(CliEndToEnd93, VerifyFindsExactlyTheBytesThatDiffer) {
         Run v = cli("--port 1 --device 93C66 verify " + path("img.hex"));
         EXPECT_EQ(v.status, 1) << v.err;
         char expected[64];
-        std::snprintf(expected, sizeof expected, "0x00001 %02X %02X\n0x001A3 %02X %02X\n",
-                      image[0x001], chip[0x001], image[0x1A3], chip[0x1A3]);
+        std::snprintf(expected, sizeof expected,
+                      "ADDRESS FILE CHIP\n0x00001 %02X %02X\n0x001A3 %02X %02X\n", image[0x001],
+                      chip[0x001], image[0x1A3], chip[0x1A3]);
         EXPECT_EQ(v.out, expected);
-        EXPECT_NE(v.err.find("ベリファイエラー。2 バイトが一致しません (最初は 0x1)。"),
+        EXPECT_NE(v.err.find("ベリファイエラー。2 バイトが一致しません (最初は 0x000001)。"),
                   std::string::npos)
             << v.err;
 
