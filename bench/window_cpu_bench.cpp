@@ -50,7 +50,7 @@ void BM_WindowCpuDuringPacedRead(benchmark::State& st) {
     w.show();
     const auto& rows = w.deviceTable().DevTable;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i][0] == "24C64") w.selectDevice(static_cast<int>(i));
+        if (rows[i].Name == "24C64") w.selectDevice(static_cast<int>(i));
     w.CmbSize()->setCurrentIndex(w.CmbSize()->count() - 1);
     w.CmbSize_Click();
 

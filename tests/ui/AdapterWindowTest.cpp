@@ -24,9 +24,9 @@ namespace zanto {
 namespace {
 
 TEST(AdapterPortWindow, ListsAdaptersAfterTheComPortsAndKeepsTheChoice) {
-    testing::cmdTestApp();
-    testing::clearPendingQuit();
-    testing::BoxAnswerer boxes;
+    test::cmdTestApp();
+    test::clearPendingQuit();
+    test::BoxAnswerer boxes;
     test::FakePort port;
     MemorySettings settings;
     {
@@ -59,8 +59,8 @@ TEST(AdapterPortWindow, ListsAdaptersAfterTheComPortsAndKeepsTheChoice) {
 class AdapterWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::cmdTestApp();
-        testing::clearPendingQuit();
+        test::cmdTestApp();
+        test::clearPendingQuit();
     }
 
     // The window with `chip` in the adapter's socket and `device` selected, the adapter chosen
@@ -77,7 +77,7 @@ protected:
         w = window.get();
         w->LoadDeviceTable(LoadDeviceFile(ZANTO_BIN_DIR "/zanto.ini"), nullptr);
         w->show();
-        testing::selectWholeChip(*w, device);
+        test::selectWholeChip(*w, device);
     }
 
     sim::Ch341aSim adapter;

@@ -537,7 +537,7 @@ TEST_F(TransferWindow, Panel2FollowsAChangeOfTheComPort) {
     QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
     EXPECT_EQ(panel(2).rfind("COM1 : MOXTEL", 0), 0u) << panel(2);
     auto choose = [&](int line) {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.then([line](QDialog* d) {
             auto* list = d->findChild<QComboBox*>(QStringLiteral("Cmb_com"));
             ASSERT_NE(list, nullptr);

@@ -113,7 +113,7 @@ TEST_F(VerifyList, SaveStartsInTheSaveFolderThenInItsOwnLast) {
     w.show();
     auto startFolder = [&](const QString& typeAfter) {
         QString seen;
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         auto look = [&seen](QFileDialog* fd) { seen = QDir(fd->directory()).canonicalPath(); };
         if (typeAfter.isEmpty()) {
             driver.then([&](QDialog* d) {
@@ -147,7 +147,7 @@ TEST_F(VerifyList, SaveStartsInTheSaveFolderThenInItsOwnLast) {
     QDir::setCurrent(locked.path());
     QString seen;
     {
-        testing::ModalDriver driver;
+        test::ModalDriver driver;
         driver.then([&](QDialog* d) {
             seen = QDir(qobject_cast<QFileDialog*>(d)->directory()).canonicalPath();
             d->reject();

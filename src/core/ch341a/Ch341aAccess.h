@@ -48,7 +48,6 @@ public:
 
 private:
     std::int32_t writeUnit() const override;
-    const char* familyName() const override { return "24Cxx"; }
     SelectStep selectStep(bool) const override { return SelectStep::AfterCheck; }
     void powerOn() override {}
     void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
@@ -102,7 +101,6 @@ public:
 
 private:
     std::int32_t writeUnit() const override { return 1; }
-    const char* familyName() const override { return "93Cxx"; }
     SelectStep selectStep(bool write) const override {
         return write ? SelectStep::AfterWriteEnable : SelectStep::BeforeCheck;
     }

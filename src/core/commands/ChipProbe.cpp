@@ -20,7 +20,7 @@ std::vector<PartCandidate> ProbeParts(const DeviceTable& table) {
         std::string why;
         if (!ApplyDeviceRow(table, i, state, why)) continue;
         if (state.DevFamily != kFamily24Cxx && state.DevFamily != kFamily93Cxx) continue;
-        out.push_back({i, table.DevTable[static_cast<std::size_t>(i)][0], state.DevFamily,
+        out.push_back({i, table.DevTable[static_cast<std::size_t>(i)].Name, state.DevFamily,
                        state.MemSize, state.AddrMode24, state.AddrBits93});
     }
     return out;
