@@ -194,7 +194,7 @@ private:
     std::uint64_t m_received = 0;  // reply bytes taken from the port since the link was made
     bool m_watching = false;       // in a transfer: any byte no command asked for is a stray byte
     bool m_paced = false;          // the line takes real line time (the identification showed it)
-    double m_lastWriteAt = 0;      // when the last command was written, seconds
+    double m_lastLeftAt = 0;       // when the last command's last byte has left the PC, seconds
     double m_tripMin = -1;  // shortest command-to-reply time this transfer, seconds (-1 none)
     double m_tripMax = 0;   // longest, seconds
     Failure m_failure = Failure::None;  // the link's own reason for a failed transfer
