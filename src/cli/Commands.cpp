@@ -97,7 +97,7 @@ const std::vector<Command>& commands() {
         {"program",
          {kImage},
          "production run: write, verify and number chip after chip, a log line each",
-         chipOptions({"--size", "--format", "--force", "--blank-check", "--serial",
+         chipOptions({"--size", "--format", "--force", "--no-check", "--blank-check", "--serial",
                       "--serial-start", "--serial-step", "--log", "--count"}),
          cmdProgram},
     };

@@ -429,11 +429,9 @@ TEST_P(BothFamilies, CompletionTextCarriesWholeElapsedSeconds) {
         if (std::string(GetParam().firmware) == "4.10") {
             EXPECT_GT(elapsed, 5.0);
         }
-        // Whole seconds, rounded down, of the time OpStart measured: from the start to just
-        // before the last line bytes (the power off).
+        // Whole seconds, rounded down, of the time OpStart measured: the whole transfer.
         const double seconds = fresh.access->OpStart;
-        EXPECT_LE(seconds, elapsed);
-        EXPECT_GT(seconds, elapsed - 0.1);
+        EXPECT_NEAR(seconds, elapsed, 1e-6);
         EXPECT_EQ(fresh->host.panelText(1),
                   std::string(write ? texts::kWriteDone : texts::kReadDone) +
                       std::to_string(static_cast<long>(std::floor(seconds))) + "sec)");
