@@ -31,7 +31,7 @@ constexpr std::uint8_t kBoardMovesB = 0x18;
 // Known-answer reads sent ahead at least once per this many replies: a run of replies shifted
 // by a copied byte and a lost one is caught when a known answer falls inside it. Counted in
 // replies, not bytes, so long runs of port writes (which prove nothing) cost no line time.
-constexpr int kKnownEveryReplies = 16;
+constexpr int kKnownEveryReplies = 4;
 // A known answer shows the replies in step (their handlers may run) when it checks this many
 // pins: a byte out of step then passes it once in 16.
 constexpr int kProofPins = 2;
