@@ -198,19 +198,35 @@ TEST(Presence, TheRightChipIsPresentAndItsWriteGoesThrough) {
     }
 }
 
-// A 93Cxx Block Read with no chip answering fails; the grid's buffer stays as it was.
+// A 93Cxx Block Read with no chip answering fails; the grid's buffer stays as it was. A board
+// whose released DO reads high is no different.
 TEST(Presence, EmptySocketBlockReadOf93CxxFails) {
     for (const char* fw : kFirmwares) {
-        SCOPED_TRACE(fw);
-        Rig r("none", fw, "93C46");
-        const auto buffer = randomBytes(r->size(), 70);
-        r->state.DataBuf = buffer;
-        r.commands->blockRead();
-        EXPECT_EQ(r->link.ErrFlag, 1);
-        EXPECT_EQ(r->host.panelText(1), NoChipText("93Cxx"));
-        EXPECT_EQ(r->state.DataBuf, buffer);
-        EXPECT_EQ(r->host.gridFills, 0);
+        for (bool pullUp : {false, true}) {
+            SCOPED_TRACE(std::string(fw) + (pullUp ? " DO pulled up" : ""));
+            Rig r("none", fw, "93C46");
+            r->board.faults().doPullUp = pullUp;
+            const auto buffer = randomBytes(r->size(), 70);
+            r->state.DataBuf = buffer;
+            r.commands->blockRead();
+            EXPECT_EQ(r->link.ErrFlag, 1);
+            EXPECT_EQ(r->host.panelText(1), NoChipText("93Cxx"));
+            EXPECT_EQ(r->state.DataBuf, buffer);
+            EXPECT_EQ(r->host.gridFills, 0);
+        }
     }
+}
+
+// With DO pulled up the right 93Cxx is still present and its write goes through.
+TEST(Presence, APulledUpDoChangesNothingForAChip) {
+    Rig r("93C66", "5.00");
+    r->board.faults().doPullUp = true;
+    EXPECT_EQ(r.access()->checkPresence().presence, ChipPresence::Present);
+    r->state.DataBuf = randomBytes(r->size(), 90);
+    r.commands->setVerifyAfterWrite(true);
+    r.commands->blockWrite();
+    EXPECT_EQ(r->link.ErrFlag, 0) << r->host.panelText(1);
+    EXPECT_EQ(r->board.image(), r->state.DataBuf);
 }
 
 }  // namespace
