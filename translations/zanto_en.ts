@@ -403,6 +403,10 @@
         <translation>No chip answers (%1).</translation>
     </message>
     <message>
+        <source></source>
+        <translation>The chip does not answer (%1).</translation>
+    </message>
+    <message>
         <source>何も書き込んでいません。</source>
         <translation>Nothing was written.</translation>
     </message>
@@ -514,7 +518,7 @@
     </message>
     <message>
         <source></source>
-        <translation>Insert the next chip and press Enter</translation>
+        <translation></translation>
     </message>
 </context>
 <context>

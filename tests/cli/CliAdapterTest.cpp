@@ -103,10 +103,11 @@ TEST_F(CliAdapterTest, FailuresAreToldInTheirOwnWords) {
         {{"ZANTO_USBSIM_FAULT=denied"}, "70-zanto-ch341a.rules"},
         {{"ZANTO_USBSIM_FAULT=busy"}, "CH341A は他のプログラムが使用中です。"},
         {{"ZANTO_USBSIM_FAULT=unplug:20"}, "CH341A との通信が切れました。"},
-        // Without the verify, whose rewrite would mend the refused page: the write itself sends
-        // a page refused once again, and it takes (a protected chip would refuse it twice).
-        {{"ZANTO_USBSIM_FAULT=noack:40"}, "24Cxx ACK error", true, 0},
-        {{}, "チップが応答しません (24Cxx)。"},  // an empty socket, found before writing
+        // Without the verify, whose rewrite would mend the refused page; a data byte refused
+        // after its address reads as write protection (exit status 3).
+        {{"ZANTO_USBSIM_FAULT=noack:40"}, "24Cxx ACK error", true, 3},
+        // An empty socket: the presence look ahead of the write finds no chip.
+        {{}, "チップが応答しません (24Cxx)。何も書き込んでいません。"},
     };
     writeImage("in.bin", randomBytes(2048, 6));
     for (const Case& c : cases) {
@@ -144,6 +145,12 @@ TEST_F(CliAdapterTest, IdentifyNamesTheAdapterOrWhyNot) {
     r = cli({"--port", "ch341a", "identify"}, {"ZANTO_USBSIM_FAULT=uart"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("ジャンパーを I2C/SPI 側にしてください"), std::string::npos) << r.err;
+}
+
+TEST_F(CliAdapterTest, ProbeRefusesAnAdapterRatherThanProbingTheBoard) {
+    CliRun r = cli({"--port", "ch341a", "probe"}, {"ZANTO_USBSIM_CHIP=24C02"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("not on the USB adapter ch341a"), std::string::npos) << r.err;
 }
 
 TEST_F(CliAdapterTest, AMalformedAdapterNameIsAUsageError) {

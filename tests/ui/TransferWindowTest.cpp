@@ -589,6 +589,29 @@ TEST_F(TransferWindow, AVerifyLeavesTheAddressInPanel3) {
     EXPECT_EQ(panel(3), "アドレス:16");
 }
 
+// A 24C32 in the socket of a 24C64 reads as the same 4 KiB twice: the note says so whole, in a
+// box beside the window, while panel 1 keeps it too.
+TEST_F(TransferWindow, TheSizeCheckNoteIsShownWhole) {
+    start("24C32", "5.00", "24C64");
+    board->load(randomBytes(4096, 5));
+    QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+    QMessageBox* box = nullptr;
+    for (QMessageBox* b : w->findChildren<QMessageBox*>())
+        if (b->objectName() == QLatin1String("SizeCheckNote")) box = b;
+    ASSERT_NE(box, nullptr) << panel(1);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text().toStdString(), panel(1));
+    EXPECT_NE(panel(1).find("24C32"), std::string::npos) << panel(1);
+    EXPECT_FALSE(w->isBusy());
+    box->accept();
+    // A read that shows nothing of the kind opens no box.
+    start("24C64", "5.00", "24C64");
+    board->load(randomBytes(8192, 7));
+    QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+    for (QMessageBox* b : w->findChildren<QMessageBox*>())
+        EXPECT_NE(b->objectName(), QLatin1String("SizeCheckNote"));
+}
+
 TEST_F(TransferWindow, Panel2FollowsAChangeOfTheComPort) {
     start("24C02", "5.00", "24C02");
     QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
