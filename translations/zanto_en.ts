@@ -403,10 +403,6 @@
         <translation>No chip answers (%1).</translation>
     </message>
     <message>
-        <source></source>
-        <translation>The chip does not answer (%1).</translation>
-    </message>
-    <message>
         <source>何も書き込んでいません。</source>
         <translation>Nothing was written.</translation>
     </message>

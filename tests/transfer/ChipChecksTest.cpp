@@ -66,9 +66,8 @@ TEST(WriteProtection, FoundAtTheFirstRefusedUnitAndNothingMoreSent) {
             EXPECT_TRUE(r.commands->writeProtected());
             EXPECT_EQ(r.transfer().writeStop(), WriteStop::Protected);
             EXPECT_EQ(r->board.image(), old);
-            // The first unit twice (once more in case of a disturbance), no other unit, and no
-            // read-back of the whole chip after it.
-            EXPECT_EQ(r->host.lastProgress.first, 2 * r.unit());
+            // The first unit and no other, and no read-back of the whole chip after it.
+            EXPECT_EQ(r->host.lastProgress.first, r.unit());
             EXPECT_TRUE(r->state.VerifyMismatches.empty());
             EXPECT_FALSE(r->board.chipPowered());
         }

@@ -221,7 +221,6 @@ void BlockTransfer::writeUnits(TransferSession& s, std::int32_t first, std::int3
                                bool checkFirst) {
     const std::int32_t unit = m_chip.writeUnit();
     assert(unit >= 1);
-    bool retried = false;
     for (std::int32_t a = first; a <= last;) {
         // A unit never crosses a multiple of its size, nor the end of the range.
         const std::int32_t count = std::min(unit - a % unit, last - a + 1);
@@ -229,13 +228,6 @@ void BlockTransfer::writeUnits(TransferSession& s, std::int32_t first, std::int3
             writeCheckedUnit(s, a, count, nullptr);
         else
             m_chip.writeUnitAt(a, count, s);
-        if (s.refused() && !retried && m_link.LostReplies == 0) {
-            // Once may be a disturbance on the bus; a protected chip refuses the unit again.
-            retried = true;
-            s.clearRefused();
-            m_link.ErrFlag = 0;
-            continue;
-        }
         if (s.refused()) {
             noteProtected(a);
             break;

@@ -59,7 +59,6 @@ public:
     // that does not acknowledge data bytes).
     void noteRefused() { m_refused = true; }
     bool refused() const { return m_refused; }
-    void clearRefused() { m_refused = false; }
 
 private:
     void bufferChanged();
