@@ -74,6 +74,31 @@ TEST(WriteProtection, FoundAtTheFirstRefusedUnitAndNothingMoreSent) {
     }
 }
 
+// Erase names a protected chip the same way: by its first page, or for a 93Cxx by the whole-chip
+// erase that did not take.
+TEST(WriteProtection, EraseOfAProtectedChipSaysSo) {
+    for (const char* chip : {"24C02", "93C46", "93C86"}) {
+        for (auto mode : {Chip::Protect::NackData, Chip::Protect::AckIgnore}) {
+            SCOPED_TRACE(chip);
+            Rig r(chip, "5.00");
+            const auto old = randomBytes(r->size(), 23);
+            r->board.load(old);
+            r->board.setProtect(mode);
+            r.commands->erase();
+            EXPECT_EQ(r->host.panelText(1), ProtectedText(0));
+            EXPECT_TRUE(r.commands->writeProtected());
+            EXPECT_EQ(r->board.image(), old);
+        }
+    }
+    // Unprotected, the same erase ends blank, and says the grid still shows the buffer.
+    Rig r("93C46", "5.00");
+    r->board.load(randomBytes(r->size(), 24));
+    r.commands->erase();
+    EXPECT_EQ(r->board.image(), std::vector<std::uint8_t>(r->size(), 0xFF));
+    EXPECT_NE(r->host.panelText(1).find(std::string(texts::kErasedBlank) + texts::kGridKeepsBuffer),
+              std::string::npos);
+}
+
 // A chip whose data takes at once, without busy time (FRAM-like), and a normal one: no alarm.
 TEST(WriteProtection, NoFalseAlarmWithoutBusyTime) {
     for (const char* fw : kFirmwares) {
