@@ -512,10 +512,6 @@
         <source>次のチップを入れて Enter</source>
         <translation>Insert the next chip and press Enter</translation>
     </message>
-    <message>
-        <source></source>
-        <translation></translation>
-    </message>
 </context>
 <context>
     <name>RecentFiles</name>
