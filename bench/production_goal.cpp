@@ -176,11 +176,12 @@ int run(const Options& opt) {
             chips.push_back(c);
             ports += (ports.empty() ? "" : ",") + std::to_string(com);
         }
-        std::vector<std::string> args = {cliPath(),   "--port",       ports,
-                                         "--device",  "24C02",        "--fast",
-                                         "-q",        "program",      (dir / "image.bin").string(),
-                                         "--serial",  "0xF0:6:ascii", "--log",
-                                         log.string()};
+        std::vector<std::string> args = {
+            cliPath(),  "--port",       ports,     "--device",
+            "24C02",    "-q",           "program", (dir / "image.bin").string(),
+            "--serial", "0xF0:6:ascii", "--log",   log.string()};
+        // The fast link saves line time; without line time there is none to save.
+        if (opt.paced) args.push_back("--fast");
         if (first) args.insert(args.end(), {"--serial-start", "1000"});
         first = false;
         const double start = now();
@@ -294,6 +295,12 @@ int run(const Options& opt) {
     const int attempted = static_cast<int>(chips.size());
     const int faulty = static_cast<int>(std::count_if(
         chips.begin(), chips.end(), [](const ChipRecord& c) { return c.fault != Fault::None; }));
+    // Without line time a run can end before a mid-run fault strikes: those chips may end ok.
+    const int sureToFail =
+        static_cast<int>(std::count_if(chips.begin(), chips.end(), [&opt](const ChipRecord& c) {
+            return c.fault == Fault::WriteProtect || c.fault == Fault::SilentFromStart ||
+                   (opt.paced && c.fault != Fault::None);
+        }));
 
     std::printf(
         "chips %d on %d boards (%s line): %d ok, %d failed (%d before taking a number), "
@@ -328,7 +335,8 @@ int run(const Options& opt) {
     const bool goal = duplicates == 0 && reservedTwice == 0 && notInLog == 0 && lost == 0 &&
                       scan.tornBytes == 0 && scan.badLines == 0 && failuresWithoutReason == 0 &&
                       okChipsWrong == 0 && ok + failed + failedUnnumbered == attempted &&
-                      ok == attempted - faulty && (!opt.paced || (ratio > 0 && ratio <= 1.10));
+                      ok >= attempted - faulty && ok <= attempted - sureToFail &&
+                      (!opt.paced || (ratio > 0 && ratio <= 1.10));
     std::printf("goal %s\n", goal ? "met" : "NOT met");
     return goal ? 0 : 1;
 }

@@ -403,6 +403,10 @@
         <translation>No chip answers (%1).</translation>
     </message>
     <message>
+        <source></source>
+        <translation>The chip does not answer (%1).</translation>
+    </message>
+    <message>
         <source>何も書き込んでいません。</source>
         <translation>Nothing was written.</translation>
     </message>
@@ -511,6 +515,10 @@
     <message>
         <source>次のチップを入れて Enter</source>
         <translation>Insert the next chip and press Enter</translation>
+    </message>
+    <message>
+        <source></source>
+        <translation></translation>
     </message>
 </context>
 <context>
@@ -1103,6 +1111,22 @@ so the Serial EEPROM Programmer was not started.</translation>
     <message>
         <source>高速通信(&amp;F)</source>
         <translation>&amp;Fast link</translation>
+    </message>
+    <message>
+        <source>チップを調べる(&amp;P)</source>
+        <translation>&amp;Probe the Chip</translation>
+    </message>
+    <message>
+        <source>デバイス: %1</source>
+        <translation>Device: %1</translation>
+    </message>
+    <message>
+        <source>範囲: %1 - %2 (%3 バイト)</source>
+        <translation>Range: %1 - %2 (%3 bytes)</translation>
+    </message>
+    <message>
+        <source>チップの内容を消去します。よろしいですか？</source>
+        <translation>The chip&apos;s contents will be erased. Go ahead?</translation>
     </message>
     <message numerus="yes">
         <source>Mem. Size: %n byte</source>

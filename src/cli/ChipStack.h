@@ -22,7 +22,7 @@ namespace zanto::cli {
 struct ChipStack {
     ChipStack(const CliOptions& opts, const PortContext& ctx, const DeviceState& initial)
         : state(initial), setup(opts) {
-        if (opts.fast) link.setFastMode(true);
+        if (opts.fast) link.setFastMode(true, opts.fastWindow);
         commands.setCheckChip(opts.checkChip);
         host.setPrefix(ctx.prefix);
         host.setPortPath(setup.path());
@@ -32,9 +32,8 @@ struct ChipStack {
 
     // The access of the device's family (DevFamily 2 or 3).
     ChipAccess& familyAccess() {
-        const bool i2cFamily = state.DevFamily == kFamily24Cxx;
-        if (usb) return i2cFamily ? static_cast<ChipAccess&>(usb->i2c) : usb->microwire;
-        return i2cFamily ? static_cast<ChipAccess&>(i2c) : microwire;
+        return *(state.DevFamily == kFamily24Cxx ? i2cAccess(usb, i2c)
+                                                 : microwireAccess(usb, microwire));
     }
 
     DeviceState state;

@@ -22,6 +22,7 @@ std::vector<const char*> chipOptions(std::initializer_list<const char*> extra) {
     std::vector<const char*> v = {"--ini", "--device"};
     v.insert(v.end(), kPortOptions.begin(), kPortOptions.end());
     v.push_back("--fast");
+    v.push_back("--fast-window");
     v.push_back("--i2c-khz");
     v.insert(v.end(), extra.begin(), extra.end());
     return v;
@@ -96,7 +97,7 @@ const std::vector<Command>& commands() {
         {"program",
          {kImage},
          "production run: write, verify and number chip after chip, a log line each",
-         chipOptions({"--size", "--format", "--force", "--blank-check", "--serial",
+         chipOptions({"--size", "--format", "--force", "--no-check", "--blank-check", "--serial",
                       "--serial-start", "--serial-step", "--log", "--count"}),
          cmdProgram},
     };

@@ -136,9 +136,6 @@ struct PortSession : ChipStack {
     PortSession(const CliOptions& opts, const PortContext& ctx, const Run& run)
         : ChipStack(opts, ctx, run.image) {
         commands.setVerifyAfterWrite(true);
-        // A chip that takes the data without writing it (write protection) stops at its first
-        // page, named as such.
-        commands.setCheckChip(true);
     }
 
     bool failed() { return link.ErrFlag != 0 || commands.cancelled() || interruptRequested(); }
@@ -155,7 +152,8 @@ struct PortSession : ChipStack {
 
 // Whether a chip of the family answers in the socket (and is not plainly a smaller part), before
 // it takes a number; `reason` says what was found when not.
-bool chipPresent(PortSession& s, std::string& reason) {
+bool chipPresent(PortSession& s, const CliOptions& opts, std::string& reason) {
+    if (!opts.checkChip) return true;  // --no-check
     s.commands.BusyBegin();
     const PresenceResult found = s.familyAccess().checkPresence();
     s.commands.BusyEnd();
@@ -189,14 +187,17 @@ LogEntry entryFor(const Run& run, const std::string& port, const ChipOutcome& c)
 
 // Byte Write of each serial byte, then Byte Read of each to compare. False on a failure, with
 // the differing bytes counted.
-bool stampSerial(PortSession& s, const SerialField& field, const std::vector<std::uint8_t>& bytes,
-                 ChipOutcome& c) {
+bool stampSerial(PortSession& s, const CliOptions& opts, const SerialField& field,
+                 const std::vector<std::uint8_t>& bytes, ChipOutcome& c) {
     // The chip was looked at before the image went in; the read-back below tells what took.
     struct NoLook {
         ChipCommands& commands;
-        explicit NoLook(ChipCommands& cc) : commands(cc) { commands.setCheckChip(false); }
-        ~NoLook() { commands.setCheckChip(true); }
-    } noLook(s.commands);
+        bool after;
+        NoLook(ChipCommands& cc, bool on) : commands(cc), after(on) {
+            commands.setCheckChip(false);
+        }
+        ~NoLook() { commands.setCheckChip(after); }
+    } noLook(s.commands, opts.checkChip);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const int address = static_cast<int>(field.address + i);
         s.state.DataBuf[static_cast<std::size_t>(address)] = bytes[i];
@@ -254,7 +255,8 @@ bool reserveSerial(Run& run, const std::string& port, ChipOutcome& c,
 
 // One chip: presence and the blank check (nothing written yet), the serial number reserved,
 // then write and verify, then the number stamped and read back.
-ChipOutcome programChip(Run& run, PortSession& s, const std::string& port) {
+ChipOutcome programChip(Run& run, PortSession& s, const CliOptions& opts) {
+    const std::string& port = opts.port;
     ChipOutcome c;
     const auto start = std::chrono::steady_clock::now();
     // The outcome so far; `reason` unless an earlier step gave one.
@@ -269,7 +271,7 @@ ChipOutcome programChip(Run& run, PortSession& s, const std::string& port) {
 
     s.state.DataBuf = run.image.DataBuf;
     std::string reason;
-    if (!chipPresent(s, reason)) return ended(false, reason);
+    if (!chipPresent(s, opts, reason)) return ended(false, reason);
     if (run.blankCheck) {
         s.commands.blankCheck();
         if (s.failed()) return ended(false, s.reason());
@@ -281,7 +283,8 @@ ChipOutcome programChip(Run& run, PortSession& s, const std::string& port) {
     const auto differing = static_cast<std::int64_t>(s.state.VerifyMismatches.size());
     if (!s.failed() || differing != 0) c.mismatches = differing;
     if (s.failed()) return ended(false, s.reason());
-    if (run.serial && !stampSerial(s, *run.serial, serialBytes, c)) return ended(false, s.reason());
+    if (run.serial && !stampSerial(s, opts, *run.serial, serialBytes, c))
+        return ended(false, s.reason());
     return ended(true);
 }
 
@@ -314,7 +317,7 @@ void programOnPort(Run& run, const CliOptions& o, const PortContext& ctx, PortRe
     for (int index = 1; index <= run.count && !stopped; ++index) {
         // Without a terminal nobody can change the chip: one chip per port.
         if (index > 1 && (!run.askBetweenChips || !askForNextChip(run, ctx))) break;
-        ChipOutcome c = programChip(run, s, o.port);
+        ChipOutcome c = programChip(run, s, o);
         s.host.finish();
         if (c.result != "ok") s.host.showHeldLines();
         if (run.log) {

@@ -252,6 +252,7 @@ public slots:
     void Cmd_Verify_Click();
     void mnuChipErase_Click();
     void mnuChipBlankCheck_Click();
+    void mnuChipProbe_Click();
     void mnuVerifyList_Click();
     void Cmd_Cancel_Click();
     void ChkVerifyAfterWrite_Click();
@@ -370,6 +371,10 @@ private:
     void transferBusy(bool busy);
     // Closing while a transfer runs: true when the close may go ahead now.
     bool closeDuringTransfer(bool ask);
+    // Erase's question: the device, the range, yes or no.
+    bool confirmErase();
+    // A box when the last write or erase stopped at a unit the chip refused.
+    void showWriteProtected();
     // After a chip command: the grid's marks from VerifyMismatches, and when the command
     // `verified` the list too (opened when something differs).
     void showVerifyResult(bool verified);

@@ -169,6 +169,18 @@ TEST(Adapter24, AnswersLeftOverFromAnEarlierFailureAreNotTakenForData) {
     EXPECT_EQ(rig.state.DataBuf, rig.memory());
 }
 
+TEST(Adapter24, AChipLeftSendingByACutOffReadIsBroughtBackToIdle) {
+    AdapterRig rig("24C02");
+    rig.memory() = randomBytes(rig.size(), 15);
+    rig.memory()[4] = 0x00;  // the chip holds SDA low for the byte it is sending
+    // A read cut off after four acknowledged bytes: no NACK, no STOP.
+    const std::uint8_t cut[] = {0xAA, 0x74, 0x80, 0xA0, 0x80, 0x00, 0x74, 0x80, 0xA1, 0xC4, 0x00};
+    ASSERT_EQ(rig.adapter.bulkOut(0x02, cut, sizeof cut), UsbResult::Ok);
+    rig.commands.blockRead();
+    EXPECT_EQ(rig.link.ErrFlag, 0) << rig.panel(1);
+    EXPECT_EQ(rig.state.DataBuf, rig.memory());
+}
+
 TEST(Adapter24, AnEmptySocketIsAnAcknowledgeError) {
     AdapterRig rig("none");
     rig.commands.blockRead();

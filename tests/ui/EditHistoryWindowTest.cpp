@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "CmdTestSupport.h"
 #include "UiTestSupport.h"
 #include "buffer/EditHistory.h"
+#include "hexfile/SRecord.h"
 #include "ui/CompareWindow.h"
 #include "ui/FindWindow.h"
 #include "ui/GridEditor.h"
@@ -238,6 +240,30 @@ TEST_F(EditHistoryWindow, GoToThenTypeEditsTheTarget) {
         EXPECT_EQ(s.DataBuf[fromGrid ? 0x20 : 0x40], 0x7F);
         EXPECT_EQ(s.DataBuf[0x12], 0x12) << "the byte of the cell clicked before stays";
     }
+}
+
+// A file that is refused (no S-record data record, or not a regular file) leaves the buffer,
+// its history and the unsaved mark as they were.
+TEST_F(EditHistoryWindow, ARefusedFileChangesNothing) {
+    rig.clickCell(1, 1);
+    QTest::keyClicks(w.Text_modify_hex(), "55");
+    const Bytes before = s.DataBuf;
+    const std::size_t steps = w.history().stepCount();
+    QFile text(file("notes.s19"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("S0030000FC\r\nno data here\r\nS9030000FC\r\n");
+    text.close();
+    {
+        test::ModalDriver driver;
+        driver.thenAnswer(QMessageBox::Discard);
+        EXPECT_FALSE(w.openImageFile(file("notes.s19")));
+    }
+    EXPECT_EQ(s.DataBuf, before);
+    EXPECT_EQ(w.panelText(1), NoSrecRecordsText(file("notes.s19").toStdString()));
+    EXPECT_EQ(w.history().stepCount(), steps);
+    EXPECT_TRUE(w.isModified());
+    EXPECT_FALSE(w.openImageFile(m_tmp.path()));
+    EXPECT_EQ(s.DataBuf, before);
 }
 
 TEST_F(EditHistoryWindow, OpenThenExitAsksNothing) {
