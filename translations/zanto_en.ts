@@ -403,10 +403,6 @@
         <translation>No chip answers (%1).</translation>
     </message>
     <message>
-        <source></source>
-        <translation>The chip does not answer (%1).</translation>
-    </message>
-    <message>
         <source>何も書き込んでいません。</source>
         <translation>Nothing was written.</translation>
     </message>
@@ -515,10 +511,6 @@
     <message>
         <source>次のチップを入れて Enter</source>
         <translation>Insert the next chip and press Enter</translation>
-    </message>
-    <message>
-        <source></source>
-        <translation></translation>
     </message>
 </context>
 <context>
