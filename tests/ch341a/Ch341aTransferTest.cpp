@@ -133,8 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Parts, AdapterChips,
 TEST(Adapter24, AMissingAcknowledgeOfADataByteFailsAtItsPage) {
     AdapterRig rig("24C64");  // 32-byte pages
     rig.state.DataBuf = randomBytes(rig.size(), 2);
-    // Page 3 carries bytes 96..127 after its two address bytes: byte 106 is refused.
-    rig.adapter.refuseAckOfByte(3 * 34 + 2 + 10 + 1);
+    // Page 3 carries bytes 96..127 after its two address bytes: byte 106 is refused, and so is
+    // the same byte when the page is sent once more (once may be a disturbance on the bus).
+    rig.adapter.refuseAckOfByte(3 * 34 + 2 + 10 + 1, 34);
     rig.commands.blockWrite();
     EXPECT_EQ(rig.link.ErrFlag, 1);
     // Its address taken, a refused data byte reads as write protection from that page on.
@@ -285,7 +286,7 @@ TEST(AdapterChipCheck, AWriteProtectedChipStopsTheWriteAtItsFirstUnit) {
         SCOPED_TRACE(part);
         AdapterRig rig(part);
         rig.adapter.chip()->setWriteProtect(true);
-        rig.state.DataBuf = randomBytes(rig.size(), 13);
+        rig.state.DataBuf = randomBytes(rig.size(), 34);
         rig.commands.setCheckChip(true);
         rig.commands.blockWrite();
         EXPECT_EQ(rig.link.ErrFlag, 1);
