@@ -135,8 +135,7 @@ int main(int argc, char** argv) {
     if (list > 0)
         std::printf("difference list of 1000 ranges in 128 KiB: %.2f ms (goal <= 20 ms)\n",
                     list / 1000);
-    if (find > 0)
-        std::printf("slowest find over 128 KiB: %.2f ms (goal <= 5 ms)\n", find / 1000);
+    if (find > 0) std::printf("slowest find over 128 KiB: %.2f ms (goal <= 5 ms)\n", find / 1000);
     benchmark::Shutdown();
     return 0;
 }

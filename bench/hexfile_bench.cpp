@@ -143,8 +143,7 @@ void BM_ZantoSrecConvert128K(benchmark::State& st) {
     s.MemSize = kMemSize;
     const std::string out = (files().dir / "ours.s28").string();
     for (auto _ : st) {
-        if (!zanto::LoadSrecFile(files().srecInput, s).loaded ||
-            !zanto::SaveSrecFile(out, s).saved)
+        if (!zanto::LoadSrecFile(files().srecInput, s).loaded || !zanto::SaveSrecFile(out, s).saved)
             st.SkipWithError("convert failed");
     }
 }
@@ -212,9 +211,10 @@ int main(int argc, char** argv) {
     const double srecTheirs = reporter.at("BM_SrecCatSrecConvert128K");
     if (srecLoad > 0 && srecTheirs > 0) {
         // The goal: a load in at most half of srec_cat's whole run on the same file.
-        std::printf("128 KiB S-records: zanto load %.0f us, load + save %.0f us, srec_cat %.0f us: "
-                    "load/srec_cat = %.3f (goal <= 0.5)\n",
-                    srecLoad, srecOurs, srecTheirs, srecLoad / srecTheirs);
+        std::printf(
+            "128 KiB S-records: zanto load %.0f us, load + save %.0f us, srec_cat %.0f us: "
+            "load/srec_cat = %.3f (goal <= 0.5)\n",
+            srecLoad, srecOurs, srecTheirs, srecLoad / srecTheirs);
     }
     benchmark::Shutdown();
     return 0;

@@ -125,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 rig.commands.blockRead();
                 fuzz::check(rig.state.DataBuf.size() == bufferSize, "the read resized the buffer");
                 if (!disturbed) {
+                    if (rig.link.ErrFlag != 0)
+                        std::fprintf(stderr, "%s: %s\n", part, rig.panel(1).c_str());
                     fuzz::check(rig.link.ErrFlag == 0, "an undisturbed read failed");
                     fuzz::check(rig.state.DataBuf == rig.memory(), "an undisturbed read differs");
                 }

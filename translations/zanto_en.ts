@@ -388,39 +388,39 @@
     </message>
     <message>
         <source>消去終了。 (%1sec) </source>
-        <translation type="unfinished">Erase finished. (%1sec) </translation>
+        <translation>Erase finished. (%1sec) </translation>
     </message>
     <message>
         <source>すべて 0xFF です。</source>
-        <translation type="unfinished">Every byte is 0xFF.</translation>
+        <translation>Every byte is 0xFF.</translation>
     </message>
     <message>
         <source>グリッドはバッファを表示したままです。</source>
-        <translation type="unfinished">The grid still shows the buffer.</translation>
+        <translation>The grid still shows the buffer.</translation>
     </message>
     <message>
         <source>チップが応答しません (%1)。</source>
-        <translation type="unfinished">No chip answers (%1).</translation>
+        <translation>No chip answers (%1).</translation>
     </message>
     <message>
         <source>何も書き込んでいません。</source>
-        <translation type="unfinished">Nothing was written.</translation>
+        <translation>Nothing was written.</translation>
     </message>
     <message>
         <source>ソケットのチップは選択したデバイスより小さい品種です。</source>
-        <translation type="unfinished">The chip in the socket is a smaller part than the device chosen.</translation>
+        <translation>The chip in the socket is a smaller part than the device chosen.</translation>
     </message>
     <message>
         <source>チップが書き込み禁止です (WP ピン、または保護された領域)。%1 から先は書き込んでいません。</source>
-        <translation type="unfinished">The chip is write-protected (WP pin or a protected area). Nothing was written from %1 on.</translation>
+        <translation>The chip is write-protected (WP pin or a protected area). Nothing was written from %1 on.</translation>
     </message>
     <message>
         <source> (再書き込み %1 ページ、%2 で書き込み禁止のため中止)</source>
-        <translation type="unfinished"> (%1 pages written again, stopped at the write-protected %2)</translation>
+        <translation> (%1 pages written again, stopped at the write-protected %2)</translation>
     </message>
     <message>
         <source> (再書き込み %1 バイト、%2 で書き込み禁止のため中止)</source>
-        <translation type="unfinished"> (%1 bytes written again, stopped at the write-protected %2)</translation>
+        <translation> (%1 bytes written again, stopped at the write-protected %2)</translation>
     </message>
     <message>
         <source>チップを調べています.....</source>
@@ -449,10 +449,6 @@
     <message>
         <source>チップが応答しましたが、デバイス定義のどの品種とも合いません (%1)。</source>
         <translation>A chip answered but fits no device of the device definition file (%1).</translation>
-    </message>
-    <message>
-        <source></source>
-        <translation>Erase finished. (%1sec) </translation>
     </message>
     <message>
         <source>通信が乱れました: 余分な応答を受信しました</source>
@@ -514,10 +510,6 @@
     <name>ProgramCommand</name>
     <message>
         <source>次のチップを入れて Enter</source>
-        <translation>Insert the next chip and press Enter</translation>
-    </message>
-    <message>
-        <source></source>
         <translation>Insert the next chip and press Enter</translation>
     </message>
 </context>
@@ -1111,6 +1103,22 @@ so the Serial EEPROM Programmer was not started.</translation>
     <message>
         <source>高速通信(&amp;F)</source>
         <translation>&amp;Fast link</translation>
+    </message>
+    <message>
+        <source>チップを調べる(&amp;P)</source>
+        <translation>&amp;Probe the Chip</translation>
+    </message>
+    <message>
+        <source>デバイス: %1</source>
+        <translation>Device: %1</translation>
+    </message>
+    <message>
+        <source>範囲: %1 - %2 (%3 バイト)</source>
+        <translation>Range: %1 - %2 (%3 bytes)</translation>
+    </message>
+    <message>
+        <source>チップの内容を消去します。よろしいですか？</source>
+        <translation>The chip&apos;s contents will be erased. Go ahead?</translation>
     </message>
     <message numerus="yes">
         <source>Mem. Size: %n byte</source>

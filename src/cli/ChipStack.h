@@ -22,7 +22,7 @@ namespace zanto::cli {
 struct ChipStack {
     ChipStack(const CliOptions& opts, const PortContext& ctx, const DeviceState& initial)
         : state(initial), setup(opts) {
-        if (opts.fast) link.setFastMode(true);
+        if (opts.fast) link.setFastMode(true, opts.fastWindow);
         commands.setCheckChip(opts.checkChip);
         host.setPrefix(ctx.prefix);
         host.setPortPath(setup.path());

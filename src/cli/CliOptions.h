@@ -23,6 +23,7 @@ struct CliOptions {
     bool force = false;                   // --force: write an image the loader found damaged
     bool checkChip = true;                // the chip checks before writes; --no-check
     bool fast = false;                    // --fast: the fast link mode
+    int fastWindow = 32;                  // --fast-window: its window, bytes
     int i2cKHz = 400;                     // --i2c-khz: the USB adapter's I2C clock
     std::string format;                   // --format hex|bin|srec; empty = by the file's extension
     std::string lang;                     // --lang: status texts' language; empty = ZANTO_LANG

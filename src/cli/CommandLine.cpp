@@ -144,6 +144,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                  "no look at the socket first (a chip of the family answering, not a smaller "
                  "one) and no read-back of the first page or byte written");
     app.add_flag("--fast", o.fast, "fast link mode: commands sent ahead of their replies");
+    app.add_option("--fast-window", o.fastWindow,
+                   "with --fast: bytes sent ahead of the board, 4..1024 (default 32); more than "
+                   "the board's receive buffer holds loses commands")
+        ->type_name("N")
+        ->check(CLI::Range(4, 1024))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--i2c-khz", o.i2cKHz, "I2C clock of a USB adapter: 400 (default) or 100")
         ->type_name("400|100")
         ->check(CLI::IsMember({100, 400}))

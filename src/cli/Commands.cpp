@@ -22,6 +22,7 @@ std::vector<const char*> chipOptions(std::initializer_list<const char*> extra) {
     std::vector<const char*> v = {"--ini", "--device"};
     v.insert(v.end(), kPortOptions.begin(), kPortOptions.end());
     v.push_back("--fast");
+    v.push_back("--fast-window");
     v.push_back("--i2c-khz");
     v.insert(v.end(), extra.begin(), extra.end());
     return v;

@@ -65,9 +65,9 @@ struct ChipSession : ChipStack {
     int finish() {
         host.finish();
         int status = link.ErrFlag == 0 ? 0 : 1;
-        // A signal that came after the transfer's last safe point still ends the run as stopped
-        // (a read then saves nothing).
-        if (commands.cancelled() || interruptRequested())
+        // A transfer the signal stopped ends as stopped; one that had completed (its verify
+        // too) before the signal came stands.
+        if (commands.cancelled() || (status != 0 && interruptRequested()))
             status = 130;
         else if (status != 0 && commands.writeProtected())
             status = 3;

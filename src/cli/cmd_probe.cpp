@@ -2,6 +2,7 @@
 #include <string>
 
 #include "buffer/DeviceState.h"
+#include "ch341a/Ch341a.h"
 #include "cli/Commands.h"
 #include "cli/DeviceLookup.h"
 #include "cli/PortSetup.h"
@@ -15,6 +16,11 @@ namespace zanto::cli {
 
 int cmdProbe(const CliOptions& opts) {
     if (!opts.args.empty()) throw UsageError{"probe takes no arguments"};
+    // The probe drives the board's bus steps; it has no CH341A form yet.
+    for (const std::string& port : opts.ports)
+        if (IsCh341aPort(port))
+            throw UsageError{"probe works on programmer boards only, not on the USB adapter " +
+                             port};
     const std::vector<PartCandidate> parts = ProbeParts(loadDeviceTable(opts));
     return runOnPorts(
         opts, "probe", [&](const CliOptions& o, const PortContext& ctx, PortResult& r) {

@@ -513,6 +513,8 @@ void Board::powerChanged(bool powered) {
         if (powered) {
             m_chip->powerUp(toLines(boardLineBits()), m_time);
         } else {
+            // A write cycle that has run out by now is complete; one still running is cut.
+            m_chip->tick(m_time);
             m_chip->powerDown();
         }
     }

@@ -149,7 +149,10 @@ bool Ch341aSim::i2cWrite(std::uint8_t byte) {
     i2cLines(false, true);
     const bool control = m_afterStart;
     m_afterStart = false;
-    if (!control && m_refuseIn > 0 && --m_refuseIn == 0) acked = false;
+    if (!control && m_refuseIn > 0 && --m_refuseIn == 0) {
+        acked = false;
+        m_refuseIn = m_refuseAgain;
+    }
     return acked;
 }
 

@@ -39,8 +39,12 @@ public:
     std::uint64_t transfers() const { return m_transfers; }
 
     // Faults. The `n`th address or data byte written from now (1 = the next; the control bytes
-    // after a START do not count) sees no acknowledge.
-    void refuseAckOfByte(int n) { m_refuseIn = n; }
+    // after a START do not count) sees no acknowledge; with `again`, so does every `again`th
+    // byte after it (a chip that keeps refusing the same byte of a page sent again).
+    void refuseAckOfByte(int n, int again = 0) {
+        m_refuseIn = n;
+        m_refuseAgain = again;
+    }
     // SDA and D7 held low by a fault on the board.
     void setStuckBus(bool on) { m_stuck = on; }
     // The adapter is gone after `n` more bulk OUT transfers (0 at once).
@@ -80,6 +84,7 @@ private:
     std::deque<std::vector<std::uint8_t>> m_in;  // answers, one IN packet per OUT packet
     std::uint64_t m_transfers = 0;
     int m_refuseIn = 0;
+    int m_refuseAgain = 0;
     bool m_afterStart = false;  // the next byte written is a control byte
     bool m_stuck = false;
     int m_unplugIn = -1;

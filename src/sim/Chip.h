@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zanto::sim {
@@ -81,7 +82,18 @@ protected:
         return true;
     }
 
+    // A write cycle's bytes go into memory as it starts; a power-off before it ends puts back
+    // what was there, as a cut cycle leaves its cells unprogrammed.
+    void noteOld(std::uint32_t address) { m_undo.emplace_back(address, m_mem[address]); }
+    void cycleEnded() { m_undo.clear(); }
+    void cycleCut() {
+        for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it)
+            m_mem[it->first] = it->second;
+        m_undo.clear();
+    }
+
     std::vector<std::uint8_t> m_mem;
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> m_undo;  // address, value before the cycle
     bool m_sdaLow = false;
     Protect m_protect = Protect::Off;
     double m_timeScale = 1.0;

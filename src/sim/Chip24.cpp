@@ -25,7 +25,8 @@ void Chip24::powerUp(Lines lines, double now) {
 }
 
 void Chip24::powerDown() {
-    // The memory was updated when the cycle began, so a cycle in progress counts as completed.
+    // A cycle still running when the supply goes loses what it was programming.
+    if (m_busy) cycleCut();
     m_busy = false;
     m_sdaLow = false;
     m_state = State::Idle;
@@ -78,8 +79,11 @@ void Chip24::onStop(double now) {
     if (m_state == State::WriteData && atByteBoundary && m_pageCount > 0) {
         const bool dropped =
             dropsWrite(m_pageBase, static_cast<std::uint32_t>(m_pageBase + m_geo.page - 1));
+        cycleEnded();
         for (std::size_t i = 0; i < m_geo.page && !dropped; ++i) {
-            if (m_pageWritten[i]) m_mem[m_pageBase + i] = m_page[i];
+            if (!m_pageWritten[i]) continue;
+            noteOld(static_cast<std::uint32_t>(m_pageBase + i));
+            m_mem[m_pageBase + i] = m_page[i];
         }
         m_pointer = (m_pageBase + m_pageOff) & m_mask;
         m_busy = true;

@@ -28,6 +28,7 @@ public:
     void tick(double now) override {
         if (m_busy && now >= m_busyUntil) {
             m_busy = false;
+            cycleEnded();
             m_state = State::Idle;
         }
     }

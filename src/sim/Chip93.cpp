@@ -18,7 +18,8 @@ void Chip93::powerUp(Lines lines, double now) {
 }
 
 void Chip93::powerDown() {
-    // Memory is updated when programming starts, so a cycle in progress counts as completed.
+    // A cycle still running when the supply goes loses what it was programming.
+    if (m_busy) cycleCut();
     m_busy = false;
     m_ewen = false;
     m_status = false;
@@ -27,7 +28,10 @@ void Chip93::powerDown() {
 }
 
 void Chip93::tick(double now) {
-    if (m_busy && now >= m_busyUntil) m_busy = false;
+    if (m_busy && now >= m_busyUntil) {
+        m_busy = false;
+        cycleEnded();
+    }
 }
 
 int Chip93::drivesDo() const {
@@ -145,6 +149,12 @@ void Chip93::execute(double now) {
     }
     if (!m_ewen || writeProtect()) return;
     double cycle = kWriteCycle;
+    cycleEnded();
+    if (m_op == Op::Write || m_op == Op::Erase) noteOld(m_addr & m_mask);
+    if (m_op == Op::Eral || m_op == Op::Wral) {
+        for (std::uint32_t a = 0; a < m_mem.size(); ++a)
+            noteOld(a);
+    }
     switch (m_op) {
         case Op::Write:
             if (!dropsWrite(m_addr & m_mask, m_addr & m_mask)) m_mem[m_addr & m_mask] = m_data;

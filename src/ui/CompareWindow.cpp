@@ -166,8 +166,7 @@ void CompareWindow::goToRange(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= m_ranges.size()) return;
     const DiffRange& r = m_ranges[static_cast<std::size_t>(index)];
     m_window.selectAddresses(r.first, r.last);
-    if (index < m_list->topLevelItemCount())
-        m_list->setCurrentItem(m_list->topLevelItem(index));
+    if (index < m_list->topLevelItemCount()) m_list->setCurrentItem(m_list->topLevelItem(index));
     m_window.setPanel(1, tr("相違 %1 / %2: %3")
                              .arg(index + 1)
                              .arg(m_ranges.size())
@@ -177,8 +176,8 @@ void CompareWindow::goToRange(int index) {
 
 bool CompareWindow::goToDifference(bool forward) {
     if (m_ranges.empty()) {
-        m_window.setPanel(1, (m_hasOther ? tr("相違はありません。") : tr("比較していません。"))
-                                 .toStdString());
+        m_window.setPanel(
+            1, (m_hasOther ? tr("相違はありません。") : tr("比較していません。")).toStdString());
         return false;
     }
     const int row = m_window.gridRow(), col = m_window.gridCol();
@@ -189,14 +188,14 @@ bool CompareWindow::goToDifference(bool forward) {
     const auto startsAt = [](const DiffRange& r) { return static_cast<std::int64_t>(r.first); };
     std::size_t index;
     if (forward) {
-        const auto it = std::upper_bound(
-            m_ranges.begin(), m_ranges.end(), here,
-            [&](std::int64_t a, const DiffRange& r) { return a < startsAt(r); });
+        const auto it =
+            std::upper_bound(m_ranges.begin(), m_ranges.end(), here,
+                             [&](std::int64_t a, const DiffRange& r) { return a < startsAt(r); });
         index = it == m_ranges.end() ? 0 : static_cast<std::size_t>(it - m_ranges.begin());
     } else {
-        const auto it = std::lower_bound(
-            m_ranges.begin(), m_ranges.end(), here,
-            [&](const DiffRange& r, std::int64_t a) { return startsAt(r) < a; });
+        const auto it =
+            std::lower_bound(m_ranges.begin(), m_ranges.end(), here,
+                             [&](const DiffRange& r, std::int64_t a) { return startsAt(r) < a; });
         index = it == m_ranges.begin() ? m_ranges.size() - 1
                                        : static_cast<std::size_t>(it - m_ranges.begin()) - 1;
     }
@@ -264,8 +263,9 @@ void CompareWindow::readChip() {
     std::vector<std::uint8_t> image;
     std::size_t compared = 0;
     if (!m_window.readChipImage(image, compared)) return;
-    setOther(std::move(image), tr("チップ (%1 〜 %2)")
-                                   .arg(rangeAddress(0), rangeAddress(compared > 0 ? compared - 1 : 0)));
+    setOther(std::move(image),
+             tr("チップ (%1 〜 %2)")
+                 .arg(rangeAddress(0), rangeAddress(compared > 0 ? compared - 1 : 0)));
 }
 
 }  // namespace zanto

@@ -10,18 +10,34 @@
 
 #include "app/DataFolder.h"
 #include "app/SettingsStore.h"
+#include "i18n/Language.h"
 
 namespace zanto {
 
-QString HelpFilePath(const SettingsStore& settings, const QString& appPath) {
-    const QString name =
-        QString::fromStdString(settings.read("Settings", kHelpFileKey, kHelpFileDefault)).trimmed();
-    if (name.isEmpty()) return {};
+namespace {
+
+QString resolveHelpFile(const QString& name, const QString& appPath) {
     if (QDir::isAbsolutePath(name)) return QDir::cleanPath(name);
     // Beside the program first, then in an installed tree's share/zanto.
     const std::string path = DataFilePath(QFile::encodeName(appPath).toStdString(),
                                           QFile::encodeName(name).toStdString());
     return QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+}  // namespace
+
+QString HelpFilePath(const SettingsStore& settings, const QString& appPath) {
+    const QString name =
+        QString::fromStdString(settings.read("Settings", kHelpFileKey, kHelpFileDefault)).trimmed();
+    if (name.isEmpty()) return {};
+    const QString path = resolveHelpFile(name, appPath);
+    if (i18n::Current() == i18n::Language::English) {
+        const QFileInfo info(path);
+        const QString english =
+            info.dir().filePath(info.completeBaseName() + QStringLiteral("_en.") + info.suffix());
+        if (QFileInfo(english).isFile()) return QDir::cleanPath(english);
+    }
+    return path;
 }
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {

@@ -17,7 +17,8 @@ inline constexpr const char* kHelpFileKey = "HelpFile";
 inline constexpr const char* kHelpFileDefault = "zanto.html";
 
 // The help file to show: the setting resolved against the program folder (`appPath` ends with a
-// separator). Empty when the setting is empty.
+// separator). Empty when the setting is empty. In an English window the English manual beside
+// it ("zanto_en.html" for "zanto.html") when there is one.
 QString HelpFilePath(const SettingsStore& settings, const QString& appPath);
 
 // The user manual in a window of its own, owned by the main window.

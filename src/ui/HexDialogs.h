@@ -34,7 +34,8 @@ QString BinNameFilter();
 // Whether `filter`, as a dialog reports it (with or without its hidden details), is that one.
 bool IsBinNameFilter(const QString& filter);
 
-// The dialogs' filter of S-record files, shown as "Sレコードファイル (*.s19;*.s28;*.s37;*.srec;*.mot)".
+// The dialogs' filter of S-record files, shown as "Sレコードファイル
+// (*.s19;*.s28;*.s37;*.srec;*.mot)".
 QString SrecNameFilter();
 // The format a dialog's filter stands for: binary, S-record, else Intel HEX (all files too).
 ImageFormat FilterFormat(const QString& filter);
@@ -46,11 +47,12 @@ inline ImageFormat FormatForChoice(const QString& path, bool binaryFilter) {
     return FormatForChoice(path, binaryFilter ? ImageFormat::Bin : ImageFormat::Hex);
 }
 
-// Open: filters HEX ("*.HEX"), binary, S-record, all files; default suffix HEX (bin under the binary
-// filter), the name box preset to "*.HEX", starting in `folder` when it exists. Save: filters
-// HEX ("*.hex"), binary, S-record, all files, default suffix as in Open, preset with
-// `lastFile` (the binary or S-record filter chosen when that is such a file), no overwrite prompt of its own (the caller
-// asks). Both return the chosen path, empty on cancel, and set `format` when given.
+// Open: filters HEX ("*.HEX"), binary, S-record, all files; default suffix HEX (bin under the
+// binary filter), the name box preset to "*.HEX", starting in `folder` when it exists. Save:
+// filters HEX ("*.hex"), binary, S-record, all files, default suffix as in Open, preset with
+// `lastFile` (the binary or S-record filter chosen when that is such a file), no overwrite prompt
+// of its own (the caller asks). Both return the chosen path, empty on cancel, and set `format` when
+// given.
 QString RunHexOpenDialog(QWidget* parent, const QString& folder, ImageFormat* format = nullptr);
 QString RunHexSaveDialog(QWidget* parent, const QString& folder, const QString& lastFile,
                          ImageFormat* format = nullptr);

@@ -252,6 +252,7 @@ public slots:
     void Cmd_Verify_Click();
     void mnuChipErase_Click();
     void mnuChipBlankCheck_Click();
+    void mnuChipProbe_Click();
     void mnuVerifyList_Click();
     void Cmd_Cancel_Click();
     void ChkVerifyAfterWrite_Click();
@@ -307,8 +308,8 @@ private:
     void syncHistoryActions();
     void createFindAndCompare(QMenu* edit);
     // Applies an undo or a redo, `span` being what it changed.
-    void historyApplied(std::optional<std::pair<std::size_t, std::size_t>> span, const QString& done,
-                        const std::string& label);
+    void historyApplied(std::optional<std::pair<std::size_t, std::size_t>> span,
+                        const QString& done, const std::string& label);
     // The load of Open once the question was asked and the file chosen.
     bool loadImageFile(const QString& path, ImageFormat format);
     void rememberRecentFile(const QString& path);
@@ -325,6 +326,9 @@ private:
     // The data-modify panel with the memo under it, in one widget.
     QWidget* buildModifyPanel();
     void buildStatusBar();
+    // After a Block Read whose image says the chip may be a smaller part: that note whole in a
+    // box of its own beside the window, the panel being too narrow for it.
+    void showSizeNote();
     // Puts `widget` into the status bar's row right after panel `afterPanel` (1..4).
     void insertStatusWidget(int afterPanel, QWidget* widget);
     void connectDeviceArea();
@@ -367,6 +371,10 @@ private:
     void transferBusy(bool busy);
     // Closing while a transfer runs: true when the close may go ahead now.
     bool closeDuringTransfer(bool ask);
+    // Erase's question: the device, the range, yes or no.
+    bool confirmErase();
+    // A box when the last write or erase stopped at a unit the chip refused.
+    void showWriteProtected();
     // After a chip command: the grid's marks from VerifyMismatches, and when the command
     // `verified` the list too (opened when something differs).
     void showVerifyResult(bool verified);

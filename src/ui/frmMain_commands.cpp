@@ -79,6 +79,7 @@ void frmMain::Cmd_READ_all_Click() {
     if (!confirmDiscard(tr("読み出す前に、変更を保存しますか？"))) return;
     const std::vector<std::uint8_t> before = m_state.DataBuf;
     m_commands->chip.blockRead();
+    showSizeNote();
     recordReplace(before, tr("Block Read"));
     bufferChanged();
     // The buffer now holds the chip's contents.
@@ -88,8 +89,8 @@ void frmMain::Cmd_READ_all_Click() {
 void frmMain::Cmd_READ_single_Click() {
     if (m_busy || !m_hasDevice) return;
     const int address = currentAddress();
-    const std::uint8_t before[] = {
-        address >= 0 ? m_state.DataBuf[static_cast<std::size_t>(address)] : std::uint8_t{0}};
+    const std::uint8_t before[] = {address >= 0 ? m_state.DataBuf[static_cast<std::size_t>(address)]
+                                                : std::uint8_t{0}};
     m_commands->chip.byteRead();
     if (m_commands->link.ErrFlag != 0) return;
     if (address >= 0) recordEdit(static_cast<std::size_t>(address), before, tr("Byte Read"));
@@ -103,6 +104,7 @@ void frmMain::Cmd_WRITE_all_Click() {
     if (m_busy || !m_hasDevice) return;
     m_commands->chip.blockWrite();
     showVerifyResult(m_commands->chip.verifyAfterWrite());
+    showWriteProtected();
     // Only a write of the whole buffer puts all of it on the chip.
     const bool whole = m_state.AccessSize >= m_state.MemSize;
     if (m_commands->link.ErrFlag == 0 && !m_commands->chip.cancelled() &&

@@ -35,15 +35,16 @@ void frmMain::createFindAndCompare(QMenu* edit) {
     QAction* top = edit->actions().value(0);
     e.undo = add(edit, top, "mnuEditUndo", tr("元に戻す(&U)"), {QKeySequence(Qt::CTRL | Qt::Key_Z)},
                  [this] { mnuEditUndo_Click(); });
-    e.redo = add(edit, top, "mnuEditRedo", tr("やり直し(&R)"),
-                 {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-                 [this] { mnuEditRedo_Click(); });
+    e.redo =
+        add(edit, top, "mnuEditRedo", tr("やり直し(&R)"),
+            {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+            [this] { mnuEditRedo_Click(); });
     edit->insertSeparator(top);
     edit->addSeparator();
-    e.find = add(edit, nullptr, "mnuEditFind", tr("検索(&F)..."), {QKeySequence(Qt::CTRL | Qt::Key_F)},
-                 [this] { mnuEditFind_Click(); });
-    e.findNext = add(edit, nullptr, "mnuEditFindNext", tr("次を検索(&N)"), {QKeySequence(Qt::Key_F3)},
-                     [this] { mnuEditFindNext_Click(); });
+    e.find = add(edit, nullptr, "mnuEditFind", tr("検索(&F)..."),
+                 {QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] { mnuEditFind_Click(); });
+    e.findNext = add(edit, nullptr, "mnuEditFindNext", tr("次を検索(&N)"),
+                     {QKeySequence(Qt::Key_F3)}, [this] { mnuEditFindNext_Click(); });
     e.findPrevious =
         add(edit, nullptr, "mnuEditFindPrevious", tr("前を検索(&V)"),
             {QKeySequence(Qt::SHIFT | Qt::Key_F3)}, [this] { mnuEditFindPrevious_Click(); });
@@ -150,7 +151,8 @@ void frmMain::mnuEditFindPrevious_Click() {
     findPattern(*m_editing->lastSearch, false, true);
 }
 
-bool frmMain::fillRange(std::size_t first, std::size_t last, std::span<const std::uint8_t> pattern) {
+bool frmMain::fillRange(std::size_t first, std::size_t last,
+                        std::span<const std::uint8_t> pattern) {
     if (m_busy || !m_hasDevice || pattern.empty() || first > last || last >= m_state.DataBuf.size())
         return false;
     std::vector<std::uint8_t> bytes(last - first + 1);

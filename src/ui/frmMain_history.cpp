@@ -64,17 +64,19 @@ void frmMain::syncHistoryActions() {
     e.redo->setEnabled(idle && e.history.canRedo());
     const QString undoLabel = QString::fromStdString(e.history.undoLabel());
     const QString redoLabel = QString::fromStdString(e.history.redoLabel());
-    e.undo->setText(undoLabel.isEmpty() ? tr("元に戻す(&U)") : tr("元に戻す(&U): %1").arg(undoLabel));
-    e.redo->setText(redoLabel.isEmpty() ? tr("やり直し(&R)") : tr("やり直し(&R): %1").arg(redoLabel));
+    e.undo->setText(undoLabel.isEmpty() ? tr("元に戻す(&U)")
+                                        : tr("元に戻す(&U): %1").arg(undoLabel));
+    e.redo->setText(redoLabel.isEmpty() ? tr("やり直し(&R)")
+                                        : tr("やり直し(&R): %1").arg(redoLabel));
 }
 
 bool frmMain::writeBytes(std::size_t address, std::span<const std::uint8_t> bytes,
                          const QString& label) {
     auto& buf = m_state.DataBuf;
     if (bytes.empty() || address > buf.size() || buf.size() - address < bytes.size()) return false;
-    const std::vector<std::uint8_t> before(buf.begin() + static_cast<std::ptrdiff_t>(address),
-                                           buf.begin() +
-                                               static_cast<std::ptrdiff_t>(address + bytes.size()));
+    const std::vector<std::uint8_t> before(
+        buf.begin() + static_cast<std::ptrdiff_t>(address),
+        buf.begin() + static_cast<std::ptrdiff_t>(address + bytes.size()));
     if (std::equal(bytes.begin(), bytes.end(), before.begin())) return true;
     std::copy(bytes.begin(), bytes.end(), buf.begin() + static_cast<std::ptrdiff_t>(address));
     recordEdit(address, before, label);
@@ -96,8 +98,7 @@ void frmMain::refreshBytes(std::size_t first, std::size_t last) {
         }
         // The rows' text cells by the rule of an edit in the data-modify panel.
         for (std::size_t row = first / kByteColumns; row <= last / kByteColumns; ++row) {
-            const std::span<const std::uint8_t> line(buf.data() + row * kByteColumns,
-                                                     kByteColumns);
+            const std::span<const std::uint8_t> line(buf.data() + row * kByteColumns, kByteColumns);
             m_model->setCellText(static_cast<int>(row) + 1, kTextColumn,
                                  QString::fromStdString(rowText(CharRule::Edit, line)));
         }

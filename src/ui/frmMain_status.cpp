@@ -1,10 +1,12 @@
 // The main window's status bar: 1 messages, 2 port, 3 percent / address, 4 device note.
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <algorithm>
 
 #include "frmMain.h"
+#include "frmMainCommands.h"
 #include "frmMainShared.h"
 #include "i18n/Language.h"
 #include "ui/StatusPanel.h"
@@ -51,6 +53,17 @@ void frmMain::setPanel(int panel, const std::string& text) {
     if (panel < 1 || panel > 4) return;
     static_cast<StatusPanel*>(m_panels[static_cast<std::size_t>(panel - 1)])
         ->setPanelText(i18n::CoreText(qs(text)));
+}
+
+void frmMain::showSizeNote() {
+    const std::string& note = m_commands->chip.sizeNote();
+    if (note.empty()) return;
+    // Not modal: the user reads it when it suits, the window stays usable.
+    auto* box = new QMessageBox(QMessageBox::Information, windowTitle(), i18n::CoreText(qs(note)),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("SizeCheckNote"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 std::string frmMain::panelText(int panel) const {

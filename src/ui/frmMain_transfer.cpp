@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,14 +26,22 @@
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
 #include "buffer/DeviceState.h"
+#include "commands/ChipProbe.h"
 #include "frmMainCommands.h"
+#include "frmMainShared.h"
+#include "i18n/Language.h"
+#include "transfer/TransferRules.h"
 
 namespace zanto {
+
+using mainwindow::qs;
 
 namespace {
 
 constexpr const char* kVerifyAfterWriteKey = "VerifyAfterWrite";
 constexpr const char* kFastLinkKey = "FastLink";
+// The chip checks before writes (a presence look, the first unit read back).
+constexpr const char* kCheckChipKey = "CheckChip";
 // Bytes the fast link may have on the way to the board before it waits for replies; well
 // below the board's receive buffer.
 constexpr const char* kFastLinkWindowKey = "FastLinkWindow";
@@ -69,6 +78,7 @@ struct frmMain::Transfer {
     QAction* actCancel = nullptr;
     QAction* mnuErase = nullptr;
     QAction* mnuBlankCheck = nullptr;
+    QAction* mnuProbe = nullptr;
     QAction* mnuVerifyList = nullptr;
     QAction* mnuFastLink = nullptr;
     VerifyListWindow* list = nullptr;
@@ -185,6 +195,7 @@ void frmMain::buildTransferMenu() {
     t.mnuErase = add("mnuChipErase", tr("消去(&E)"), &frmMain::mnuChipErase_Click);
     t.mnuBlankCheck =
         add("mnuChipBlankCheck", tr("ブランクチェック(&K)"), &frmMain::mnuChipBlankCheck_Click);
+    t.mnuProbe = add("mnuChipProbe", tr("チップを調べる(&P)"), &frmMain::mnuChipProbe_Click);
     chip->addSeparator();
     t.mnuVerifyList =
         add("mnuVerifyList", tr("ベリファイ結果(&L)..."), &frmMain::mnuVerifyList_Click);
@@ -240,6 +251,8 @@ void frmMain::enableTransferCommands(bool ready) {
         w->setEnabled(ready);
     for (QAction* a : {t.actVerify, t.mnuErase, t.mnuBlankCheck})
         if (a) a->setEnabled(ready);
+    // The probe needs no device, only a free board.
+    if (t.mnuProbe) t.mnuProbe->setEnabled(!m_busy);
     // The setting is read when Block Write starts; it stays as it was during a transfer.
     t.chkVerifyAfterWrite->setEnabled(!m_busy);
     // The link's mode must not change under a transfer.
@@ -320,8 +333,51 @@ void frmMain::Cmd_Verify_Click() {
 
 void frmMain::mnuChipErase_Click() {
     if (m_busy || !m_hasDevice) return;
+    if (!confirmErase()) return;
     m_commands->chip.erase();
     showVerifyResult(true);
+    showWriteProtected();
+}
+
+bool frmMain::confirmErase() {
+    const BlockRange range = ChooseBlockRange(m_state.MemSize, m_state.AccessSize);
+    const int row = m_comboDevice->currentIndex();
+    const QString device = row >= 0 && row < m_table.entryCount()
+                               ? qs(m_table.DevTable[static_cast<std::size_t>(row)].Name)
+                               : QString();
+    QString text = tr("デバイス: %1").arg(device) + QLatin1Char('\n');
+    if (range.valid)
+        text += tr("範囲: %1 - %2 (%3 バイト)")
+                    .arg(qs(HexAddressText(0, 4)), qs(HexAddressText(range.last, 4)))
+                    .arg(std::int64_t{range.last} + 1) +
+                QLatin1Char('\n');
+    text += QLatin1Char('\n') + tr("チップの内容を消去します。よろしいですか？");
+    QMessageBox box(QMessageBox::Question, windowTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.setObjectName(QStringLiteral("EraseQuestion"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void frmMain::showWriteProtected() {
+    if (!m_commands->chip.writeProtected()) return;
+    QMessageBox box(QMessageBox::Warning, windowTitle(), qs(panelText(1)), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("WriteProtected"));
+    box.exec();
+}
+
+void frmMain::mnuChipProbe_Click() {
+    if (m_busy) return;
+    ChipCommands& chip = m_commands->chip;
+    chip.BusyBegin();
+    const ProbeResult result = ProbeChip(m_commands->link, *this, m_settings, ProbeParts(m_table));
+    chip.BusyEnd();
+    // A failed connection check has said why in panel 1.
+    if (result.outcome == ProbeResult::Outcome::Failed) return;
+    QMessageBox box(QMessageBox::Information, windowTitle(), i18n::CoreText(qs(ProbeText(result))),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("ProbeResult"));
+    box.exec();
 }
 
 void frmMain::mnuChipBlankCheck_Click() {
@@ -366,6 +422,7 @@ void frmMain::applyTransferSettings() {
     const int windowBytes = std::clamp(bytes ? int{*bytes} : kFastLinkWindowDefault,
                                        kFastLinkWindowMin, kFastLinkWindowMax);
     m_commands->link.setFastMode(settingOn(m_settings, kFastLinkKey, false), windowBytes);
+    m_commands->chip.setCheckChip(settingOn(m_settings, kCheckChipKey, true));
 }
 
 void frmMain::ChkVerifyAfterWrite_Click() {

@@ -15,8 +15,9 @@ using Kind = SearchPattern::Kind;
 SearchPattern bytes(std::initializer_list<int> values) {
     SearchPattern p;
     for (int v : values)
-        p.elements.push_back(v < 0 ? SearchPattern::Element{Kind::Any, 0}
-                                   : SearchPattern::Element{Kind::Byte, static_cast<std::uint8_t>(v)});
+        p.elements.push_back(
+            v < 0 ? SearchPattern::Element{Kind::Any, 0}
+                  : SearchPattern::Element{Kind::Byte, static_cast<std::uint8_t>(v)});
     return p;
 }
 
@@ -59,7 +60,7 @@ TEST(ParseTextPattern, SingleByteCharactersAsTheGridShowsThem) {
     EXPECT_EQ(dot->elements[1].kind, Kind::Dot);
     EXPECT_EQ(ParseTextPattern(""), std::nullopt);
     EXPECT_EQ(ParseTextPattern("A\xE6\xBC\xA2"), std::nullopt);  // a kanji
-    EXPECT_EQ(ParseTextPattern("\xEF\xBC\xA1"), std::nullopt);    // a full-width A
+    EXPECT_EQ(ParseTextPattern("\xEF\xBC\xA1"), std::nullopt);   // a full-width A
 }
 
 TEST(FindPattern, ForwardBackwardAndWrap) {
@@ -75,12 +76,18 @@ TEST(FindPattern, ForwardBackwardAndWrap) {
         bool wrapped;
     };
     const Case cases[] = {
-        {exact, 0, true, 0, false},      {exact, 1, true, 7, false},
-        {exact, 8, true, 0, true},       {exact, 9, false, 7, false},
-        {exact, 6, false, 0, false},     {wild, 1, true, 4, false},
-        {wild, 5, true, 0, true},        {wild, 3, false, 0, false},
-        {exact, 100, true, 0, true},     {bytes({0x22}), 9, true, 9, false},
-        {bytes({0x33}), 0, true, {}, false}, {bytes({0x5A, 0x00, 0x22, 0x00}), 0, true, {}, false},
+        {exact, 0, true, 0, false},
+        {exact, 1, true, 7, false},
+        {exact, 8, true, 0, true},
+        {exact, 9, false, 7, false},
+        {exact, 6, false, 0, false},
+        {wild, 1, true, 4, false},
+        {wild, 5, true, 0, true},
+        {wild, 3, false, 0, false},
+        {exact, 100, true, 0, true},
+        {bytes({0x22}), 9, true, 9, false},
+        {bytes({0x33}), 0, true, {}, false},
+        {bytes({0x5A, 0x00, 0x22, 0x00}), 0, true, {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.from << (c.forward ? " fwd" : " back"));
@@ -100,7 +107,9 @@ TEST(FindPattern, ForwardBackwardAndWrap) {
 
 TEST(FindPattern, DotMatchesWhatTheColumnShowsAsADot) {
     const Bytes data{'A', 0x00, 'B', 'A', 0xA5, 'B', 'A', 'x', 'B', 'A', 0x2C, 'B', 'A', 0x20, 'B'};
-    const auto p = ParseTextPattern("A\xEF\xBD\xA5" "B");
+    const auto p = ParseTextPattern(
+        "A\xEF\xBD\xA5"
+        "B");
     ASSERT_TRUE(p);
     std::vector<std::size_t> found;
     for (std::size_t at = 0; at < data.size(); ++at)

@@ -29,6 +29,17 @@ TEST(DeviceState, FreshBufferChecksums) {
     }
 }
 
+// Images larger than any chip (zanto-cli diff loads up to 16 MiB) sum past what an int holds:
+// the digits stay the sum's low 16 bits, and nothing overflows.
+TEST(DeviceState, ChecksumOfAnImageLargerThanAnyChip) {
+    DeviceState s;
+    s.MemSize = 24;
+    s.resetBuffer();
+    s.DataBuf[5] = 0xFE;  // 16 MiB of 0xFF less one: 0xFF000000 - 1
+    EXPECT_EQ(s.CheckSumText(), "CheckSum:FFFF");
+    EXPECT_EQ(s.CheckSum, 0x7EFFFFFF);
+}
+
 TEST(DeviceState, ChecksumFollowsTheBytes) {
     DeviceState s;
     s.MemSize = 8;
@@ -45,6 +56,17 @@ TEST(DeviceState, ChecksumFollowsTheBytes) {
     s.DataBuf[2] = 0x01;
     EXPECT_EQ(s.CheckSumDigits(), "00FB") << "the digits alone, as zanto-cli prints them";
     EXPECT_EQ(s.CheckSum, 0xFB);
+}
+
+// zanto-cli diff and checksum load images larger than any chip: their sum passes 2^31 and wraps,
+// the digits still the low 16 bits.
+TEST(DeviceState, ChecksumOfAnImagePastTwoGigaSumWraps) {
+    DeviceState s;
+    s.DataBuf.assign(std::size_t{1} << 24, 0xFF);  // 0xFF000000
+    EXPECT_EQ(s.CheckSumDigits(), "0000");
+    s.DataBuf[0] = 0xFE;
+    EXPECT_EQ(s.CheckSumText(), "CheckSum:FFFF");
+    EXPECT_EQ(s.CheckSum & 0xFFFF, 0xFFFF);
 }
 
 TEST(DeviceState, ResetDiscardsEdits) {

@@ -116,7 +116,7 @@ TEST(EditHistory, KeystrokesOfOneValueMergeIntoOneStep) {
     e.setBytes(4, {0x01}, 1);  // another address: a step of its own
     e.setBytes(4, {0x02}, 2);  // another control
     EXPECT_EQ(e.history.stepCount(), 3u);
-    e.history.breakMerge();    // the cell moved away and back
+    e.history.breakMerge();  // the cell moved away and back
     e.setBytes(4, {0x03}, 2);
     EXPECT_EQ(e.history.stepCount(), 4u);
     e.history.undo(e.buffer);
@@ -173,7 +173,7 @@ TEST(EditHistory, OldestStepsGoPastTheLimit) {
     h.undo(buffer);
     h.undo(buffer);
     EXPECT_FALSE(h.canUndo());
-    EXPECT_EQ(buffer[0], 2);  // the state before the two steps kept
+    EXPECT_EQ(buffer[0], 2);    // the state before the two steps kept
     EXPECT_FALSE(h.isClean());  // the clean state was among the dropped
     // One step bigger than the limit is still kept, alone.
     EditHistory tiny(4);

@@ -133,8 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Parts, AdapterChips,
 TEST(Adapter24, AMissingAcknowledgeOfADataByteFailsAtItsPage) {
     AdapterRig rig("24C64");  // 32-byte pages
     rig.state.DataBuf = randomBytes(rig.size(), 2);
-    // Page 3 carries bytes 96..127 after its two address bytes: byte 106 is refused.
-    rig.adapter.refuseAckOfByte(3 * 34 + 2 + 10 + 1);
+    // Page 3 carries bytes 96..127 after its two address bytes: byte 106 is refused, and so is
+    // the same byte when the page is sent once more (once may be a disturbance on the bus).
+    rig.adapter.refuseAckOfByte(3 * 34 + 2 + 10 + 1, 34);
     rig.commands.blockWrite();
     EXPECT_EQ(rig.link.ErrFlag, 1);
     // Its address taken, a refused data byte reads as write protection from that page on.
@@ -164,6 +165,18 @@ TEST(Adapter24, AnswersLeftOverFromAnEarlierFailureAreNotTakenForData) {
     // What a transfer cut off half-way leaves in the adapter: answers nobody collected.
     const std::uint8_t reads[] = {0xAA, 0xC0 | 20, 0x00};
     ASSERT_EQ(rig.adapter.bulkOut(0x02, reads, sizeof reads), UsbResult::Ok);
+    rig.commands.blockRead();
+    EXPECT_EQ(rig.link.ErrFlag, 0) << rig.panel(1);
+    EXPECT_EQ(rig.state.DataBuf, rig.memory());
+}
+
+TEST(Adapter24, AChipLeftSendingByACutOffReadIsBroughtBackToIdle) {
+    AdapterRig rig("24C02");
+    rig.memory() = randomBytes(rig.size(), 15);
+    rig.memory()[4] = 0x00;  // the chip holds SDA low for the byte it is sending
+    // A read cut off after four acknowledged bytes: no NACK, no STOP.
+    const std::uint8_t cut[] = {0xAA, 0x74, 0x80, 0xA0, 0x80, 0x00, 0x74, 0x80, 0xA1, 0xC4, 0x00};
+    ASSERT_EQ(rig.adapter.bulkOut(0x02, cut, sizeof cut), UsbResult::Ok);
     rig.commands.blockRead();
     EXPECT_EQ(rig.link.ErrFlag, 0) << rig.panel(1);
     EXPECT_EQ(rig.state.DataBuf, rig.memory());
@@ -273,7 +286,7 @@ TEST(AdapterChipCheck, AWriteProtectedChipStopsTheWriteAtItsFirstUnit) {
         SCOPED_TRACE(part);
         AdapterRig rig(part);
         rig.adapter.chip()->setWriteProtect(true);
-        rig.state.DataBuf = randomBytes(rig.size(), 13);
+        rig.state.DataBuf = randomBytes(rig.size(), 34);
         rig.commands.setCheckChip(true);
         rig.commands.blockWrite();
         EXPECT_EQ(rig.link.ErrFlag, 1);

@@ -95,6 +95,7 @@ TEST_F(CliAdapterTest, FailuresAreToldInTheirOwnWords) {
         std::vector<std::string> env;
         const char* text;
         bool noVerify = false;
+        int status = 1;
     };
     const Case cases[] = {
         {{"ZANTO_USBSIM_ADAPTERS=0"}, "CH341A が見つかりません"},
@@ -102,9 +103,11 @@ TEST_F(CliAdapterTest, FailuresAreToldInTheirOwnWords) {
         {{"ZANTO_USBSIM_FAULT=denied"}, "70-zanto-ch341a.rules"},
         {{"ZANTO_USBSIM_FAULT=busy"}, "CH341A は他のプログラムが使用中です。"},
         {{"ZANTO_USBSIM_FAULT=unplug:20"}, "CH341A との通信が切れました。"},
-        // Without the verify, whose rewrite would mend the refused page.
-        {{"ZANTO_USBSIM_FAULT=noack:40"}, "24Cxx ACK error", true},
-        {{}, "24Cxx ACK error"},  // an empty socket
+        // Without the verify, whose rewrite would mend the refused page: the write itself sends
+        // a page refused once again, and it takes (a protected chip would refuse it twice).
+        {{"ZANTO_USBSIM_FAULT=noack:40"}, "24Cxx ACK error", true, 0},
+        // An empty socket: the presence look ahead of the write finds no chip.
+        {{}, "チップが応答しません (24Cxx)。何も書き込んでいません。"},
     };
     writeImage("in.bin", randomBytes(2048, 6));
     for (const Case& c : cases) {
@@ -114,7 +117,7 @@ TEST_F(CliAdapterTest, FailuresAreToldInTheirOwnWords) {
                                       "24C16",  "write",  path("in.bin")};
         if (c.noVerify) args.emplace_back("--no-verify");
         CliRun w = cli(args, env);
-        EXPECT_EQ(w.status, 1) << c.text;
+        EXPECT_EQ(w.status, c.status) << c.text;
         EXPECT_NE((w.out + w.err).find(c.text), std::string::npos) << c.text << "\n" << w.err;
     }
 }
@@ -142,6 +145,12 @@ TEST_F(CliAdapterTest, IdentifyNamesTheAdapterOrWhyNot) {
     r = cli({"--port", "ch341a", "identify"}, {"ZANTO_USBSIM_FAULT=uart"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("ジャンパーを I2C/SPI 側にしてください"), std::string::npos) << r.err;
+}
+
+TEST_F(CliAdapterTest, ProbeRefusesAnAdapterRatherThanProbingTheBoard) {
+    CliRun r = cli({"--port", "ch341a", "probe"}, {"ZANTO_USBSIM_CHIP=24C02"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("not on the USB adapter ch341a"), std::string::npos) << r.err;
 }
 
 TEST_F(CliAdapterTest, AMalformedAdapterNameIsAUsageError) {

@@ -145,7 +145,8 @@ TEST_F(CliBoards, WriteVerifiesUnlessToldNotTo) {
         ASSERT_TRUE(locked.ok());
         CliRun w = cli(std::string("--port 2 --device ") + chip + " write " +
                        hexFile("img.hex", randomBytes(128, 14)));
-        EXPECT_EQ(w.status, 1) << w.err;
+        // Named as write-protected: exit 3.
+        EXPECT_EQ(w.status, 3) << w.err;
         EXPECT_EQ(w.out.find("CheckSum:"), std::string::npos) << w.out;
     }
 }

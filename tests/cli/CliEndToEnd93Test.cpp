@@ -166,28 +166,30 @@ TEST_F(CliEndToEnd93, TraceDecodesAsTheInstructionsSent) {
                                 "eeprom93xx:addresssize=7:wordsize=8 -A eeprom93xx > '" +
                                 (dir / "decoded.txt").string() + "' 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(dir / "decoded.txt");
-        std::string expected =
-            "eeprom93xx-1: Write enable\n"
-            "eeprom93xx-1: Write word\neeprom93xx-1: Address: 0x005a\neeprom93xx-1: Data: 0x00a5\n"
-            "eeprom93xx-1: Read word\neeprom93xx-1: Address: 0x005a\neeprom93xx-1: Data: 0x00a5\n"
-            "eeprom93xx-1: Write enable\n";
-        for (int a = 0; a < 16; ++a) {
-            char word[160];
-            std::snprintf(word, sizeof word,
-                          "eeprom93xx-1: Write word\neeprom93xx-1: Address: 0x%04x\n"
-                          "eeprom93xx-1: Data: 0x%04x\n",
-                          a, 0x30 + a);
-            expected += word;
-        }
+        const auto word = [](const char* op, int address, int data) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "eeprom93xx-1: %s word\neeprom93xx-1: Address: 0x%04x\n", op, address);
+            std::string out = text;
+            if (data >= 0) {
+                std::snprintf(text, sizeof text, "eeprom93xx-1: Data: 0x%04x\n", data);
+                out += text;
+            }
+            return out;
+        };
+        // The presence look ahead of a write or read: a READ of address 0 ended after its dummy 0.
+        const std::string look = word("Read", 0, -1);
+        std::string expected = look + "eeprom93xx-1: Write enable\n" + word("Write", 0x5A, 0xA5) +
+                               word("Read", 0x5A, 0xA5) + "eeprom93xx-1: Write enable\n" + look;
+        // The first byte read before and after it is written: a chip that keeps its old byte
+        // without a programming cycle is write-protected.
+        expected += word("Read", 0, 0xFF) + word("Write", 0, 0x30) + word("Read", 0, 0x30);
+        for (int a = 1; a < 16; ++a)
+            expected += word("Write", a, 0x30 + a);
         // The write verifies by default: the range read back.
-        for (int a = 0; a < 16; ++a) {
-            char word[160];
-            std::snprintf(word, sizeof word,
-                          "eeprom93xx-1: Read word\neeprom93xx-1: Address: 0x%04x\n"
-                          "eeprom93xx-1: Data: 0x%04x\n",
-                          a, 0x30 + a);
-            expected += word;
-        }
+        expected += look;
+        for (int a = 0; a < 16; ++a)
+            expected += word("Read", a, 0x30 + a);
         EXPECT_EQ(readFile(dir / "decoded.txt"), expected);
     }
 }

@@ -20,6 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The system's reasons ("No such file or directory") follow the locale the program runs in, so
+// only their place is checked: the text after `lead` up to the end of its line.
+std::string reasonAfter(const std::string& text, const std::string& lead) {
+    const std::size_t at = text.find(lead);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + lead.size();
+    return text.substr(from, text.find('\n', from) - from);
+}
+
 std::size_t countOf(const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -57,9 +66,8 @@ TEST_F(CliTexts, AFileThatCannotBeOpenedIsNamed) {
             EXPECT_EQ(r.status, 1) << command;
             EXPECT_NE(r.err.find(l.openFailed), std::string::npos) << command << ": " << r.err;
             if (std::string(command) == "checksum") continue;  // the checksum's own texts
-            EXPECT_NE(r.err.find("zanto-cli: " + (dir / "gone.hex").string() +
-                                 ": No such file or directory\n"),
-                      std::string::npos)
+            EXPECT_FALSE(
+                reasonAfter(r.err, "zanto-cli: " + (dir / "gone.hex").string() + ": ").empty())
                 << command << ": " << r.err;
         }
     }
@@ -76,8 +84,7 @@ TEST_F(CliTexts, APortGivenAsAPathIsNamedSo) {
         const CliRun chip =
             cli(std::string(l.option) + " --port " + port + " --device 24C02 read-byte 0");
         EXPECT_EQ(chip.status, 1);
-        EXPECT_NE(chip.err.find(port + ": No such file or directory"), std::string::npos)
-            << chip.err;
+        EXPECT_FALSE(reasonAfter(chip.err, "zanto-cli: " + port + ": ").empty()) << chip.err;
         for (const CliRun* r : {&id, &chip})
             EXPECT_EQ(r->err.find("COM1"), std::string::npos) << r->err;
     }
@@ -95,10 +102,12 @@ TEST_F(CliTexts, AReadSavedIntoAMissingFolderSaysWhyOnce) {
             const CliRun r = cli(std::string(l.option) + quiet + " --port 1 --device 24C02 read " +
                                  path("missing/dump.hex"));
             EXPECT_EQ(r.status, 1);
-            EXPECT_NE(r.err.find(l.saveFailed + (dir / "missing/dump.hex").string()),
-                      std::string::npos)
-                << r.err;
-            EXPECT_EQ(countOf(r.err, "No such file or directory"), 1u) << r.err;
+            // "... dump.hex (REASON)", and REASON nowhere else.
+            std::string reason =
+                reasonAfter(r.err, l.saveFailed + (dir / "missing/dump.hex").string() + " (");
+            ASSERT_GT(reason.size(), 1u) << r.err;
+            reason.pop_back();  // the closing parenthesis
+            EXPECT_EQ(countOf(r.err, reason), 1u) << r.err;
         }
     }
 }

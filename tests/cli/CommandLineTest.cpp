@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/Commands.h"
+
 #include <string>
 #include <vector>
 
@@ -74,6 +76,8 @@ TEST(CommandLine, DefaultsAndFlags) {
     EXPECT_EQ(parse({"read", "x", "--format=bin"}).opts.format, "bin");
     EXPECT_EQ(parse({"--format", "hex", "read", "x.bin"}).opts.format, "hex");
     EXPECT_TRUE(parse({"read", "x", "--fast"}).opts.fast);
+    EXPECT_EQ(parse({"read", "x", "--fast"}).opts.fastWindow, 32);
+    EXPECT_EQ(parse({"read", "x", "--fast", "--fast-window", "128"}).opts.fastWindow, 128);
     EXPECT_EQ(parse({"--lang", "en", "devices"}).opts.lang, "en");
     EXPECT_EQ(parse({"devices", "--lang=ja"}).opts.lang, "ja");
 }
@@ -125,6 +129,8 @@ TEST(CommandLine, UsageErrorsNameWhatWasWrong) {
         {{"--port", "/dev/x", "--port", "/dev/x", "identify"}, "twice", "identify"},
         {{"--format", "ihex", "read", "x"}, "--format takes hex, bin or srec: ihex", "read"},
         {{"devices", "--lang", "fr"}, "--lang takes ja or en: fr", "devices"},
+        {{"read", "x", "--fast-window", "3"}, "--fast-window", "read"},
+        {{"read", "x", "--fast-window", "2048"}, "--fast-window", "read"},
     };
     for (const Case& c : cases) {
         const std::string shown = c.args.empty() ? "(nothing)" : c.args.front();
@@ -170,6 +176,39 @@ TEST(CommandLine, HelpForTheProgramAndForEachCommand) {
             EXPECT_EQ(line.text.find(text), std::string::npos) << c.args.front() << ": " << text;
         EXPECT_EQ(line.text.find("{false}"), std::string::npos) << line.text;
     }
+}
+
+// Every row of the command table: the command line takes it with its positionals, refuses it
+// without them, and its help shows them and the options the row names.
+TEST(CommandLine, EveryCommandOfTheTableParsesAndHasItsHelp) {
+    const CommandLine program = parse({"--help"});
+    for (const Command& c : commands()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(findCommand(c.name), &c);
+        EXPECT_NE(program.text.find(c.description), std::string::npos);
+
+        Args args{c.name};
+        for (const Positional& p : c.positionals)
+            args.push_back(std::string("x-") + p.name);
+        const CommandLine line = parse(args);
+        EXPECT_EQ(line.action, CommandLine::Action::Run);
+        EXPECT_EQ(line.command, c.name);
+        EXPECT_EQ(line.opts.args, Args(args.begin() + 1, args.end()));
+        if (!c.positionals.empty()) {
+            EXPECT_EQ(refusal({c.name}).command, c.name);
+        }
+
+        const CommandLine help = parse({c.name, "--help"});
+        ASSERT_EQ(help.action, CommandLine::Action::Help);
+        EXPECT_NE(help.text.find(std::string("zanto-cli ") + c.name), std::string::npos);
+        for (const Positional& p : c.positionals) {
+            EXPECT_NE(help.text.find(p.name), std::string::npos) << p.name;
+            EXPECT_NE(help.text.find(p.help), std::string::npos) << p.name;
+        }
+        for (const char* option : c.options)
+            EXPECT_NE(help.text.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(findCommand("no-such-command"), nullptr);
 }
 
 TEST(CommandLine, VersionIsTheProjectVersion) {

@@ -164,9 +164,9 @@ TEST_F(SrecOnTheBoard, WriteReadVerifyChecksumByExtensionAndFormat) {
     writeFile(dir / "image.bin", std::string(image.begin(), image.end()));
     BoardSimProcess board({"--chip", "24C02", "--com", "1"}, dir);
     ASSERT_TRUE(board.ok());
-    const CliRun conv = runProcess({"/bin/sh", "-c",
-                                    "srec_cat " + path("image.bin") + " -binary -o " +
-                                        path("in.s19") + " -motorola"});
+    const CliRun conv = runProcess(
+        {"/bin/sh", "-c",
+         "srec_cat " + path("image.bin") + " -binary -o " + path("in.s19") + " -motorola"});
     ASSERT_EQ(conv.status, 0) << conv.err;
     CliRun r = cli("--port 1 --device 24C02 -q write " + path("in.s19"));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -175,9 +175,9 @@ TEST_F(SrecOnTheBoard, WriteReadVerifyChecksumByExtensionAndFormat) {
     r = cli("--port 1 --device 24C02 -q read " + path("out.s28"));
     ASSERT_EQ(r.status, 0) << r.err;
     // Our own S-records of the chip: srec_cat reads them back into the image.
-    const CliRun back = runProcess({"/bin/sh", "-c",
-                                    "srec_cat " + path("out.s28") + " -motorola -o " +
-                                        path("back.bin") + " -binary"});
+    const CliRun back = runProcess(
+        {"/bin/sh", "-c",
+         "srec_cat " + path("out.s28") + " -motorola -o " + path("back.bin") + " -binary"});
     ASSERT_EQ(back.status, 0) << back.err;
     const std::string got = readFile(dir / "back.bin");
     EXPECT_EQ(std::vector<std::uint8_t>(got.begin(), got.end()), image);
@@ -186,6 +186,18 @@ TEST_F(SrecOnTheBoard, WriteReadVerifyChecksumByExtensionAndFormat) {
     EXPECT_EQ(readFile(dir / "out.img"), readFile(dir / "out.s28"));
     EXPECT_EQ(cli("diff " + path("in.s19") + " " + path("out.s28")).status, 0);
     EXPECT_EQ(cli("--format srec diff " + path("out.img") + " " + path("out.s28")).status, 0);
+    // A file with no data record, and one with a broken record, change nothing on the chip.
+    writeFile(dir / "empty.s19", "S0030000FC\r\nS9030000FC\r\n");
+    std::string broken = srecRecord('1', 0, 2, std::vector<std::uint8_t>(16, 0));
+    broken[broken.size() - 1] ^= 1;
+    writeFile(dir / "broken.s19", broken + "\r\n");
+    for (const char* name : {"empty.s19", "broken.s19"}) {
+        SCOPED_TRACE(name);
+        r = cli("--port 1 --device 24C02 -q write " + path(name));
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(cli("--port 1 --device 24C02 -q verify " + path("in.s19")).status, 0)
+            << "the chip still holds the image";
+    }
     const CliRun sumSrec = cli("--device 24C02 -q checksum " + path("out.s28"));
     const CliRun sumBin = cli("--device 24C02 -q checksum " + path("image.bin"));
     EXPECT_EQ(sumSrec.status, 0) << sumSrec.err;

@@ -112,11 +112,16 @@ TEST(SrecLoad, ReportsAsTheIntelHexLoadDoes) {
     const LoadCase cases[] = {
         {"S1, S2, S3 at their addresses",
          srec('0', 0, {'h', 'd', 'r'}) + "\n" + srec('1', 0x0010, {0x11, 0x12}) + "\n" +
-             srec('2', 0x000020, {0x21}) + "\n" + srec('3', 0x00000030, {0x31, 0x32, 0x33}) +
-             "\n" + end,
+             srec('2', 0x000020, {0x21}) + "\n" + srec('3', 0x00000030, {0x31, 0x32, 0x33}) + "\n" +
+             end,
          8,
          true,
-         {{0x10, 0x11}, {0x11, 0x12}, {0x12, 0xFF}, {0x20, 0x21}, {0x30, 0x31}, {0x32, 0x33},
+         {{0x10, 0x11},
+          {0x11, 0x12},
+          {0x12, 0xFF},
+          {0x20, 0x21},
+          {0x30, 0x31},
+          {0x32, 0x33},
           {0x00, 0xFF}},
          0,
          0,
@@ -164,7 +169,14 @@ TEST(SrecLoad, ReportsAsTheIntelHexLoadDoes) {
          2},
         {"no data record", srec('0', 0, {'x'}) + "\n" + end, 8, false, {}, 0, 0, 0},
         {"only broken data records", badSum + "\n", 8, false, {}, 0, 1, 1},
-        {"an Intel HEX file", test::rec(0, 0, {1, 2, 3}) + "\n:00000001FF\n", 8, false, {}, 0, 0, 0},
+        {"an Intel HEX file",
+         test::rec(0, 0, {1, 2, 3}) + "\n:00000001FF\n",
+         8,
+         false,
+         {},
+         0,
+         0,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,8 +192,8 @@ TEST(SrecLoad, ReportsAsTheIntelHexLoadDoes) {
             EXPECT_EQ(r.message, NoSrecRecordsText("x.s19"));
             continue;
         }
-        EXPECT_EQ(r.message, LoadReportText(s.DataBuf.size(), c.bytesBeyond, c.badLines,
-                                            c.firstBadLine));
+        EXPECT_EQ(r.message,
+                  LoadReportText(s.DataBuf.size(), c.bytesBeyond, c.badLines, c.firstBadLine));
         for (const auto& [address, value] : c.bytes)
             EXPECT_EQ(s.DataBuf[address], value) << std::hex << address;
     }

@@ -90,7 +90,8 @@ TEST(BlockWritePages, EveryPageCarriesItsOwnControlByteAndWordAddress) {
         ASSERT_EQ(rig.link.ErrFlag, 0);
         const std::size_t perPage = c.header.size() + test::chip24(c.chip).pageSize;
         const std::size_t page = c.pageAddress / test::chip24(c.chip).pageSize;
-        ASSERT_EQ(sent.size(), perPage * (rig.size() / test::chip24(c.chip).pageSize));
+        // And the control byte of the acknowledge poll before the power goes off.
+        ASSERT_EQ(sent.size(), perPage * (rig.size() / test::chip24(c.chip).pageSize) + 1);
         for (std::size_t i = 0; i < c.header.size(); ++i)
             EXPECT_EQ(sent[page * perPage + i], c.header[i]) << i;
         EXPECT_EQ(sent[page * perPage + c.header.size()], rig.state.DataBuf[c.pageAddress]);
@@ -186,9 +187,10 @@ TEST(BlockFailure, WriteProtectedChipEndsAfterTheFirstPage) {
         EXPECT_EQ(rig.access.transfer()->writeStop(), WriteStop::Protected);
         EXPECT_EQ(rig.board.image(), std::vector<std::uint8_t>(256, 0xFF));
         if (std::string(fw) == "5.00") {
-            // control byte, word address and the whole first page, then no further page
-            EXPECT_EQ(rig.count(CommandKind::SendByte), 10u);
-            EXPECT_EQ(rig.count(CommandKind::GetBit), 10u);
+            // control byte, word address and the whole first page, sent again once (a protected
+            // chip refuses it twice), then no further page
+            EXPECT_EQ(rig.count(CommandKind::SendByte), 20u);
+            EXPECT_EQ(rig.count(CommandKind::GetBit), 20u);
         }
         EXPECT_EQ(rig.host.panelRefreshes, 1);
     }
@@ -245,12 +247,14 @@ TEST(BlockTraffic, BusCommandFirmwareSendsOneCommandPerByteAndOneForTheAcknowled
     rig.board.resetStats();
     rig.commands.blockWrite();
     ASSERT_EQ(rig.link.ErrFlag, 0);
-    EXPECT_EQ(rig.count(CommandKind::SendByte), 256u + 32u * 2u);
-    EXPECT_EQ(rig.count(CommandKind::GetBit), 256u + 32u * 2u);
+    // The last page's write cycle is polled for (a start, the control byte, a stop) before
+    // the power goes off.
+    EXPECT_EQ(rig.count(CommandKind::SendByte), 256u + 32u * 2u + 1u);
+    EXPECT_EQ(rig.count(CommandKind::GetBit), 256u + 32u * 2u + 1u);
     EXPECT_EQ(rig.count(CommandKind::Bit0) + rig.count(CommandKind::Bit1), 0u);
-    // Start (three writes and reads) and stop (two) per page; power on and off around it.
-    EXPECT_EQ(rig.count(CommandKind::PortWrite), 32u * 5u + 6u);
-    EXPECT_EQ(rig.count(CommandKind::PortRead), 32u * 5u + 6u);
+    // Start (three writes and reads) and stop (two) per page and the poll; power on and off.
+    EXPECT_EQ(rig.count(CommandKind::PortWrite), 33u * 5u + 6u);
+    EXPECT_EQ(rig.count(CommandKind::PortRead), 33u * 5u + 6u);
 
     rig.board.resetStats();
     rig.commands.blockRead();
@@ -268,12 +272,13 @@ TEST(BlockTraffic, PortLevelFirmwareSendsEightThreeWriteBitsPerByte) {
     rig.board.resetStats();
     rig.commands.blockWrite();
     ASSERT_EQ(rig.link.ErrFlag, 0);
-    const std::uint64_t bytes = 256 + 32 * 2;
+    // The pages' bytes and the control byte of the poll before the power goes off.
+    const std::uint64_t bytes = 256 + 32 * 2 + 1;
     EXPECT_EQ(rig.count(CommandKind::SendByte) + rig.count(CommandKind::GetBit), 0u);
     // Per byte: 8 bits of 3 writes, and an acknowledge of 3 writes, 2 direction changes, 1 read.
-    EXPECT_EQ(rig.count(CommandKind::PortWrite), bytes * (8 * 3 + 3) + 32 * 5 + 6);
+    EXPECT_EQ(rig.count(CommandKind::PortWrite), bytes * (8 * 3 + 3) + 33 * 5 + 6);
     EXPECT_EQ(rig.count(CommandKind::PortDir), bytes * 2 + 6);
-    EXPECT_EQ(rig.count(CommandKind::PortRead), bytes + 32 * 5 + 6);
+    EXPECT_EQ(rig.count(CommandKind::PortRead), bytes + 33 * 5 + 6);
 
     rig.board.resetStats();
     rig.commands.blockRead();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Masters.h"
+#include "sim/Chip24.h"
 
 namespace zanto::sim::test {
 namespace {
@@ -208,7 +209,7 @@ TEST_P(Chip24Test, PowerOffDropsAnUnfinishedPageAndCompletesAStartedWrite) {
     m.powerOn();
     EXPECT_EQ(board.peek(0x30), 0xFF);
     ASSERT_EQ(writeBytes(m, part(), 0x30, {0x02}), 1);
-    m.powerOff();  // straight after the STOP, inside tWR
+    m.powerOff();  // after the STOP: the power-off's own commands outlast tWR
     m.powerOn();
     EXPECT_EQ(board.peek(0x30), 0x02);
     EXPECT_EQ(readRandom(m, part(), 0x30, 1), std::vector<std::uint8_t>{0x02});
@@ -250,6 +251,21 @@ TEST_F(Chip24Pins, WriteCycleLastsFiveMillisecondsOfLineTime) {
     m.start();
     EXPECT_TRUE(m.sendByte(0xA0));
     m.stop();
+}
+
+// The supply going off inside tWR leaves the page as it was; after tWR it stays written.
+TEST_F(Chip24Pins, APowerOffInsideTheWriteCycleLosesThePage) {
+    for (const double after : {0.001, 0.0051}) {
+        use("24C02");
+        board.poke(0x20, 0x55);
+        board.poke(0x21, 0x66);
+        ASSERT_EQ(writeBytes(m, kParts[1], 0x20, {0x01, 0x02}), 2);
+        board.advance(after);
+        m.powerOff();
+        const bool cut = after < Chip24::kWriteCycle;
+        EXPECT_EQ(board.peek(0x20), cut ? 0x55 : 0x01) << after;
+        EXPECT_EQ(board.peek(0x21), cut ? 0x66 : 0x02) << after;
+    }
 }
 
 TEST_F(Chip24Pins, Block24C16SelectBitsCarryA10ToA8) {

@@ -250,6 +250,21 @@ TEST_F(Chip93Pins, BusyThenReadyAfterTheProgrammingTimes) {
     }
 }
 
+// The supply going off while a cell programs leaves it as it was; after the cycle it stays.
+TEST_F(Chip93Pins, APowerOffInsideTheWriteCycleLosesTheByte) {
+    for (const double after : {0.001, 0.0055}) {
+        use("93C46", 7);
+        board.poke(0x10, 0x11);
+        ewen();
+        m.csOn();
+        bitsOut(18, (0x5u << 15) | (0x10u << 8) | 0xAA);  // WRITE 0x10 = 0xAA
+        m.csOff();
+        board.advance(after);
+        m.powerOff();
+        EXPECT_EQ(board.peek(0x10), after < 0.005 ? 0x11 : 0xAA) << after;
+    }
+}
+
 TEST_F(Chip93Pins, InstructionsWhileBusyAreIgnored) {
     use("93C46", 7);
     ewen();

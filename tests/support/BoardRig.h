@@ -21,6 +21,7 @@
 #include "support/Chips24.h"
 #include "support/Chips93.h"
 #include "support/RecordingHost.h"
+#include "support/ReplyStyle.h"
 
 namespace zanto::test {
 
@@ -42,6 +43,7 @@ private:
 struct SimBoardLink {
     SimBoardLink(const std::string& chip, const std::string& firmware) : board(chip) {
         board.setFirmware(firmware);
+        useReplyStyleFromEnvironment(board);
         port.setWaitHook([this](int ms) { clock.waited += ms / 1000.0; });
     }
     SimBoardLink(const SimBoardLink&) = delete;

@@ -92,9 +92,9 @@ inline std::string srec(char type, std::uint32_t addr, std::initializer_list<int
     std::vector<std::uint8_t> bytes;
     for (int b : data)
         bytes.push_back(static_cast<std::uint8_t>(b));
-    const int addressBytes = (type == '2' || type == '6' || type == '8')   ? 3
-                             : (type == '3' || type == '7') ? 4
-                                                            : 2;
+    const int addressBytes = (type == '2' || type == '6' || type == '8') ? 3
+                             : (type == '3' || type == '7')              ? 4
+                                                                         : 2;
     return srecRecord(type, addr, addressBytes, bytes);
 }
 

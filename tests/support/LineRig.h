@@ -20,6 +20,7 @@
 #include "support/Chips24.h"
 #include "support/Chips93.h"
 #include "support/RecordingHost.h"
+#include "support/ReplyStyle.h"
 
 namespace zanto::test {
 
@@ -53,6 +54,7 @@ struct LineRig {
             sim::LineOptions options = {})
         : board(chip), port(board, withLatency(options, mode.latencyMs)) {
         board.setFirmware(firmware);
+        useReplyStyleFromEnvironment(board);
         link.setFastMode(mode.fast, mode.window);
         const bool is93 = chip.rfind("93", 0) == 0;
         if (is93) {

@@ -429,11 +429,9 @@ TEST_P(BothFamilies, CompletionTextCarriesWholeElapsedSeconds) {
         if (std::string(GetParam().firmware) == "4.10") {
             EXPECT_GT(elapsed, 5.0);
         }
-        // Whole seconds, rounded down, of the time OpStart measured: from the start to just
-        // before the last line bytes (the power off).
+        // Whole seconds, rounded down, of the time OpStart measured: the whole transfer.
         const double seconds = fresh.access->OpStart;
-        EXPECT_LE(seconds, elapsed);
-        EXPECT_GT(seconds, elapsed - 0.1);
+        EXPECT_NEAR(seconds, elapsed, 1e-6);
         EXPECT_EQ(fresh->host.panelText(1),
                   std::string(write ? texts::kWriteDone : texts::kReadDone) +
                       std::to_string(static_cast<long>(std::floor(seconds))) + "sec)");
@@ -511,8 +509,9 @@ TEST(Retry, OnlyTheDifferingUnitGoesAgain) {
         rig.board.resetStats();
         rig.commands.blockWrite();
         ASSERT_EQ(rig.link.ErrFlag, 0) << rig.host.panelText(1);
-        // Pages: control, word address, 8 data; each read-back: the dummy write's two bytes.
-        EXPECT_EQ(rig.count(sim::CommandKind::SendByte), 32u * 10u + 2u + 10u + 2u);
+        // Pages: control, word address, 8 data; each read-back: the dummy write's two bytes;
+        // each write pass: the control byte of the poll before the power goes off.
+        EXPECT_EQ(rig.count(sim::CommandKind::SendByte), 32u * 10u + 2u + 10u + 2u + 2u);
         EXPECT_EQ(rig.count(sim::CommandKind::GetByte), 256u + 8u);
     }
     {

@@ -101,10 +101,12 @@ protected:
         ASSERT_TRUE(m_x.tool("xdotool", {"windowfocus", "--sync", m_window}));
         ASSERT_TRUE(m_x.tool("xdotool", {"key", "F6"}));
     }
-    // チップ > 消去 from the keyboard: the same page writes of 0xFF.
+    // チップ > 消去 from the keyboard, its question answered yes: the same page writes of 0xFF.
     void startErase() {
         ASSERT_TRUE(m_x.tool("xdotool", {"windowfocus", "--sync", m_window}));
         ASSERT_TRUE(m_x.tool("xdotool", {"key", "--delay", "150", "alt+c", "e"}));
+        QThread::msleep(600);
+        ASSERT_TRUE(m_x.tool("xdotool", {"key", "alt+y"}));
     }
 
     // Every page old or all 0xFF, never half of each; returns the 0xFF pages.
@@ -192,6 +194,25 @@ TEST_F(WriteOnXDisplay, SigtermStopsTheWriteBetweenPagesWithoutAsking) {
     const int erased = expectWholePages(chipAfter());
     EXPECT_GT(erased, 0);
     EXPECT_LT(erased, kChipBytes / kPage) << "the erase ran to its end";
+}
+
+// チップ > 消去 asks first: answered no, nothing reaches the chip and the window stays usable.
+TEST_F(WriteOnXDisplay, EraseQuestionAnsweredNoLeavesTheChip) {
+    startBoard();
+    launch();
+    ASSERT_TRUE(m_x.tool("xdotool", {"windowfocus", "--sync", m_window}));
+    ASSERT_TRUE(m_x.tool("xdotool", {"key", "--delay", "150", "alt+c", "e"}));
+    QThread::msleep(600);
+    const auto box = m_x.tool("xdotool", {"getactivewindow"});
+    ASSERT_TRUE(box);
+    ASSERT_NE(box->trimmed(), m_window) << "the question did not come up";
+    ASSERT_TRUE(m_x.tool("xdotool", {"key", "--window", box->trimmed(), "alt+n"}));
+    QThread::msleep(600);
+    EXPECT_EQ(m_program.state(), QProcess::Running);
+    // The main window has the focus again and closes at once: nothing runs.
+    ASSERT_TRUE(m_x.tool("wmctrl", {"-i", "-c", m_window}));
+    ASSERT_TRUE(ends(10000)) << "the program did not end";
+    EXPECT_EQ(chipAfter(), m_before);
 }
 
 TEST_F(WriteOnXDisplay, ASilentBoardStillLetsTheProgramEnd) {

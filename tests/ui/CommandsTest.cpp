@@ -25,10 +25,10 @@
 #include "UiTestSupport.h"
 #include "app/DeviceFile.h"
 #include "buffer/DeviceState.h"
+#include "buffer/ImageDiff.h"
 #include "sim/Board.h"
 #include "sim/InProcessPort.h"
 #include "support/BoardRig.h"
-#include "buffer/ImageDiff.h"
 #include "ui/CompareWindow.h"
 #include "ui/HexGridModel.h"
 #include "ui/frmCom.h"
@@ -509,7 +509,6 @@ TEST_F(WindowCommands, CompareWithTheChipListsWhatDiffersAndTakesItsBytes) {
     EXPECT_EQ(c->ranges().size(), 2u) << "the last comparison stays until another succeeds";
     c->close();
 }
-
 
 }  // namespace
 }  // namespace zanto

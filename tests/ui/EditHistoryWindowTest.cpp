@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "CmdTestSupport.h"
 #include "UiTestSupport.h"
 #include "buffer/EditHistory.h"
+#include "hexfile/SRecord.h"
 #include "ui/CompareWindow.h"
 #include "ui/FindWindow.h"
 #include "ui/GridEditor.h"
@@ -40,8 +42,8 @@ protected:
     }
 
     void ctrl(QWidget* target, Qt::Key key, bool shift = false) {
-        QTest::keyClick(target, key, shift ? Qt::ControlModifier | Qt::ShiftModifier
-                                           : Qt::ControlModifier);
+        QTest::keyClick(target, key,
+                        shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
     }
     QString file(const QString& name) const { return m_tmp.filePath(name); }
     // The window's keys need it active, as it is again once a dialog or another window closes
@@ -92,7 +94,10 @@ TEST_F(EditHistoryWindow, UndoAndRedoWalkBackAndForthThroughMixedEdits) {
              w.setGridCell(3, 5);
              ASSERT_TRUE(w.gridEditor()->paste(QStringLiteral("01 02 03")));
          }},
-        {"a fill", [&] { ASSERT_TRUE(w.fillRange(0x40, 0x5F, Bytes{0xDE, 0xAD})); }},
+        {"a fill",
+         [&] {
+             ASSERT_TRUE(w.fillRange(0x40, 0x5F, Bytes{0xDE, 0xAD}));
+         }},
         {"a file opened (the question answered Discard)",
          [&] {
              test::ModalDriver driver;
@@ -144,7 +149,8 @@ TEST_F(EditHistoryWindow, UndoAndRedoWalkBackAndForthThroughMixedEdits) {
     };
     auto* undo = w.findChild<QAction*>(QStringLiteral("mnuEditUndo"));
     ASSERT_NE(undo, nullptr);
-    EXPECT_TRUE(undo->text().contains(QStringLiteral("バイトの変更"))) << undo->text().toStdString();
+    EXPECT_TRUE(undo->text().contains(QStringLiteral("バイトの変更")))
+        << undo->text().toStdString();
     activate();
     for (std::size_t k = states.size() - 1; k > 0; --k) {
         SCOPED_TRACE(steps[k - 1].what);
@@ -236,6 +242,30 @@ TEST_F(EditHistoryWindow, GoToThenTypeEditsTheTarget) {
     }
 }
 
+// A file that is refused (no S-record data record, or not a regular file) leaves the buffer,
+// its history and the unsaved mark as they were.
+TEST_F(EditHistoryWindow, ARefusedFileChangesNothing) {
+    rig.clickCell(1, 1);
+    QTest::keyClicks(w.Text_modify_hex(), "55");
+    const Bytes before = s.DataBuf;
+    const std::size_t steps = w.history().stepCount();
+    QFile text(file("notes.s19"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("S0030000FC\r\nno data here\r\nS9030000FC\r\n");
+    text.close();
+    {
+        test::ModalDriver driver;
+        driver.thenAnswer(QMessageBox::Discard);
+        EXPECT_FALSE(w.openImageFile(file("notes.s19")));
+    }
+    EXPECT_EQ(s.DataBuf, before);
+    EXPECT_EQ(w.panelText(1), NoSrecRecordsText(file("notes.s19").toStdString()));
+    EXPECT_EQ(w.history().stepCount(), steps);
+    EXPECT_TRUE(w.isModified());
+    EXPECT_FALSE(w.openImageFile(m_tmp.path()));
+    EXPECT_EQ(s.DataBuf, before);
+}
+
 TEST_F(EditHistoryWindow, OpenThenExitAsksNothing) {
     const QString path = test::writeHexFile(m_tmp, "image.hex", randomBytes(128, 3));
     test::openFile(w, path);
@@ -272,10 +302,12 @@ TEST_F(EditHistoryWindow, FindHexWithWildcardsTextAndWrap) {
     EXPECT_EQ(selected(), (std::vector<int>{0x50, 0x51, 0x52}));
     QTest::keyClick(w.MSFGrid1(), Qt::Key_F3);
     EXPECT_EQ(selected(), (std::vector<int>{0x10, 0x11, 0x12}));
-    EXPECT_EQ(w.panelText(1), "0x000010 に見つかりました (3 バイト)。末尾まで検索したので、先頭から続けました。");
+    EXPECT_EQ(w.panelText(1),
+              "0x000010 に見つかりました (3 バイト)。末尾まで検索したので、先頭から続けました。");
     QTest::keyClick(w.MSFGrid1(), Qt::Key_F3, Qt::ShiftModifier);
     EXPECT_EQ(selected(), (std::vector<int>{0x50, 0x51, 0x52}));
-    EXPECT_EQ(w.panelText(1), "0x000050 に見つかりました (3 バイト)。先頭まで検索したので、末尾から続けました。");
+    EXPECT_EQ(w.panelText(1),
+              "0x000050 に見つかりました (3 バイト)。先頭まで検索したので、末尾から続けました。");
 
     // Text as the grid's text column shows it: "ABC" is 0x41..0x43.
     f->setMode(FindWindow::Mode::Text);
@@ -310,9 +342,9 @@ TEST_F(EditHistoryWindow, FillTheSelectionWithAPattern) {
     QTest::keyClick(w.MSFGrid1(), Qt::Key_L, Qt::ControlModifier);
     ASSERT_EQ(driver.pending(), 0u);
     for (int a = 0; a < 128; ++a) {
-        const std::uint8_t want = a >= 0x20 && a <= 0x2E
-                                      ? std::array<std::uint8_t, 3>{0xDE, 0xAD, 0xBE}[(a - 0x20) % 3]
-                                      : static_cast<std::uint8_t>(a);
+        const std::uint8_t want =
+            a >= 0x20 && a <= 0x2E ? std::array<std::uint8_t, 3>{0xDE, 0xAD, 0xBE}[(a - 0x20) % 3]
+                                   : static_cast<std::uint8_t>(a);
         ASSERT_EQ(s.DataBuf[static_cast<std::size_t>(a)], want) << a;
     }
     EXPECT_EQ(w.gridCellText(3, 15), "0xBE");

@@ -29,6 +29,7 @@
 
 #include "CmdTestSupport.h"
 #include "buffer/DeviceState.h"
+#include "i18n/Language.h"
 #include "support/Images.h"
 #include "ui/HelpWindow.h"
 #include "ui/HexDialogs.h"
@@ -170,10 +171,11 @@ TEST_F(FileCommands, SaveWritesTheBufferAddsTheExtensionAndRemembersTheFolder) {
         offered = true;
         EXPECT_EQ(fd->objectName(), kHexSaveDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
-        EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.hex)"),
-                                                 QStringLiteral("バイナリファイル (*.bin)"),
-                           QStringLiteral("Sレコードファイル (*.s19 *.s28 *.s37 *.srec *.mot)"),
-                                                 QStringLiteral("全てのファイル (*.*)")}));
+        EXPECT_EQ(shownFilters(fd),
+                  QStringList({QStringLiteral("Hexファイル (*.hex)"),
+                               QStringLiteral("バイナリファイル (*.bin)"),
+                               QStringLiteral("Sレコードファイル (*.s19 *.s28 *.s37 *.srec *.mot)"),
+                               QStringLiteral("全てのファイル (*.*)")}));
         EXPECT_TRUE(fd->selectedNameFilter().startsWith(QStringLiteral("Hexファイル (*.hex)")));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
         EXPECT_TRUE(fd->testOption(QFileDialog::DontConfirmOverwrite));
@@ -279,10 +281,11 @@ TEST_F(FileCommands, LoadReplacesTheBufferAndOffersTheFileForSaving) {
     type(driver, source, [](QFileDialog* fd) {
         EXPECT_EQ(fd->objectName(), kHexOpenDialogName);
         EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptOpen);
-        EXPECT_EQ(shownFilters(fd), QStringList({QStringLiteral("Hexファイル (*.HEX)"),
-                                                 QStringLiteral("バイナリファイル (*.bin)"),
-                           QStringLiteral("Sレコードファイル (*.s19 *.s28 *.s37 *.srec *.mot)"),
-                                                 QStringLiteral("全てのファイル (*.*)")}));
+        EXPECT_EQ(shownFilters(fd),
+                  QStringList({QStringLiteral("Hexファイル (*.HEX)"),
+                               QStringLiteral("バイナリファイル (*.bin)"),
+                               QStringLiteral("Sレコードファイル (*.s19 *.s28 *.s37 *.srec *.mot)"),
+                               QStringLiteral("全てのファイル (*.*)")}));
         EXPECT_TRUE(fd->selectedNameFilter().startsWith(QStringLiteral("Hexファイル (*.HEX)")));
         EXPECT_EQ(fd->defaultSuffix(), "HEX");
         EXPECT_EQ(fd->findChild<QLineEdit*>("fileNameEdit")->text(), "*.HEX");
@@ -471,6 +474,37 @@ TEST_F(FileCommands, HelpShowsTheManualAtItsContents) {
     // Asked again, the same window comes back.
     w->mnuHelpContents_Click();
     EXPECT_EQ(w->findChildren<HelpWindow*>().size(), 1);
+}
+
+// In English the English manual opens, without a Japanese character, and it names the
+// window's messages as the English window shows them.
+TEST_F(FileCommands, AnEnglishWindowOpensTheEnglishManual) {
+    ASSERT_TRUE(i18n::Install(i18n::Language::English));
+    struct Restore {
+        ~Restore() { i18n::Install(i18n::Language::Japanese); }
+    } restore;
+    w->mnuHelpContents_Click();
+    auto* help = w->findChild<HelpWindow*>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->shownFile(), QStringLiteral(ZANTO_BIN_DIR "/zanto_en.html"));
+    const QString text = help->browser()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Contents")));
+    for (QChar c : text + help->windowTitle()) {
+        const char16_t u = c.unicode();
+        ASSERT_FALSE((u >= 0x3000 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF) ||
+                     (u >= 0xFF00 && u <= 0xFFEF))
+            << "Japanese in the English manual: U+" << std::hex << unsigned(u);
+    }
+    for (const char* message :
+         {"指定した通信ポートは使用できませんでした。", "プログラマ接続確認エラー。",
+          "ファイル保存をキャンセルしました。", "ファイルをオープンできませんでした。",
+          "ＰＣのバッファをクリアしました。", "ベリファイ中.....", "中止中.....", "Finsh"}) {
+        const QString english = i18n::CoreText(QString::fromUtf8(message));
+        EXPECT_TRUE(text.contains(english)) << english.toStdString();
+    }
+    for (const char* word : {"24Cxx ACK error", "Read finished.", "Write finished.", "dialout",
+                             "zanto-board-sim", "programmer not connected"})
+        EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
 }
 
 TEST_F(FileCommands, HelpWithoutAFileNameSaysSo) {

@@ -46,10 +46,11 @@ TEST(MainWindowLayout, MenusInOrderWithTheirExactCaptions) {
     EXPECT_EQ(entries(menus[2]->menu()),
               QStringList({"バッファをクリア(&B)", "-", "COMポート設定(&O)...", "高速通信(&F)", "-",
                            "Language/言語(&L)"}));
-    EXPECT_EQ(entries(menus[3]->menu()),
-              QStringList({"Block Read(&R)", "Block Write(&W)", "-", "Byte Read(&Y)",
-                           "Byte Write(&T)", "-", "ベリファイ(&V)", "消去(&E)",
-                           "ブランクチェック(&K)", "-", "ベリファイ結果(&L)...", "-", "中止(&S)"}));
+    EXPECT_EQ(
+        entries(menus[3]->menu()),
+        QStringList({"Block Read(&R)", "Block Write(&W)", "-", "Byte Read(&Y)", "Byte Write(&T)",
+                     "-", "ベリファイ(&V)", "消去(&E)", "ブランクチェック(&K)",
+                     "チップを調べる(&P)", "-", "ベリファイ結果(&L)...", "-", "中止(&S)"}));
     EXPECT_EQ(entries(menus[4]->menu()), QStringList({"目次(&C)", "-", "ﾊﾞｰｼﾞｮﾝ情報(&A)"}));
 }
 

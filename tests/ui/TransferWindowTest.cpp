@@ -271,11 +271,68 @@ TEST_F(TransferWindow, EraseThenBlankCheckFromTheMenu) {
 
     blank->trigger();
     EXPECT_EQ(panel(1).rfind("ブランクではありません", 0), 0u) << panel(1);
-    erase->trigger();
+    {
+        // Asked first: the device, the range and the question; answered yes.
+        test::BoxAnswerer answers(QMessageBox::Yes);
+        erase->trigger();
+        ASSERT_EQ(answers.seen().size(), 1u);
+        const QString question = answers.seen()[0].text;
+        EXPECT_TRUE(question.contains(QStringLiteral("24C02"))) << question.toStdString();
+        EXPECT_TRUE(question.contains(QStringLiteral("0x0000 - 0x00FF (256")))
+            << question.toStdString();
+        EXPECT_TRUE(
+            question.contains(QStringLiteral("チップの内容を消去します。よろしいですか？")));
+        EXPECT_EQ(answers.seen()[0].icon, QMessageBox::Question);
+    }
     EXPECT_EQ(board->image(), Bytes(256, 0xFF));
     EXPECT_EQ(state.DataBuf, buffer) << "the buffer stays as it was";
+    EXPECT_NE(panel(1).find("すべて 0xFF です。グリッドはバッファを表示したままです。"),
+              std::string::npos)
+        << panel(1);
     blank->trigger();
     EXPECT_EQ(panel(1), "ブランクチェック完了。すべて 0xFF です。");
+    EXPECT_FALSE(w->isBusy());
+}
+
+TEST_F(TransferWindow, EraseAnsweredNoLeavesTheChip) {
+    start("24C02", "5.00", "24C02");
+    const Bytes chip = randomBytes(256, 10);
+    board->load(chip);
+    const auto commandsBefore = board->stats().bytesIn;
+    test::BoxAnswerer answers(QMessageBox::No);
+    w->findChild<QAction*>("mnuChipErase")->trigger();
+    EXPECT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(board->image(), chip);
+    EXPECT_EQ(board->stats().bytesIn, commandsBefore) << "nothing went to the board";
+    EXPECT_FALSE(w->isBusy());
+}
+
+// A write-protected chip: the write stops at the first page and a box says why.
+TEST_F(TransferWindow, WriteProtectedChipGetsABox) {
+    start("24C02", "5.00", "24C02");
+    board->setWriteProtect(true);
+    state.DataBuf = randomBytes(256, 12);
+    test::BoxAnswerer answers(QMessageBox::Ok);
+    w->Cmd_WRITE_all()->click();
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(answers.seen()[0].text.startsWith(
+        QStringLiteral("チップが書き込み禁止です (WP ピン、または保護された領域)。")))
+        << answers.seen()[0].text.toStdString();
+    EXPECT_EQ(board->image(), Bytes(256, 0xFF));
+}
+
+// チップ > チップを調べる: the part in the socket, in panel 1 and a box.
+TEST_F(TransferWindow, ProbeNamesThePart) {
+    start("93C66", "5.00", "24C02");
+    board->load(randomBytes(512, 13));
+    test::BoxAnswerer answers(QMessageBox::Ok);
+    QAction* probe = w->findChild<QAction*>("mnuChipProbe");
+    ASSERT_NE(probe, nullptr);
+    probe->trigger();
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].text.toStdString(), "ソケットのチップは 93C66 です。");
+    EXPECT_EQ(panel(1), "ソケットのチップは 93C66 です。");
     EXPECT_FALSE(w->isBusy());
 }
 
@@ -530,6 +587,29 @@ TEST_F(TransferWindow, AVerifyLeavesTheAddressInPanel3) {
     QTest::mouseClick(w->Cmd_Verify(), Qt::LeftButton);
     EXPECT_EQ(panel(1), "ベリファイ完了。一致しました。");
     EXPECT_EQ(panel(3), "アドレス:16");
+}
+
+// A 24C32 in the socket of a 24C64 reads as the same 4 KiB twice: the note says so whole, in a
+// box beside the window, while panel 1 keeps it too.
+TEST_F(TransferWindow, TheSizeCheckNoteIsShownWhole) {
+    start("24C32", "5.00", "24C64");
+    board->load(randomBytes(4096, 5));
+    QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+    QMessageBox* box = nullptr;
+    for (QMessageBox* b : w->findChildren<QMessageBox*>())
+        if (b->objectName() == QLatin1String("SizeCheckNote")) box = b;
+    ASSERT_NE(box, nullptr) << panel(1);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text().toStdString(), panel(1));
+    EXPECT_NE(panel(1).find("24C32"), std::string::npos) << panel(1);
+    EXPECT_FALSE(w->isBusy());
+    box->accept();
+    // A read that shows nothing of the kind opens no box.
+    start("24C64", "5.00", "24C64");
+    board->load(randomBytes(8192, 7));
+    QTest::mouseClick(w->Cmd_READ_all(), Qt::LeftButton);
+    for (QMessageBox* b : w->findChildren<QMessageBox*>())
+        EXPECT_NE(b->objectName(), QLatin1String("SizeCheckNote"));
 }
 
 TEST_F(TransferWindow, Panel2FollowsAChangeOfTheComPort) {

@@ -12,8 +12,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <string>
+#include <vector>
 
 #include "XSession.h"
+#include "buffer/DeviceState.h"
+#include "hexfile/IntelHex.h"
+#include "support/Images.h"
 
 namespace zanto {
 namespace {
@@ -167,6 +171,64 @@ TEST_P(OnXDisplay, TheVerifyListAndTheHelpOpenBesideTheWindowAndOnTheScreen) {
     ASSERT_TRUE(m_x.tool("wmctrl", {"-i", "-c", *window}) ||
                 m_x.tool("xdotool", {"key", "--window", *window, "alt+f", "x"}));
     if (!program.waitForFinished(5000)) program.kill();
+}
+
+// As a user does it from the keyboard: a file opened leaves nothing unsaved, so Exit asks
+// nothing; Ctrl+G from the Hex box (where the focus starts, as after a click on a cell), then two
+// hex digits edit the byte gone to, which a save puts into the file.
+TEST_P(OnXDisplay, OpenGoToTypeSaveAndExitFromTheKeyboard) {
+    if (!GetParam()) GTEST_SKIP() << "the keys are driven through the window manager's focus";
+    std::vector<std::uint8_t> image(128);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(i * 3);
+    const QString loaded = m_tmp.filePath("image.hex");
+    const QString saved = m_tmp.filePath("saved.hex");
+    {
+        QFile f(loaded);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(test::hexImage(image)));
+    }
+    QProcess program;
+    launch(program, kProgram);
+    const auto window = m_x.waitForWindow("Serial EEPROM Programmer");
+    ASSERT_TRUE(window) << "no main window";
+    auto title = [&] { return m_x.netWmName(*window).value_or(QString()); };
+    auto keys = [&](const QStringList& k) {
+        ASSERT_TRUE(m_x.tool("xdotool", QStringList{"windowfocus", "--sync", *window}));
+        ASSERT_TRUE(m_x.tool("xdotool", QStringList{"key", "--delay", "80"} + k));
+    };
+    auto typeIntoDialog = [&](const QString& text) {
+        QThread::msleep(800);  // the dialog up and its name box focused
+        ASSERT_TRUE(m_x.tool("xdotool", {"key", "ctrl+a"}));
+        ASSERT_TRUE(m_x.tool("xdotool", {"type", "--delay", "20", text}));
+        ASSERT_TRUE(m_x.tool("xdotool", {"key", "Return"}));
+    };
+
+    keys({"ctrl+o"});
+    typeIntoDialog(loaded);
+    EXPECT_TRUE(XSession::waitFor([&] { return title().endsWith(loaded); }, 5000))
+        << "caption " << title().toStdString() << ": loaded, nothing unsaved";
+
+    keys({"ctrl+g"});
+    typeIntoDialog(QStringLiteral("10"));
+    QThread::msleep(300);
+    keys({"7", "f"});
+    EXPECT_TRUE(XSession::waitFor([&] { return title().endsWith('*'); }, 3000))
+        << "caption " << title().toStdString() << ": the typed byte is an edit";
+
+    keys({"ctrl+s"});
+    typeIntoDialog(saved);
+    ASSERT_TRUE(XSession::waitFor([&] { return QFile::exists(saved); }, 5000)) << "not saved";
+    EXPECT_TRUE(XSession::waitFor([&] { return title().endsWith(saved); }, 3000));
+
+    keys({"alt+f", "x"});
+    expectEnds(program);  // no question came in the way
+
+    DeviceState back;
+    back.MemSize = 17;
+    ASSERT_TRUE(LoadHexFile(saved.toStdString(), back).loaded);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        EXPECT_EQ(back.DataBuf[i], i == 0x10 ? 0x7F : image[i]) << "address " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, OnXDisplay, ::testing::Bool(),

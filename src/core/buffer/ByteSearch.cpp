@@ -158,8 +158,8 @@ bool MatchesAt(std::span<const std::uint8_t> data, std::size_t at, const SearchP
     return true;
 }
 
-std::optional<FindHit> FindPattern(std::span<const std::uint8_t> data,
-                                   const SearchPattern& pattern, std::size_t from, bool forward) {
+std::optional<FindHit> FindPattern(std::span<const std::uint8_t> data, const SearchPattern& pattern,
+                                   std::size_t from, bool forward) {
     const std::size_t n = data.size();
     if (n == 0) return std::nullopt;
     from = std::min(from, n - 1);

@@ -50,7 +50,7 @@ struct FindHit {
 // The next match starting at `from` or after it (forward), or at `from` or before it
 // (backward); when there is none that side, the search goes on from the other end of the data
 // round to `from` and says it wrapped. Nothing when the data holds no match at all.
-std::optional<FindHit> FindPattern(std::span<const std::uint8_t> data,
-                                   const SearchPattern& pattern, std::size_t from, bool forward);
+std::optional<FindHit> FindPattern(std::span<const std::uint8_t> data, const SearchPattern& pattern,
+                                   std::size_t from, bool forward);
 
 }  // namespace zanto

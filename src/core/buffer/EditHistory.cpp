@@ -21,7 +21,8 @@ void EditHistory::recordImages(std::span<const std::uint8_t> before,
     for (const DiffRange& d : DiffRanges(before, after)) {
         const auto from = static_cast<std::ptrdiff_t>(d.first);
         const auto to = static_cast<std::ptrdiff_t>(d.last + 1);
-        step.runs.push_back({d.first, std::vector<std::uint8_t>(before.begin() + from, before.begin() + to),
+        step.runs.push_back({d.first,
+                             std::vector<std::uint8_t>(before.begin() + from, before.begin() + to),
                              std::vector<std::uint8_t>(after.begin() + from, after.begin() + to)});
     }
     if (step.runs.empty()) return;

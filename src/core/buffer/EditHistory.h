@@ -75,7 +75,7 @@ private:
     std::optional<Span> apply(const Step& step, bool forward, std::vector<std::uint8_t>& buffer);
 
     std::vector<Step> m_steps;
-    std::size_t m_position = 0;           // steps applied
+    std::size_t m_position = 0;              // steps applied
     std::optional<std::size_t> m_clean = 0;  // the position the buffer is clean at
     std::size_t m_bytes = 0;
     std::size_t m_limit;

@@ -164,6 +164,10 @@ bool Ch341aPort::connect() {
     Ch341aStream speed(ch341a::kI2cStream, ch341a::kI2cEnd);
     speed.add({static_cast<std::uint8_t>(
         ch341a::kI2cSpeed | (m_i2cKHz == 100 ? ch341a::kI2c100kHz : ch341a::kI2c400kHz))});
+    // A transfer cut off half-way may have left a 24Cxx in the middle of its own: the START
+    // drops a page not yet stopped, nine clocks with SDA released let a chip that was sending
+    // finish its byte unacknowledged, and the STOP leaves the bus idle.
+    speed.add({ch341a::kI2cStart, ch341a::kI2cIn, ch341a::kI2cStop}, 1);
     std::vector<std::uint8_t> none;
     if (!exchange(speed, none)) {
         host.setPanel(2, m_name + texts::kCh341aNotConnected);

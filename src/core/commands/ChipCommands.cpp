@@ -34,7 +34,8 @@ void ChipCommands::noteSmallerPart() {
     if (!ValidExponent(m_state.MemSize) || m_state.AccessSize < m_state.MemSize) return;
     const int period = RepeatExponent(m_state.DataBuf, m_state.MemSize);
     if (period < 0) return;
-    m_host.setPanel(1, SmallerPartText(m_state.DevFamily, period));
+    m_sizeNote = SmallerPartText(m_state.DevFamily, period);
+    m_host.setPanel(1, m_sizeNote);
 }
 
 void ChipCommands::setCheckChip(bool on) {
@@ -53,6 +54,7 @@ bool ChipCommands::writeProtected() {
 void ChipCommands::BusyBegin() {
     m_busy = true;
     m_cancelled = false;
+    m_sizeNote.clear();
     m_host.setBusy(true);
     m_host.setPanel(1, "");
     m_host.setPanel(2, "");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cassert>
+#include <string>
 
 #include "transfer/ChipAccess.h"
 
@@ -43,6 +44,9 @@ public:
     void setCheckChip(bool on);
     // The last write, erase or rewrite stopped at a unit the chip refused (write protection).
     bool writeProtected();
+    // The last Block Read's note that the chip in the socket may be a smaller part (what panel
+    // 1 was given), empty when it had none.
+    const std::string& sizeNote() const { return m_sizeNote; }
     // The last command ended because Host::cancelRequested() said so.
     bool cancelled() const { return m_cancelled; }
 
@@ -83,6 +87,7 @@ private:
     bool m_verifyAfterWrite = true;
     bool m_checkChip = false;
     bool m_cancelled = false;
+    std::string m_sizeNote;
 };
 
 }  // namespace zanto

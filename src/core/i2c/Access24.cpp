@@ -223,7 +223,15 @@ bool Access24::writeUnitAhead(std::int32_t first, std::int32_t count, TransferSe
     return !*refused || m_link.ErrFlag != 0 || m_link.LostReplies > 0;
 }
 
+void Access24::powerOff() {
+    if (m_cycleRunning && m_link.ErrFlag == 0 && m_link.LostReplies == 0) awaitWritten();
+    m_cycleRunning = false;
+    m_bus.PowerOff_24Cxx();
+}
+
 void Access24::writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) {
+    // The STOP at the end starts the chip's write cycle.
+    m_cycleRunning = true;
     // A chip still in its write cycle refuses the page sent ahead; it goes again with polling.
     if (m_link.sendingAhead() && m_link.ErrFlag == 0 && writeUnitAhead(first, count, s)) return;
     m_bus.StartBit_24Cxx();
@@ -279,6 +287,7 @@ ChipPresence Access24::presence() {
 }
 
 bool Access24::awaitWritten() {
+    m_cycleRunning = false;
     if (m_link.ErrFlag != 0) return false;
     m_link.drain();
     m_bus.StartBit_24Cxx();

@@ -46,7 +46,9 @@ private:
     std::int32_t writeUnit() const override;
     SelectStep selectStep(bool) const override { return SelectStep::AfterCheck; }
     void powerOn() override { m_bus.PowerOn_24Cxx(); }
-    void powerOff() override { m_bus.PowerOff_24Cxx(); }
+    // After a page's STOP the supply stays on until the chip acknowledges again (bounded):
+    // a write cycle cut by the power-off would lose the page.
+    void powerOff() override;
     void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
     // Bus commands: "7" and its byte, then the acknowledge bit "2". Port level: eight bits and
     // the acknowledge, each clocked by four-byte port commands.
@@ -81,6 +83,7 @@ private:
     void missingAck();
 
     Bus24 m_bus;
+    bool m_cycleRunning = false;  // a page's STOP started a write cycle not yet seen to end
 };
 
 }  // namespace zanto

@@ -257,6 +257,15 @@ void Link::settle() {
         const double wait = kQuietBytes * kByteSeconds + std::min(trip, kQuietRoundTripCap);
         if (!lineStaysQuiet(m_port, m_host, wait, m_clock) && watchingStrays()) strayByte();
     }
+    // Replies given up on may still be on their way: let them come and go now (for at most one
+    // time-out), so the port closes on a quiet line and the next session starts clean.
+    if (ErrFlag != 0 && LostReplies == 0) {
+        const double wait = kQuietBytes * kByteSeconds + std::min(m_tripMax, kQuietRoundTripCap);
+        ReplyTimer bound(m_clock);
+        while (!lineStaysQuiet(m_port, m_host, wait, m_clock) && !bound.expired())
+            m_port.discardInput();
+        m_port.discardInput();
+    }
     if (m_failure == Failure::Stray) m_host.setPanel(1, kStrayReplyText);
     if (m_failure == Failure::OutOfStep) m_host.setPanel(1, kOutOfStepText);
 }

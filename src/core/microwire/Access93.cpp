@@ -137,7 +137,7 @@ void Access93::writeUnitAt(std::int32_t first, std::int32_t count, TransferSessi
         sendWrite(a, value);
         s.progress(a);
         m_bus.CS_Off_93Cxx();
-        if (m_link.sendingAhead() && m_link.ErrFlag == 0)
+        if (m_link.sendingAhead() && m_link.ErrFlag == 0 && !m_slowCycle)
             lookAhead(a, s);
         else
             m_bus.awaitReady(a);
@@ -158,6 +158,7 @@ void Access93::lookAhead(std::int32_t a, TransferSession& s) {
     // Still programming then: wait it out and write this byte again, one step at a time. The
     // poll's time bound counts from when the line has caught up with the PC.
     m_look = {};
+    m_slowCycle = true;
     m_link.drain();
     m_bus.awaitReady(previous.address);
     if (m_link.ErrFlag != 0) return;

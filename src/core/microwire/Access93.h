@@ -42,6 +42,7 @@ private:
     }
     void powerOn() override {
         m_look = {};
+        m_slowCycle = false;
         m_bus.PowerOn_93Cxx();
     }
     void powerOff() override {
@@ -88,6 +89,10 @@ private:
 
     Bus93 m_bus;
     Look m_look;
+    // A look found the chip still programming the byte before: its write cycle outlasts a
+    // byte's line time, so each later byte waits for ready before the next goes out rather
+    // than being sent ahead into a busy chip and written again.
+    bool m_slowCycle = false;
 };
 
 }  // namespace zanto

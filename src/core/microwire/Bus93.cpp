@@ -129,11 +129,15 @@ void Bus93::awaitReady(std::int32_t address) {
     m_sawBusy = false;
     if (m_link.ErrFlag != 0) return;
     CS_On_93Cxx();
-    const double since = m_link.clock().now();
+    // The bound counts from the first status reply: until then the board may still be working
+    // through what the PC queued before (a line's worth of port commands at port-level
+    // firmware), and the chip's write cycle has hardly begun.
+    double since = -1;
     bool ready = false;
     for (int tries = 0; tries < kReadyPollTries; ++tries) {
         const std::uint8_t b = board::readPort(m_link, &Link::Read_PortB, m_link.PortBIn);
         if (m_link.ErrFlag != 0) break;
+        if (since < 0) since = m_link.clock().now();
         // DO low while the chip programs, high once it is ready.
         if ((b & kDO) != 0) {
             ready = true;

@@ -199,16 +199,20 @@ bool BlockTransfer::writeCheckedUnit(TransferSession& s, std::int32_t first, std
     if (m_chip.awaitWritten() || m_link.ErrFlag != 0) return true;
     std::vector<std::uint8_t> now(old.size(), 0xFF);
     if (!readQuiet(first, last, now)) return true;
+    // Refused: every byte that was to change kept its old value. One stuck cell among bytes
+    // that took is a failed write, not protection; so is a single byte when the unit has more.
+    int toChange = 0;
     bool unchanged = true;
-    bool taken = true;
     for (std::int32_t a = first; a <= last; ++a) {
         const int want = s.byteToWrite(a);
         if (want < 0) return true;
         const auto i = std::size_t(a);
+        if (old[i] == want) continue;
+        ++toChange;
         unchanged = unchanged && now[i] == old[i];
-        taken = taken && now[i] == want;
     }
-    if (taken || !unchanged) return true;
+    const int needed = before != nullptr ? 2 : std::min(2, count);
+    if (toChange < needed || !unchanged) return true;
     s.noteRefused();
     return false;
 }
@@ -217,6 +221,7 @@ void BlockTransfer::writeUnits(TransferSession& s, std::int32_t first, std::int3
                                bool checkFirst) {
     const std::int32_t unit = m_chip.writeUnit();
     assert(unit >= 1);
+    bool retried = false;
     for (std::int32_t a = first; a <= last;) {
         // A unit never crosses a multiple of its size, nor the end of the range.
         const std::int32_t count = std::min(unit - a % unit, last - a + 1);
@@ -224,6 +229,13 @@ void BlockTransfer::writeUnits(TransferSession& s, std::int32_t first, std::int3
             writeCheckedUnit(s, a, count, nullptr);
         else
             m_chip.writeUnitAt(a, count, s);
+        if (s.refused() && !retried && m_link.LostReplies == 0) {
+            // Once may be a disturbance on the bus; a protected chip refuses the unit again.
+            retried = true;
+            s.clearRefused();
+            m_link.ErrFlag = 0;
+            continue;
+        }
         if (s.refused()) {
             noteProtected(a);
             break;
@@ -257,7 +269,7 @@ void BlockTransfer::write() {
     TransferSession s(m_host, m_link, r.last, bytes);
     s.setSource(&m_state.DataBuf);
     // The first unit read back: a chip that takes it without writing is write-protected.
-    writeUnits(s, 0, r.last, m_checkChip);
+    writeUnits(s, 0, r.last, m_readBackFirst);
     if (!end(s, true)) return;
     m_writeDone = ElapsedText(texts::kWriteDone, m_opStart);
     m_host.setPanel(1, m_writeDone);
@@ -380,7 +392,7 @@ bool BlockTransfer::rewrite(const std::vector<std::uint8_t>& wanted,
             // each is read back at once to find one taken without being written.
             const auto [first, last] = units[i];
             const std::int32_t count = last - first + 1;
-            if (m_checkChip)
+            if (m_readBackFirst)
                 writeCheckedUnit(s, first, count, &known);
             else
                 m_chip.writeUnitAt(first, count, s);
@@ -422,7 +434,7 @@ void BlockTransfer::erase() {
     TransferSession s(m_host, m_link, r.last, std::int64_t{r.last} + 1);
     s.setSource(&blank);
     const bool wholeChip = std::int64_t{r.last} + 1 == std::int64_t{1} << m_state.MemSize;
-    if (!(wholeChip && m_chip.eraseAll(s))) writeUnits(s, 0, r.last, m_checkChip);
+    if (!(wholeChip && m_chip.eraseAll(s))) writeUnits(s, 0, r.last, m_readBackFirst);
     if (!end(s, true)) return;
     m_lead = ElapsedText(texts::kEraseDone, m_opStart) + " ";
     m_host.setPanel(1, m_lead);

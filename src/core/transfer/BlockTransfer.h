@@ -59,6 +59,7 @@ public:
     // that does not acknowledge data bytes).
     void noteRefused() { m_refused = true; }
     bool refused() const { return m_refused; }
+    void clearRefused() { m_refused = false; }
 
 private:
     void bufferChanged();
@@ -156,8 +157,14 @@ public:
 
     // The presence look before Block Write, Erase (and, for families whose empty socket reads
     // as data, before reads); off unless the caller turns it on (setting "CheckChip").
-    void setCheckChip(bool on) { m_checkChip = on; }
+    void setCheckChip(bool on) {
+        m_checkChip = on;
+        m_readBackFirst = on;
+    }
     bool checkChip() const { return m_checkChip; }
+    // Of the chip checks, the read-back of the first unit (and of each rewritten unit) alone,
+    // to weigh its cost.
+    void setReadBackFirstUnit(bool on) { m_readBackFirst = on; }
     // The presence look of a write the caller has powered (Byte Write), when the check is on;
     // false (reported, powered off, ErrFlag 1) when no chip or a smaller one answers.
     bool presentForWrite() {
@@ -211,7 +218,8 @@ private:
     bool presentForTransfer(bool write);
     // Writes the unit at `first` and reads it back; `before` holds the chip's bytes there (read
     // first when null). False when the chip took it without a write cycle and kept its old
-    // bytes: write protection (noted in the session).
+    // bytes: write protection (noted in the session). With `before` given (a rewrite) at least
+    // two bytes must have kept their old value, so that one stuck cell is not taken for it.
     bool writeCheckedUnit(TransferSession& s, std::int32_t first, std::int32_t count,
                           const std::vector<std::uint8_t>* before);
     // Reads first..last into `into` (at their addresses) in a session of its own.
@@ -243,6 +251,7 @@ private:
     bool m_verifyFollows = false;
     int m_rewrites = 0;
     bool m_checkChip = false;
+    bool m_readBackFirst = false;
     WriteStop m_writeStop = WriteStop::None;
     std::string m_stopText;  // shown after power off
     bool m_rewriteRefused = false;
