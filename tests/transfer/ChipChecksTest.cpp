@@ -99,6 +99,31 @@ TEST(WriteProtection, EraseOfAProtectedChipSaysSo) {
               std::string::npos);
 }
 
+// A Byte Write whose data byte a 24Cxx refuses names the chip, also without the chip checks.
+TEST(WriteProtection, ByteWriteOfARefusingChipSaysSo) {
+    for (const char* fw : kFirmwares) {
+        for (bool checks : {false, true}) {
+            SCOPED_TRACE(std::string(fw) + (checks ? " checks" : ""));
+            Rig r("24C02", fw);
+            r.commands->setCheckChip(checks);
+            r->board.setWriteProtect(true);
+            r->state.DataBuf[0x23] = 0x5A;
+            r->host.selectAddress(0x23);
+            r.commands->byteWrite();
+            EXPECT_EQ(r->link.ErrFlag, 1);
+            EXPECT_EQ(r->host.panelText(1), ProtectedText(0x23));
+            EXPECT_TRUE(r.commands->writeProtected());
+            EXPECT_EQ(r->board.peek(0x23), 0xFF);
+            // Unprotected, the same byte goes in.
+            r->board.setWriteProtect(false);
+            r.commands->byteWrite();
+            EXPECT_EQ(r->host.panelText(1), texts::kFinished);
+            EXPECT_FALSE(r.commands->writeProtected());
+            EXPECT_EQ(r->board.peek(0x23), 0x5A);
+        }
+    }
+}
+
 // A chip whose data takes at once, without busy time (FRAM-like), and a normal one: no alarm.
 TEST(WriteProtection, NoFalseAlarmWithoutBusyTime) {
     for (const char* fw : kFirmwares) {

@@ -252,6 +252,7 @@ void BlockTransfer::read() {
 void BlockTransfer::write() {
     m_writeDone.clear();
     m_writeStop = WriteStop::None;
+    m_rewriteRefused = false;
     const bool verifyFollows = std::exchange(m_verifyFollows, false);
     const Range r = begin(true);
     if (!r.ok) return;
@@ -442,6 +443,7 @@ void BlockTransfer::eraseAllChecked(TransferSession& s, std::int32_t last) {
 void BlockTransfer::erase() {
     m_state.clearVerify();
     m_writeStop = WriteStop::None;
+    m_rewriteRefused = false;
     const Range r = begin(true);
     if (!r.ok) return;
     if (m_checkChip && !presentForTransfer(true)) return;

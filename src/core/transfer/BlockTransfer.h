@@ -170,7 +170,13 @@ public:
     // false (reported, powered off, ErrFlag 1) when no chip or a smaller one answers.
     bool presentForWrite() {
         m_writeStop = WriteStop::None;
+        m_rewriteRefused = false;
         return !m_checkChip || presentForTransfer(true);
+    }
+    // A Byte Write whose data byte the chip refused (write protection).
+    void noteRefusedByte(std::int32_t address) {
+        m_writeStop = WriteStop::Protected;
+        m_refusedAt = address;
     }
     // Why the last write or erase stopped on the chip's account; None when it did not.
     WriteStop writeStop() const { return m_writeStop; }
