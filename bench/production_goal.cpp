@@ -5,9 +5,10 @@
 // run again. Prints what the log and the chips show, and the time of a round on every board
 // against a chip on one board alone. Exit status 0 when the goal holds: no number on two chips,
 // no torn or lost log line, every failed chip in the log with its reason, and the boards'
-// round at most 1.1 times one board's chip.
+// round at most 1.1 times one board's chip. zanto-cli runs with its default (strict) link;
+// --fast gives it --fast.
 //
-//   bench_production_goal [--chips N] [--boards N] [--unpaced] [--keep DIR]
+//   bench_production_goal [--chips N] [--boards N] [--unpaced] [--fast] [--keep DIR]
 #include <signal.h>
 
 #include <algorithm>
@@ -64,6 +65,7 @@ struct Options {
     int chips = 100;
     int boards = 3;
     bool paced = true;
+    bool fast = false;
     std::string keep;
 };
 
@@ -180,8 +182,8 @@ int run(const Options& opt) {
             cliPath(),  "--port",       ports,     "--device",
             "24C02",    "-q",           "program", (dir / "image.bin").string(),
             "--serial", "0xF0:6:ascii", "--log",   log.string()};
-        // The fast link saves line time; without line time there is none to save.
-        if (opt.paced) args.push_back("--fast");
+        // The link as zanto-cli sets it by default (strict); --fast adds it in fast mode.
+        if (opt.fast) args.push_back("--fast");
         if (first) args.insert(args.end(), {"--serial-start", "1000"});
         first = false;
         const double start = now();
@@ -354,12 +356,14 @@ int main(int argc, char** argv) {
             opt.boards = std::atoi(argv[++i]);
         } else if (a == "--unpaced") {
             opt.paced = false;
+        } else if (a == "--fast") {
+            opt.fast = true;
         } else if (a == "--keep" && i + 1 < argc) {
             opt.keep = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: bench_production_goal [--chips N] [--boards N] [--unpaced] "
-                         "[--keep DIR]\n");
+                         "[--fast] [--keep DIR]\n");
             return 2;
         }
     }
