@@ -124,6 +124,10 @@ void Read_Version(Link& link, SettingsStore& settings, std::optional<std::size_t
     const double asked = clock.now();
 
     ReplyTimer timer(clock);
+    // A reply that comes whole at once was not carried byte by byte by a line that takes its
+    // time, however late it came (a simulated board without pacing on a busy machine).
+    const bool cameAtOnce =
+        awaitBytes(port, host, clock, timer, 1, false) > 0 && port.bytesWaiting() >= kReplyBytes;
     if (awaitBytes(port, host, clock, timer, kReplyBytes, false) < kReplyBytes) {
         host.setPanel(2, notConnected);
         host.setPanel(1, std::string(kCheckError) + "【" + n + "】");
@@ -131,10 +135,10 @@ void Read_Version(Link& link, SettingsStore& settings, std::optional<std::size_t
         return;
     }
 
-    // A line that takes its time cannot bring 17 bytes sooner than their line time; a
-    // simulated board without pacing does.
-    const bool paced =
-        clock.now() - asked >= 0.9 * static_cast<double>(kReplyBytes) * 10.0 / 9600.0;
+    // A line that takes its time cannot bring 17 bytes sooner than their line time, nor all at
+    // once; a simulated board without pacing does.
+    const bool paced = !cameAtOnce && clock.now() - asked >=
+                                          0.9 * static_cast<double>(kReplyBytes) * 10.0 / 9600.0;
     const std::string reply = replyText(port.readAll());
 
     // The reply may be longer than 17 bytes; its tail is never the answer to a later command.
