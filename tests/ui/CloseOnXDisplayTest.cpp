@@ -71,9 +71,38 @@ protected:
         m_board = std::make_unique<test::BoardSimProcess>(
             std::vector<std::string>{"--chip", "24C64", "--pace", "--com", "1", "--image",
                                      m_tmp.filePath("before.bin").toStdString(), "--save",
-                                     m_tmp.filePath("after.bin").toStdString()},
+                                     m_tmp.filePath("after.bin").toStdString(), "--log",
+                                     m_tmp.filePath("board.log").toStdString()},
             m_tmp.filePath("run").toStdString());
         ASSERT_TRUE(m_board->ok()) << "no simulated board";
+    }
+
+    // How many 0xFF data bytes the board has sent to the chip so far, from its command log (one
+    // line per command, "9 FF" for a data byte 0xFF). The chip holds none at the start.
+    qsizetype bytesOfFFSent() {
+        QFile log(m_tmp.filePath("board.log"));
+        if (!log.open(QIODevice::ReadOnly)) return 0;
+        return log.readAll().count(" 9 FF");
+    }
+    // Waits until the board has been sent three pages of 0xFF: the first two are written
+    // whole. A busy machine may take long to get there (the question, the socket check).
+    bool pagesUnderWay() {
+        return XSession::waitFor([&] { return bytesOfFFSent() >= 3 * kPage; }, 30000);
+    }
+
+    // The window other than the main window that has the focus: a question the program asked.
+    // A loaded machine may take a while to show it and give it the focus.
+    std::optional<QString> waitForQuestion() {
+        std::optional<QString> box;
+        XSession::waitFor(
+            [&] {
+                box = m_x.tool("xdotool", {"getactivewindow"});
+                if (box) box = box->trimmed();
+                return box && !box->isEmpty() && *box != m_window;
+            },
+            20000);
+        if (box && *box == m_window) box.reset();
+        return box;
     }
 
     // The chip as the board saved it when it ended.
@@ -106,8 +135,9 @@ protected:
     void startErase() {
         ASSERT_TRUE(m_x.tool("xdotool", {"windowfocus", "--sync", m_window}));
         ASSERT_TRUE(m_x.tool("xdotool", {"key", "--delay", "150", "alt+c", "e"}));
-        QThread::msleep(600);
-        ASSERT_TRUE(m_x.tool("xdotool", {"key", "alt+y"}));
+        const auto box = waitForQuestion();
+        ASSERT_TRUE(box) << "the erase question did not come up";
+        ASSERT_TRUE(m_x.tool("xdotool", {"key", "--window", *box, "alt+y"}));
     }
 
     // Every page old or all 0xFF, never half of each; returns the 0xFF pages.
@@ -128,8 +158,14 @@ protected:
         return erased;
     }
 
+    // Whether the program still runs after `ms`. QProcess learns of the end only in its waits
+    // (the test runs no event loop), so state() alone would tell of a program long ended.
+    bool running(int ms = 0) {
+        return m_program.state() != QProcess::NotRunning && !m_program.waitForFinished(ms);
+    }
+
     bool ends(int ms) {
-        const bool ended = m_program.waitForFinished(ms);
+        const bool ended = !running(ms);
         if (!ended) m_program.kill();
         return ended;
     }
@@ -162,23 +198,14 @@ TEST_F(WriteOnXDisplay, CloseBoxAnsweredYesStopsTheWriteBetweenPagesAndEnds) {
         5000))
         << "the window would not move";
     startBlockWrite();
-    QThread::msleep(2500);
-    ASSERT_EQ(m_program.state(), QProcess::Running);
+    ASSERT_TRUE(pagesUnderWay()) << "the write did not begin";
+    ASSERT_TRUE(running());
     // The frame's close box, as the window manager passes it on.
     ASSERT_TRUE(m_x.tool("wmctrl", {"-i", "-c", m_window}));
-    QThread::msleep(800);
-    EXPECT_EQ(m_program.state(), QProcess::Running) << "ended without asking";
-    // A loaded machine may take a while to give the question the focus.
-    std::optional<QString> box;
-    XSession::waitFor(
-        [&] {
-            box = m_x.tool("xdotool", {"getactivewindow"});
-            return box && box->trimmed() != m_window;
-        },
-        5000);
-    ASSERT_TRUE(box);
-    ASSERT_NE(box->trimmed(), m_window) << "the question did not come up";
-    ASSERT_TRUE(m_x.tool("xdotool", {"key", "--window", box->trimmed(), "alt+y"}));
+    EXPECT_TRUE(running(800)) << "ended without asking";
+    const auto box = waitForQuestion();
+    ASSERT_TRUE(box) << "the question did not come up";
+    ASSERT_TRUE(m_x.tool("xdotool", {"key", "--window", *box, "alt+y"}));
     QElapsedTimer stop;
     stop.start();
     ASSERT_TRUE(ends(10000)) << "the program did not end";
@@ -194,8 +221,8 @@ TEST_F(WriteOnXDisplay, SigtermStopsTheWriteBetweenPagesWithoutAsking) {
     startBoard();
     launch();
     startErase();
-    QThread::msleep(2500);
-    ASSERT_EQ(m_program.state(), QProcess::Running);
+    ASSERT_TRUE(pagesUnderWay()) << "the erase did not begin";
+    ASSERT_TRUE(running());
     ::kill(static_cast<pid_t>(m_program.processId()), SIGTERM);
     ASSERT_TRUE(ends(10000)) << "the program did not end";
     EXPECT_EQ(m_program.exitCode(), 0);
@@ -210,14 +237,15 @@ TEST_F(WriteOnXDisplay, EraseQuestionAnsweredNoLeavesTheChip) {
     launch();
     ASSERT_TRUE(m_x.tool("xdotool", {"windowfocus", "--sync", m_window}));
     ASSERT_TRUE(m_x.tool("xdotool", {"key", "--delay", "150", "alt+c", "e"}));
-    QThread::msleep(600);
-    const auto box = m_x.tool("xdotool", {"getactivewindow"});
-    ASSERT_TRUE(box);
-    ASSERT_NE(box->trimmed(), m_window) << "the question did not come up";
-    ASSERT_TRUE(m_x.tool("xdotool", {"key", "--window", box->trimmed(), "alt+n"}));
-    QThread::msleep(600);
-    EXPECT_EQ(m_program.state(), QProcess::Running);
+    const auto box = waitForQuestion();
+    ASSERT_TRUE(box) << "the question did not come up";
+    ASSERT_TRUE(m_x.tool("xdotool", {"key", "--window", *box, "alt+n"}));
     // The main window has the focus again and closes at once: nothing runs.
+    ASSERT_TRUE(XSession::waitFor(
+        [&] { return m_x.tool("xdotool", {"getactivewindow"}).value_or("").trimmed() == m_window; },
+        20000))
+        << "the question stayed";
+    EXPECT_TRUE(running());
     ASSERT_TRUE(m_x.tool("wmctrl", {"-i", "-c", m_window}));
     ASSERT_TRUE(ends(10000)) << "the program did not end";
     EXPECT_EQ(chipAfter(), m_before);
@@ -228,15 +256,20 @@ TEST_F(WriteOnXDisplay, ASilentBoardStillLetsTheProgramEnd) {
     startBoard();
     launch();
     startBlockWrite();
-    QThread::msleep(1500);
+    ASSERT_TRUE(pagesUnderWay()) << "the write did not begin";
     m_board.reset();  // the board goes away in the middle of the write
     ASSERT_TRUE(m_x.tool("wmctrl", {"-i", "-c", m_window}));
-    QThread::msleep(500);
-    if (m_program.state() == QProcess::Running) {
-        const auto box = m_x.tool("xdotool", {"getactivewindow"});
-        if (box && box->trimmed() != m_window)
-            m_x.tool("xdotool", {"key", "--window", box->trimmed(), "alt+y"});
-    }
+    // The close question, when the write is still on, answered yes.
+    std::optional<QString> box;
+    XSession::waitFor(
+        [&] {
+            if (!running()) return true;
+            box = m_x.tool("xdotool", {"getactivewindow"});
+            return box && !box->trimmed().isEmpty() && box->trimmed() != m_window;
+        },
+        20000);
+    if (running() && box && box->trimmed() != m_window)
+        m_x.tool("xdotool", {"key", "--window", box->trimmed(), "alt+y"});
     EXPECT_TRUE(ends(15000)) << "the program hung";
 }
 
