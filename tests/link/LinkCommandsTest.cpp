@@ -262,5 +262,47 @@ TEST_F(LinkScripted, BusCommandsFromVersionFiveOn) {
     }
 }
 
+// A paced line: a reply sooner than its command and itself take on the line is some other
+// command's. The check counts from when the write began: a PC put off just after its write (a
+// busy machine) sees a prompt reply at once, and that reply is still its own.
+TEST_F(LinkScripted, OnAPacedLineOnlyAReplySoonerThanTheLineAllowsIsStray) {
+    constexpr double kByte = 10.0 / 9600.0;
+    struct Case {
+        const char* name;
+        double replyAfterBytes;  // the reply waiting this many byte times after the write began
+        double putOffMs;         // the PC's clock after its write returned
+        bool stray;
+    } cases[] = {
+        {"in line time", 3.0, 0.0, false},
+        {"just in line time", 2.0, 0.0, false},
+        {"in line time, PC put off 5 ms after the write", 2.0, 5.0, false},
+        {"in line time, PC put off 0.5 ms after the write", 2.0, 0.5, false},
+        {"at once", 0.0, 0.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.ErrFlag = 0;
+        link.lineSettled(true);
+        double due = 0;
+        port.respond = [&](const Bytes&, FakePort&) {
+            due = clock.t + c.replyAfterBytes * kByte;
+            clock.t += c.putOffMs / 1000.0;
+        };
+        port.onPoll = [&] {
+            if (due > 0 && clock.t >= due - 1e-9) {
+                port.queue(Bytes{0x5A});
+                due = 0;
+            }
+        };
+        const std::uint8_t got = link.Get_Byte();  // "7": one byte out, one back
+        EXPECT_EQ(link.StrayBytes, c.stray ? 1 : 0);
+        EXPECT_EQ(link.ErrFlag, c.stray ? 1 : 0);
+        if (!c.stray) {
+            EXPECT_EQ(got, 0x5A);
+        }
+        clock.t += 1.0;
+    }
+}
+
 }  // namespace
 }  // namespace zanto

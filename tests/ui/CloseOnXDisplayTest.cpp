@@ -86,8 +86,17 @@ protected:
     }
     // Waits until the board has been sent three pages of 0xFF: the first two are written
     // whole. A busy machine may take long to get there (the question, the socket check).
-    bool pagesUnderWay() {
-        return XSession::waitFor([&] { return bytesOfFFSent() >= 3 * kPage; }, 30000);
+    ::testing::AssertionResult pagesUnderWay() {
+        if (XSession::waitFor([&] { return bytesOfFFSent() >= 3 * kPage; }, 30000))
+            return ::testing::AssertionSuccess();
+        // What the board last saw tells a key that never arrived from a write that failed.
+        QFile log(m_tmp.filePath("board.log"));
+        const QList<QByteArray> lines =
+            log.open(QIODevice::ReadOnly) ? log.readAll().split('\n') : QList<QByteArray>();
+        return ::testing::AssertionFailure()
+               << bytesOfFFSent() << " bytes 0xFF sent; the board's last commands of "
+               << lines.size() << ":\n"
+               << lines.mid(std::max<qsizetype>(0, lines.size() - 12)).join('\n').toStdString();
     }
 
     // The window other than the main window that has the focus: a question the program asked.
