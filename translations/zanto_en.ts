@@ -1033,10 +1033,6 @@ so the Serial EEPROM Programmer was not started.</translation>
         <translation>A transfer is running. Stop it and quit?</translation>
     </message>
     <message>
-        <source>経過 00分00秒  残り 00分00秒</source>
-        <translation>Elapsed 00 min 00 s  Left 00 min 00 s</translation>
-    </message>
-    <message>
         <source>最近使ったファイル(&amp;R)</source>
         <translation>&amp;Recent Files</translation>
     </message>

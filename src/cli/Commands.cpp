@@ -50,7 +50,7 @@ const std::vector<Command>& commands() {
          cmdProbe},
         {"read",
          {kOutFile},
-         "Block Read, then save the buffer (Intel HEX, or raw for .bin)",
+         "Block Read, then save the buffer (Intel HEX; raw for .bin, S-records for .s19 .srec ...)",
          chipOptions({"--size", "--format", "--no-check"}),
          cmdRead},
         {"write",

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/TextHelpers.h"
 #include "cli/FileFormat.h"
 #include "hexfile/BinImage.h"
 #include "i18n/Language.h"
@@ -25,9 +26,14 @@ bool LoadInputImage(const CliOptions& opts, const std::string& path, DeviceState
         if (!reason.empty()) std::fprintf(stderr, "%s\n", reason.c_str());
         return false;
     }
-    if (loaded.bytesBeyond != 0)
-        std::fprintf(stderr, "zanto-cli: %zu bytes lie beyond the device and were skipped\n",
-                     loaded.bytesBeyond);
+    if (loaded.bytesBeyond != 0) {
+        const bool one = loaded.bytesBeyond == 1;
+        std::fprintf(stderr, "zanto-cli: %s beyond the device and %s skipped\n",
+                     EnglishCount(static_cast<std::int64_t>(loaded.bytesBeyond), "byte")
+                         .append(one ? " lies" : " lie")
+                         .c_str(),
+                     one ? "was" : "were");
+    }
     if (refused) {
         // A script must not take a damaged image for a whole one: the chip would get zeros
         // where the digits were bad.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/DeviceFile.h"
+#include "app/TextHelpers.h"
 #include "buffer/DeviceState.h"
 #include "cli/ChipStack.h"
 #include "cli/CliOptions.h"
@@ -219,7 +220,7 @@ bool stampSerial(PortSession& s, const CliOptions& opts, const SerialField& fiel
     c.mismatches = differing;
     if (differing != 0) {
         c.reason = "the serial number reads back different in " + std::to_string(differing) +
-                   " of " + std::to_string(bytes.size()) + " bytes";
+                   " of " + EnglishCount(static_cast<std::int64_t>(bytes.size()), "byte");
         return false;
     }
     return true;
@@ -234,8 +235,7 @@ bool reserveSerial(Run& run, const std::string& port, ChipOutcome& c,
     const auto encoded = number ? EncodeSerial(*run.serial, *number) : std::nullopt;
     c.logFailed = true;  // no later chip can be numbered either
     if (!encoded) {
-        c.reason =
-            "no serial number left that fits " + std::to_string(run.serial->bytes) + " bytes";
+        c.reason = "no serial number left that fits " + EnglishCount(run.serial->bytes, "byte");
         return false;
     }
     c.serial = number;
@@ -359,14 +359,18 @@ bool settleLog(Run& run, const std::string& port) {
     const std::string& path = run.log->path();
     if (scan.tornBytes != 0)
         std::fprintf(stderr,
-                     "zanto-cli: %s: the last line is torn (%zu bytes without a line end, as a "
+                     "zanto-cli: %s: the last line is torn (%s without a line end, as a "
                      "power cut leaves it); it is ignored\n",
-                     path.c_str(), scan.tornBytes);
+                     path.c_str(),
+                     EnglishCount(static_cast<std::int64_t>(scan.tornBytes), "byte").c_str());
     if (scan.badLines != 0)
-        std::fprintf(stderr,
-                     "zanto-cli: %s: %zu lines are no log lines and are ignored (the "
-                     "first is line %zu)\n",
-                     path.c_str(), scan.badLines, scan.firstBadLine);
+        std::fprintf(stderr, "zanto-cli: %s: %s no log %s and %s ignored (the first is line %zu)\n",
+                     path.c_str(),
+                     EnglishCount(static_cast<std::int64_t>(scan.badLines), "line")
+                         .append(scan.badLines == 1 ? " is" : " are")
+                         .c_str(),
+                     scan.badLines == 1 ? "line" : "lines", scan.badLines == 1 ? "is" : "are",
+                     scan.firstBadLine);
     for (const LogEntry& open : scan.unfinished) {
         LogEntry e = open;
         e.time = isoTime();

@@ -179,23 +179,54 @@ const char* const kAsciiTexts[] = {
 
 // English counts agree with their nouns: the translations say "%1 bytes", and a count of 1
 // makes that "1 byte" (and its verb singular) wherever the core put the number.
-QString agreeWithOne(QString english) {
+QString agreeWithOne(const QString& english) {
+    // The noun, then its clause up to a full stop; a part in parentheses inside it is a clause
+    // of its own ("(256 bytes)", "(the remaining 1 bytes are 0xFF)").
     static const QRegularExpression one(
-        QStringLiteral("(^|[^0-9.,x])1 (byte|page|line|entr)(s|ies)\\b([^(.;]*)"));
+        QStringLiteral("(^|[^0-9.,x])1 (byte|page|line|entr)(s|ies)\\b((?:[^(.;]|\\([^)]*\\))*)"));
+    static const QRegularExpression group(QStringLiteral("\\([^)]*\\)"));
     static const std::pair<const char*, const char*> verbs[] = {
         {" do not ", " does not "}, {" are ", " is "}, {" were ", " was "}, {" have ", " has "}};
+    auto singularVerb = [](QString text) {
+        for (const auto& [many, single] : verbs)
+            text.replace(QString::fromUtf8(many), QString::fromUtf8(single));
+        return text;
+    };
     QString out;
     qsizetype at = 0;
     for (auto it = one.globalMatch(english); it.hasNext();) {
         const auto m = it.next();
-        QString rest = m.captured(4);
-        for (const auto& [many, single] : verbs)
-            rest.replace(QString::fromUtf8(many), QString::fromUtf8(single));
+        const QString rest = m.captured(4);
+        QString agreed;
+        qsizetype from = 0;
+        for (auto g = group.globalMatch(rest); g.hasNext();) {
+            const auto p = g.next();
+            agreed += singularVerb(rest.mid(from, p.capturedStart() - from)) +
+                      agreeWithOne(p.captured(0));
+            from = p.capturedEnd();
+        }
+        agreed += singularVerb(rest.mid(from));
         const QString noun =
             m.captured(2) == QStringLiteral("entr") ? QStringLiteral("entry") : m.captured(2);
         out += english.mid(at, m.capturedStart() - at) + m.captured(1) + QStringLiteral("1 ") +
-               noun + rest;
+               noun + agreed;
         at = m.capturedEnd();
+    }
+    if (at == 0) {
+        // No count of one outside parentheses; inside them there may be.
+        QString inner;
+        qsizetype from = 0;
+        for (auto g = group.globalMatch(english); g.hasNext();) {
+            const auto p = g.next();
+            const QString part = p.captured(0);
+            const QString fixed = part.size() > 2 ? QStringLiteral("(") +
+                                                        agreeWithOne(part.mid(1, part.size() - 2)) +
+                                                        QStringLiteral(")")
+                                                  : part;
+            inner += english.mid(from, p.capturedStart() - from) + fixed;
+            from = p.capturedEnd();
+        }
+        return inner + english.mid(from);
     }
     return out + english.mid(at);
 }

@@ -546,8 +546,9 @@ std::uint8_t Board::pinsOf(int p) const {
     if (p == kA) {
         v = static_cast<std::uint8_t>((v & ~(kScl | kSda)) | (m_lines.scl() ? kScl : 0) |
                                       (m_lines.sda() ? kSda : 0));
-    } else if (p == kB && (m_dir[kB] & kDo) && m_powered && m_chip && m_chip->drivesDo() == 1) {
-        v |= kDo;
+    } else if (p == kB && (m_dir[kB] & kDo) && m_powered) {
+        const int driven = m_chip ? m_chip->drivesDo() : -1;
+        if (driven == 1 || (driven < 0 && m_faults.doPullUp)) v |= kDo;
     }
     return v;
 }

@@ -67,6 +67,7 @@ struct Faults {
     bool silent = false;       // the board never answers (its transmit line is dead)
     bool holdSdaLow = false;   // the chip pulls SDA low whenever it is powered
     bool doubleReply = false;  // every one-byte reply comes with a second, different byte
+    bool doPullUp = false;     // a released DO reads high while the chip is powered
     // Replies reach the PC only after this much waiting; the port carrying them applies it.
     int replyDelayMs = 0;
     SendReply sendReply = SendReply::Letter;

@@ -234,6 +234,7 @@ bool Server::setUpBoard() {
     f.silent = m_opt.silent;
     f.holdSdaLow = m_opt.sdaLow;
     f.doubleReply = m_opt.doubleReply;
+    f.doPullUp = m_opt.doPullUp;
     parseSendReply(m_opt.sendReply, f.sendReply);
     f.copyReply = m_opt.copyReply;
     f.copyAfterMs = m_opt.copyAfterMs;
@@ -558,6 +559,7 @@ std::string serverUsage() {
            "  --write-protect-ack  the chip refuses writes; a 24Cxx acknowledges every byte and\n"
            "                       ignores the page without a write cycle\n"
            "  --no-busy            writes take at once, without busy time (as FRAM parts do)\n"
+           "  --do-pull-up         a released 93Cxx DO reads high while powered (default low)\n"
            "  --drop-write ADDR    the first write cycle that covers ADDR (its page or byte)\n"
            "                       leaves the chip's old data, though acknowledged\n"
            "                       (ADDR decimal or 0x-hex, as zanto-cli takes it)\n"
@@ -727,6 +729,8 @@ ParseOutcome parseServerOptions(const std::vector<std::string>& args, ServerOpti
             if (!flag(o.writeProtectAck)) return ParseOutcome::Error;
         } else if (a == "--no-busy") {
             if (!flag(o.noBusy)) return ParseOutcome::Error;
+        } else if (a == "--do-pull-up") {
+            if (!flag(o.doPullUp)) return ParseOutcome::Error;
         } else if (a == "--double-reply") {
             if (!flag(o.doubleReply)) return ParseOutcome::Error;
         } else {

@@ -25,6 +25,7 @@ struct ServerOptions {
     bool writeProtect = false;     // data bytes not acknowledged
     bool writeProtectAck = false;  // every byte acknowledged, the page ignored
     bool noBusy = false;           // write cycles of no time
+    bool doPullUp = false;         // a released DO reads high
     bool doubleReply = false;
     int replyDelayMs = 0;
     int latencyMs = 0;

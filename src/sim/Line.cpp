@@ -51,8 +51,9 @@ void Line::consume(double t) {
     // A late byte (a relay's copy, a held tail) reaches the PC that long after its reply, in
     // its own chunk.
     for (const LateByte& l : m_board.takeLate()) {
-        const double at =
-            t + m_opt.replyDelaySec + byteTime() + l.afterMs / 1000.0 + m_opt.latencySec;
+        // Counted from the end of the reply it follows (all of a long identification reply).
+        const double at = std::max(t + m_opt.replyDelaySec + byteTime(), m_backFree) +
+                          l.afterMs / 1000.0 + m_opt.latencySec;
         auto pos = std::upper_bound(m_back.begin(), m_back.end(), at,
                                     [](double v, const Timed& x) { return v < x.time; });
         m_back.insert(pos, {at, l.byte});

@@ -129,4 +129,8 @@ QString remainingText(std::optional<double> seconds) {
         .arg(durationText(std::ceil(*seconds)));
 }
 
+QString barText(double elapsed, std::optional<double> remaining) {
+    return elapsedText(elapsed) + QStringLiteral("  ") + remainingText(remaining);
+}
+
 }  // namespace zanto

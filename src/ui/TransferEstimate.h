@@ -62,5 +62,7 @@ QString durationText(double seconds);
 // "経過 1分20秒" / "残り 1分20秒"; without an estimate "残り --".
 QString elapsedText(double seconds);
 QString remainingText(std::optional<double> seconds);
+// The transfer bar's text: "経過 1分20秒  残り 2分05秒".
+QString barText(double elapsed, std::optional<double> remaining);
 
 }  // namespace zanto

@@ -13,6 +13,7 @@
 #include "frmMainCommands.h"
 #include "i18n/Language.h"
 #include "serial/ComPortPath.h"
+#include "transfer/TransferRules.h"
 #include "ui/frmCom.h"
 
 namespace zanto {
@@ -88,7 +89,9 @@ void frmMain::Cmd_READ_all_Click() {
 
 void frmMain::Cmd_READ_single_Click() {
     if (m_busy || !m_hasDevice) return;
-    const int address = currentAddress();
+    // The byte the read stores to: the text column stands for the row's last byte.
+    const int address =
+        CellAddress(gridRow(), gridCol(), m_state.DataBuf.size()).value_or(std::int32_t{-1});
     const std::uint8_t before[] = {address >= 0 ? m_state.DataBuf[static_cast<std::size_t>(address)]
                                                 : std::uint8_t{0}};
     m_commands->chip.byteRead();

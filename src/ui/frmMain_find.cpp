@@ -2,6 +2,7 @@
 // FillDialog and CompareWindow.
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -72,11 +73,14 @@ FindWindow* frmMain::findWindow() {
     Editing& e = *m_editing;
     if (!e.findWindow) {
         e.findWindow = new FindWindow(this);
-        connect(e.findWindow, &FindWindow::findRequested, this,
-                [this](const SearchPattern& p, bool forward) {
-                    m_editing->lastSearch = p;
-                    findPattern(p, forward, true);
-                });
+        connect(
+            e.findWindow, &FindWindow::findRequested, this,
+            [this](const SearchPattern& p, bool forward) {
+                m_editing->lastSearch = p;
+                findPattern(p, forward, true);
+                // The result where the user looks, too: found where, gone round, or none.
+                m_editing->findWindow->LblFindNote()->setText(QString::fromStdString(panelText(1)));
+            });
         // The window's keys work from the find window too.
         for (QAction* a : {e.findNext, e.findPrevious, e.undo, e.redo})
             e.findWindow->addAction(a);

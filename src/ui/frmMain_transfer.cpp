@@ -157,8 +157,13 @@ void frmMain::buildTransferStatus() {
     t.bar->setObjectName(QStringLiteral("TransferBar"));
     t.bar->setRange(0, kBarSteps);
     t.bar->setTextVisible(true);
-    t.bar->setMinimumWidth(fontMetrics().horizontalAdvance(tr("経過 00分00秒  残り 00分00秒")) +
-                           16);
+    // Room for the widest times it shows (minutes and seconds, or hours and minutes), in the
+    // language of this run, and the frame and margins the style draws around the text.
+    int widest = 0;
+    for (double seconds : {3599.0, 35999.0, 359999.0})
+        widest =
+            std::max(widest, t.bar->fontMetrics().horizontalAdvance(barText(seconds, seconds)));
+    t.bar->setMinimumWidth(widest + 24);
     t.bar->hide();
     // Beside panel 3, the percentage the core keeps writing.
     insertStatusWidget(3, t.bar);
@@ -309,8 +314,7 @@ void frmMain::progress(std::int64_t done, std::int64_t total) {
         if (!t.bar->isVisible()) t.bar->show();
     }
     if (!t.bar->isVisible()) return;
-    const QString text = elapsedText(t.estimate.elapsed(now)) + QStringLiteral("  ") +
-                         remainingText(t.estimate.remaining(now));
+    const QString text = barText(t.estimate.elapsed(now), t.estimate.remaining(now));
     if (t.bar->format() != text) t.bar->setFormat(text);
 }
 

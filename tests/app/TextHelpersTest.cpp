@@ -138,5 +138,14 @@ TEST(QuotedName, LongTextsAreShortenedByCharacters) {
     EXPECT_EQ(QuotedName(std::string(5, '\0'), 3), "\xEF\xBF\xBD\xEF\xBF\xBD…");
 }
 
+TEST(EnglishCount, OneTakesTheSingular) {
+    EXPECT_EQ(EnglishCount(1, "byte"), "1 byte");
+    EXPECT_EQ(EnglishCount(0, "byte"), "0 bytes");
+    EXPECT_EQ(EnglishCount(2048, "byte"), "2048 bytes");
+    EXPECT_EQ(EnglishCount(-1, "line"), "-1 lines");
+    EXPECT_EQ(EnglishCount(1, "entry", "entries"), "1 entry");
+    EXPECT_EQ(EnglishCount(3, "entry", "entries"), "3 entries");
+}
+
 }  // namespace
 }  // namespace zanto

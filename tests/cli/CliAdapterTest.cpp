@@ -103,9 +103,9 @@ TEST_F(CliAdapterTest, FailuresAreToldInTheirOwnWords) {
         {{"ZANTO_USBSIM_FAULT=denied"}, "70-zanto-ch341a.rules"},
         {{"ZANTO_USBSIM_FAULT=busy"}, "CH341A は他のプログラムが使用中です。"},
         {{"ZANTO_USBSIM_FAULT=unplug:20"}, "CH341A との通信が切れました。"},
-        // Without the verify, whose rewrite would mend the refused page: the write itself sends
-        // a page refused once again, and it takes (a protected chip would refuse it twice).
-        {{"ZANTO_USBSIM_FAULT=noack:40"}, "24Cxx ACK error", true, 0},
+        // Without the verify, whose rewrite would mend the refused page; a data byte refused
+        // after its address reads as write protection (exit status 3).
+        {{"ZANTO_USBSIM_FAULT=noack:40"}, "24Cxx ACK error", true, 3},
         // An empty socket: the presence look ahead of the write finds no chip.
         {{}, "チップが応答しません (24Cxx)。何も書き込んでいません。"},
     };

@@ -58,7 +58,13 @@ void expectRightAmong(const test::ProbeRun& run, const std::string& part) {
     }
 }
 
-class ProbeTable : public ::testing::TestWithParam<const char*> {};
+// A board generation, and whether a released DO reads high (nothing may depend on either).
+struct Board {
+    const char* firmware;
+    bool doPullUp;
+};
+
+class ProbeTable : public ::testing::TestWithParam<Board> {};
 
 TEST_P(ProbeTable, EveryShippedPartWithEachContents) {
     ASSERT_EQ(test::shippedParts().size(), randomResults().size());
@@ -68,7 +74,8 @@ TEST_P(ProbeTable, EveryShippedPartWithEachContents) {
             for (unsigned seed : {3u, 11u}) {
                 SCOPED_TRACE(p.name + " " + test::contentsName(c) + " " + std::to_string(seed));
                 const test::ProbeRun run =
-                    runProbe(p.name, GetParam(), test::probeImage(size, c, seed));
+                    runProbe(p.name, GetParam().firmware, test::probeImage(size, c, seed),
+                             sim::Chip::Protect::Off, GetParam().doPullUp);
                 expectRightAmong(run, p.name);
                 if (c == Contents::Random) {
                     EXPECT_EQ(test::partNames(run.result), randomResults().at(p.name));
@@ -84,16 +91,20 @@ TEST_P(ProbeTable, EveryShippedPartWithEachContents) {
 }
 
 TEST_P(ProbeTable, EmptySocketIsNone) {
-    const test::ProbeRun run = runProbe("none", GetParam(), {});
+    const test::ProbeRun run =
+        runProbe("none", GetParam().firmware, {}, sim::Chip::Protect::Off, GetParam().doPullUp);
     EXPECT_EQ(run.result.outcome, ProbeResult::Outcome::None);
     EXPECT_EQ(ProbeLine(run.result), "none");
     EXPECT_EQ(run.panel, texts::kProbeNone);
 }
 
-INSTANTIATE_TEST_SUITE_P(Firmware, ProbeTable, ::testing::Values("4.10", "5.00"),
-                         [](const auto& param) {
-                             return std::string(param.param) == "5.00" ? "fw5" : "fw4";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Boards, ProbeTable,
+    ::testing::Values(Board{"4.10", false}, Board{"5.00", false}, Board{"5.00", true}),
+    [](const auto& param) {
+        return std::string(param.param.firmware == std::string("5.00") ? "fw5" : "fw4") +
+               (param.param.doPullUp ? "_doPullUp" : "");
+    });
 
 // A protected chip is read like any other: both 24Cxx behaviours and a 93Cxx's.
 TEST(ProbeProtected, WriteProtectedChipsAreFoundAlike) {

@@ -158,6 +158,11 @@ TEST_F(English, WholeTextsPatternsAndJoinedSentences) {
          "Not blank. 1 byte is not 0xFF (the first at 0x7F)."},
         {"1 バイトを読み込みました (残りの 1 バイトは 0xFF)。",
          "1 byte was read (the remaining 1 byte is 0xFF)."},
+        {"12 バイトを読み込みました (残りの 1 バイトは 0xFF)。",
+         "12 bytes were read (the remaining 1 byte is 0xFF)."},
+        {"ファイルオープン完了。デバイスの容量 (256 バイト) を超えるデータ 1 バイトを無視しました"
+         "。",
+         "File opened. 1 byte of data beyond the device's capacity (256 bytes) was ignored."},
         {"11 バイトを読み込みました (残りの 21 バイトは 0xFF)。",
          "11 bytes were read (the remaining 21 bytes are 0xFF)."},
         {"チェックサムまたは書式に誤りのある行が 1 行あります (最初は 1 行目)。",

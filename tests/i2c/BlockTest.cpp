@@ -187,10 +187,9 @@ TEST(BlockFailure, WriteProtectedChipEndsAfterTheFirstPage) {
         EXPECT_EQ(rig.access.transfer()->writeStop(), WriteStop::Protected);
         EXPECT_EQ(rig.board.image(), std::vector<std::uint8_t>(256, 0xFF));
         if (std::string(fw) == "5.00") {
-            // control byte, word address and the whole first page, sent again once (a protected
-            // chip refuses it twice), then no further page
-            EXPECT_EQ(rig.count(CommandKind::SendByte), 20u);
-            EXPECT_EQ(rig.count(CommandKind::GetBit), 20u);
+            // control byte, word address and the whole first page, then no further page
+            EXPECT_EQ(rig.count(CommandKind::SendByte), 10u);
+            EXPECT_EQ(rig.count(CommandKind::GetBit), 10u);
         }
         EXPECT_EQ(rig.host.panelRefreshes, 1);
     }

@@ -349,9 +349,17 @@ TEST(FastLink, ReplyValuesCountsAndKnownAnswersAreChecked) {
         link.setFastMode(true);
         const double start = clock.now();
         c.call(link);
-        link.drain();
+        link.settle();
         EXPECT_EQ(link.ErrFlag, c.err) << c.name;
         EXPECT_LT(clock.now() - start, 1.1) << c.name;
+        // The failure names itself: a reply out of step (with the way out), or a stray byte.
+        const std::string name = c.name;
+        if (name == "bit not a bit" || name == "known answer wrong") {
+            EXPECT_EQ(host.panelText(1), kOutOfStepText) << c.name;
+        }
+        if (name == "two bytes for one") {
+            EXPECT_EQ(host.panelText(1), kStrayReplyText) << c.name;
+        }
     }
 }
 

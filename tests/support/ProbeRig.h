@@ -59,11 +59,14 @@ struct ProbeRun {
     std::string panel;
 };
 
-// Probes `chip` ("none" for an empty socket) holding `image` on a board of `firmware`.
+// Probes `chip` ("none" for an empty socket) holding `image` on a board of `firmware`; with
+// `doPullUp` a released DO reads high.
 inline ProbeRun runProbe(const std::string& chip, const std::string& firmware,
                          const std::vector<std::uint8_t>& image,
-                         sim::Chip::Protect protect = sim::Chip::Protect::Off) {
+                         sim::Chip::Protect protect = sim::Chip::Protect::Off,
+                         bool doPullUp = false) {
     SimBoardLink rig(chip, firmware);
+    rig.board.faults().doPullUp = doPullUp;
     rig.board.load(image);
     rig.board.setProtect(protect);
     const std::vector<std::uint8_t> before = rig.board.image();

@@ -66,11 +66,60 @@ TEST(WriteProtection, FoundAtTheFirstRefusedUnitAndNothingMoreSent) {
             EXPECT_TRUE(r.commands->writeProtected());
             EXPECT_EQ(r.transfer().writeStop(), WriteStop::Protected);
             EXPECT_EQ(r->board.image(), old);
-            // The first unit twice (once more in case of a disturbance), no other unit, and no
-            // read-back of the whole chip after it.
-            EXPECT_EQ(r->host.lastProgress.first, 2 * r.unit());
+            // The first unit and no other, and no read-back of the whole chip after it.
+            EXPECT_EQ(r->host.lastProgress.first, r.unit());
             EXPECT_TRUE(r->state.VerifyMismatches.empty());
             EXPECT_FALSE(r->board.chipPowered());
+        }
+    }
+}
+
+// Erase names a protected chip the same way: by its first page, or for a 93Cxx by the whole-chip
+// erase that did not take.
+TEST(WriteProtection, EraseOfAProtectedChipSaysSo) {
+    for (const char* chip : {"24C02", "93C46", "93C86"}) {
+        for (auto mode : {Chip::Protect::NackData, Chip::Protect::AckIgnore}) {
+            SCOPED_TRACE(chip);
+            Rig r(chip, "5.00");
+            const auto old = randomBytes(r->size(), 23);
+            r->board.load(old);
+            r->board.setProtect(mode);
+            r.commands->erase();
+            EXPECT_EQ(r->host.panelText(1), ProtectedText(0));
+            EXPECT_TRUE(r.commands->writeProtected());
+            EXPECT_EQ(r->board.image(), old);
+        }
+    }
+    // Unprotected, the same erase ends blank, and says the grid still shows the buffer.
+    Rig r("93C46", "5.00");
+    r->board.load(randomBytes(r->size(), 24));
+    r.commands->erase();
+    EXPECT_EQ(r->board.image(), std::vector<std::uint8_t>(r->size(), 0xFF));
+    EXPECT_NE(r->host.panelText(1).find(std::string(texts::kErasedBlank) + texts::kGridKeepsBuffer),
+              std::string::npos);
+}
+
+// A Byte Write whose data byte a 24Cxx refuses names the chip, also without the chip checks.
+TEST(WriteProtection, ByteWriteOfARefusingChipSaysSo) {
+    for (const char* fw : kFirmwares) {
+        for (bool checks : {false, true}) {
+            SCOPED_TRACE(std::string(fw) + (checks ? " checks" : ""));
+            Rig r("24C02", fw);
+            r.commands->setCheckChip(checks);
+            r->board.setWriteProtect(true);
+            r->state.DataBuf[0x23] = 0x5A;
+            r->host.selectAddress(0x23);
+            r.commands->byteWrite();
+            EXPECT_EQ(r->link.ErrFlag, 1);
+            EXPECT_EQ(r->host.panelText(1), ProtectedText(0x23));
+            EXPECT_TRUE(r.commands->writeProtected());
+            EXPECT_EQ(r->board.peek(0x23), 0xFF);
+            // Unprotected, the same byte goes in.
+            r->board.setWriteProtect(false);
+            r.commands->byteWrite();
+            EXPECT_EQ(r->host.panelText(1), texts::kFinished);
+            EXPECT_FALSE(r.commands->writeProtected());
+            EXPECT_EQ(r->board.peek(0x23), 0x5A);
         }
     }
 }
@@ -198,19 +247,35 @@ TEST(Presence, TheRightChipIsPresentAndItsWriteGoesThrough) {
     }
 }
 
-// A 93Cxx Block Read with no chip answering fails; the grid's buffer stays as it was.
+// A 93Cxx Block Read with no chip answering fails; the grid's buffer stays as it was. A board
+// whose released DO reads high is no different.
 TEST(Presence, EmptySocketBlockReadOf93CxxFails) {
     for (const char* fw : kFirmwares) {
-        SCOPED_TRACE(fw);
-        Rig r("none", fw, "93C46");
-        const auto buffer = randomBytes(r->size(), 70);
-        r->state.DataBuf = buffer;
-        r.commands->blockRead();
-        EXPECT_EQ(r->link.ErrFlag, 1);
-        EXPECT_EQ(r->host.panelText(1), NoChipText("93Cxx"));
-        EXPECT_EQ(r->state.DataBuf, buffer);
-        EXPECT_EQ(r->host.gridFills, 0);
+        for (bool pullUp : {false, true}) {
+            SCOPED_TRACE(std::string(fw) + (pullUp ? " DO pulled up" : ""));
+            Rig r("none", fw, "93C46");
+            r->board.faults().doPullUp = pullUp;
+            const auto buffer = randomBytes(r->size(), 70);
+            r->state.DataBuf = buffer;
+            r.commands->blockRead();
+            EXPECT_EQ(r->link.ErrFlag, 1);
+            EXPECT_EQ(r->host.panelText(1), NoChipText("93Cxx"));
+            EXPECT_EQ(r->state.DataBuf, buffer);
+            EXPECT_EQ(r->host.gridFills, 0);
+        }
     }
+}
+
+// With DO pulled up the right 93Cxx is still present and its write goes through.
+TEST(Presence, APulledUpDoChangesNothingForAChip) {
+    Rig r("93C66", "5.00");
+    r->board.faults().doPullUp = true;
+    EXPECT_EQ(r.access()->checkPresence().presence, ChipPresence::Present);
+    r->state.DataBuf = randomBytes(r->size(), 90);
+    r.commands->setVerifyAfterWrite(true);
+    r.commands->blockWrite();
+    EXPECT_EQ(r->link.ErrFlag, 0) << r->host.panelText(1);
+    EXPECT_EQ(r->board.image(), r->state.DataBuf);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,7 +168,14 @@ TEST_F(WriteOnXDisplay, CloseBoxAnsweredYesStopsTheWriteBetweenPagesAndEnds) {
     ASSERT_TRUE(m_x.tool("wmctrl", {"-i", "-c", m_window}));
     QThread::msleep(800);
     EXPECT_EQ(m_program.state(), QProcess::Running) << "ended without asking";
-    const auto box = m_x.tool("xdotool", {"getactivewindow"});
+    // A loaded machine may take a while to give the question the focus.
+    std::optional<QString> box;
+    XSession::waitFor(
+        [&] {
+            box = m_x.tool("xdotool", {"getactivewindow"});
+            return box && box->trimmed() != m_window;
+        },
+        5000);
     ASSERT_TRUE(box);
     ASSERT_NE(box->trimmed(), m_window) << "the question did not come up";
     ASSERT_TRUE(m_x.tool("xdotool", {"key", "--window", box->trimmed(), "alt+y"}));

@@ -510,5 +510,26 @@ TEST_F(WindowCommands, CompareWithTheChipListsWhatDiffersAndTakesItsBytes) {
     c->close();
 }
 
+// A Byte Read is a change of the buffer like an edit: one step that undo takes back, also when
+// the current cell is a row's text column (the row's last byte).
+TEST_F(WindowCommands, AByteReadIsOneUndoableStep) {
+    start("24C02", "5.00", "24C02");
+    const Bytes chip = randomBytes(256, 51);
+    board->load(chip);
+    for (int col : {5, 17}) {
+        SCOPED_TRACE(col);
+        w->setGridCell(2, col);
+        const std::size_t address = col == 17 ? 31 : 20;
+        ASSERT_EQ(state.DataBuf[address], 0xFF);
+        QTest::mouseClick(w->Cmd_READ_single(), Qt::LeftButton);
+        ASSERT_EQ(state.DataBuf[address], chip[address]) << panel(1);
+        EXPECT_TRUE(w->isModified());
+        w->mnuEditUndo_Click();
+        EXPECT_EQ(state.DataBuf, Bytes(256, 0xFF));
+        EXPECT_FALSE(w->isModified());
+        expectGridShows(Bytes(256, 0xFF));
+    }
+}
+
 }  // namespace
 }  // namespace zanto

@@ -298,6 +298,7 @@ TEST_F(EditHistoryWindow, FindHexWithWildcardsTextAndWrap) {
     };
     EXPECT_EQ(selected(), (std::vector<int>{0x10, 0x11, 0x12}));
     EXPECT_EQ(w.panelText(1), "0x000010 に見つかりました (3 バイト)。");
+    EXPECT_EQ(f->LblFindNote()->text(), "0x000010 に見つかりました (3 バイト)。");
     QTest::keyClick(w.MSFGrid1(), Qt::Key_F3);
     EXPECT_EQ(selected(), (std::vector<int>{0x50, 0x51, 0x52}));
     QTest::keyClick(w.MSFGrid1(), Qt::Key_F3);
@@ -321,6 +322,7 @@ TEST_F(EditHistoryWindow, FindHexWithWildcardsTextAndWrap) {
     f->FindText()->setText(QStringLiteral("zzz"));
     QTest::mouseClick(f->CmdFindNext(), Qt::LeftButton);
     EXPECT_EQ(w.panelText(1), "見つかりませんでした。");
+    EXPECT_EQ(f->LblFindNote()->text(), "見つかりませんでした。");
     f->setMode(FindWindow::Mode::Hex);
     f->FindText()->setText(QStringLiteral("5G"));
     QTest::mouseClick(f->CmdFindNext(), Qt::LeftButton);

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "CmdTestSupport.h"
 #include "UiTestSupport.h"
 #include "i18n/Language.h"
 #include "ui/StartUp.h"
@@ -206,6 +207,18 @@ TEST_F(WindowLanguage, AnEnglishWindowShowsNoJapaneseForAnyShippedDevice) {
     checkWidgets(&w);
     checkWidgets(program.about());
     checkWidgets(w.verifyList());
+    // The port window, as the menu opens it.
+    bool portWindowSeen = false;
+    {
+        ModalDriver driver;
+        driver.then([&](QDialog* d) {
+            portWindowSeen = true;
+            checkWidgets(d);
+            d->reject();
+        });
+        w.mnuToolsOptions_Click();
+    }
+    EXPECT_TRUE(portWindowSeen);
 }
 
 }  // namespace

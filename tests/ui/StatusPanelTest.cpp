@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QTest>
 
 #include "UiTestSupport.h"
 #include "i18n/Language.h"
 #include "ui/StatusPanel.h"
+#include "ui/TransferEstimate.h"
 #include "ui/frmMain.h"
 
 namespace zanto::test {
@@ -58,6 +60,19 @@ TEST_P(StatusTexts, NoneIsWiderThanItsPanel) {
                 }
             }
         }
+    }
+}
+
+// The transfer bar's times never lose a glyph: the bar is wider than its widest text.
+TEST_P(StatusTexts, TheTransferBarHoldsItsWidestText) {
+    MainWindowRig rig;
+    frmMain& w = *rig.window;
+    w.resize(1024, 768);
+    QProgressBar* bar = w.TransferBar();
+    for (double seconds : {59.0, 3599.0, 35999.0, 359999.0}) {
+        const QString text = barText(seconds, seconds);
+        EXPECT_GE(bar->minimumWidth(), bar->fontMetrics().horizontalAdvance(text) + 16)
+            << text.toStdString();
     }
 }
 

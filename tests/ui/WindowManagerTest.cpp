@@ -168,9 +168,13 @@ TEST_P(OnXDisplay, TheVerifyListAndTheHelpOpenBesideTheWindowAndOnTheScreen) {
     EXPECT_TRUE(screen.contains(helpRect)) << "help at " << helpRect.x() << "," << helpRect.y()
                                            << " " << helpRect.width() << "x" << helpRect.height();
 
-    ASSERT_TRUE(m_x.tool("wmctrl", {"-i", "-c", *window}) ||
-                m_x.tool("xdotool", {"key", "--window", *window, "alt+f", "x"}));
-    if (!program.waitForFinished(5000)) program.kill();
+    if (GetParam()) {
+        ASSERT_TRUE(m_x.tool("wmctrl", {"-i", "-c", *window}));
+    } else {
+        ASSERT_TRUE(m_x.tool("xdotool", {"windowfocus", "--sync", *window}));
+        ASSERT_TRUE(m_x.tool("xdotool", {"key", "--delay", "100", "alt+f", "x"}));
+    }
+    expectEnds(program);
 }
 
 // As a user does it from the keyboard: a file opened leaves nothing unsaved, so Exit asks

@@ -96,4 +96,11 @@ std::string QuotedName(std::string_view text, std::size_t maxChars) {
     return out;
 }
 
+std::string EnglishCount(std::int64_t n, std::string_view singular, std::string_view plural) {
+    std::string out = std::to_string(n) + " ";
+    if (n == 1) return out.append(singular);
+    if (!plural.empty()) return out.append(plural);
+    return out.append(singular).append("s");
+}
+
 }  // namespace zanto

@@ -24,4 +24,8 @@ void AddRecordChecksum(std::string& record);
 inline constexpr std::size_t kQuotedNameChars = 40;
 std::string QuotedName(std::string_view text, std::size_t maxChars = kQuotedNameChars);
 
+// An English count with its noun: "1 byte", "0 bytes", "2048 bytes" (`plural` when the noun
+// does not just take an s: "entries").
+std::string EnglishCount(std::int64_t n, std::string_view singular, std::string_view plural = {});
+
 }  // namespace zanto

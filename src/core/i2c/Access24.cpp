@@ -95,11 +95,26 @@ void Access24::Write_24Cxx_single() {
     if (!presentForByteWrite()) return;
     m_bus.StartBit_24Cxx();
     addressBits(address);
-    sendBitsAck(byte);
+    // A data byte refused after its addressing was taken: a write-protected chip.
+    bool refused = false;
+    if (!m_link.sendingAhead() && m_link.ErrFlag == 0) {
+        m_bus.sendBits(byte);
+        if (m_bus.ackLevel() != 0 && m_link.LostReplies == 0) {
+            refused = true;
+            missingAck();
+        }
+    } else {
+        sendBitsAck(byte);
+    }
     // No write-cycle wait: the chip finishes programming on its own after the stop.
     m_bus.StopBit_24Cxx();
     m_bus.PowerOff_24Cxx();
 
+    if (refused) {
+        m_transfer.noteRefusedByte(address);
+        m_host.setPanel(1, ProtectedText(address));
+        return;
+    }
     if (m_link.ErrFlag == 0) m_host.setPanel(1, texts::kFinished);
 }
 

@@ -31,7 +31,7 @@ constexpr std::uint8_t kBoardMovesB = 0x18;
 // Known-answer reads sent ahead at least once per this many replies: a run of replies shifted
 // by a copied byte and a lost one is caught when a known answer falls inside it. Counted in
 // replies, not bytes, so long runs of port writes (which prove nothing) cost no line time.
-constexpr int kKnownEveryReplies = 16;
+constexpr int kKnownEveryReplies = 4;
 // A known answer shows the replies in step (their handlers may run) when it checks this many
 // pins: a byte out of step then passes it once in 16.
 constexpr int kProofPins = 2;
@@ -52,8 +52,8 @@ void Link::sendStrict(std::vector<std::uint8_t> bytes) {
     m_port.discardInput();
     TxBuf = std::move(bytes);
     m_port.write(TxBuf);
-    m_lastWriteAt = m_clock.now();
-    m_q.noteWritten(TxBuf.size(), m_lastWriteAt);
+    m_q.noteWritten(TxBuf.size(), m_clock.now());
+    m_lastLeftAt = m_q.wireEnd;
 }
 
 void Link::sendCommand(std::vector<std::uint8_t> bytes) {
@@ -120,10 +120,10 @@ void Link::sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
 void Link::writeAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
     TxBuf = std::move(bytes);
     m_port.write(TxBuf);
-    m_lastWriteAt = m_clock.now();
-    m_q.noteWritten(TxBuf.size(), m_lastWriteAt);
+    m_q.noteWritten(TxBuf.size(), m_clock.now());
+    m_lastLeftAt = m_q.wireEnd;
     // After a failure the command still goes out, as in strict mode, but its reply is no one's.
-    if (reply && !m_broken) m_q.expect(*reply, TxBuf.size(), m_lastWriteAt);
+    if (reply && !m_broken) m_q.expect(*reply, TxBuf.size(), m_lastLeftAt);
 }
 
 Link::Pending Link::knownRead(char& port) const {
@@ -253,7 +253,7 @@ void Link::settle() {
     // waits its longest; sent ahead, replies follow each other closely, and the shortest round
     // trip (the adapter's latency and a command) covers a late last one.
     if (m_watching && LostReplies == 0) {
-        const double trip = windowOpen() ? m_tripMin : m_tripMax;
+        const double trip = std::max(0.0, windowOpen() ? m_tripMin : m_tripMax);
         const double wait = kQuietBytes * kByteSeconds + std::min(trip, kQuietRoundTripCap);
         if (!lineStaysQuiet(m_port, m_host, wait, m_clock) && watchingStrays()) strayByte();
     }
@@ -323,12 +323,13 @@ bool Link::waitReply() {
         ++LostReplies;
         return false;
     }
-    const double trip = m_clock.now() - m_lastWriteAt;
+    // From when the command's last byte has left the PC (at the line's rate, so no sooner
+    // than that): the board's time, the reply byte's and an adapter's latency.
+    const double trip = m_clock.now() - m_lastLeftAt;
     noteRoundTrip(trip);
     // On a line that takes its time, no board can answer before the command has crossed it
     // and the reply byte has come back: an earlier byte answered some other command.
-    const double earliest = static_cast<double>(TxBuf.size() + 1) * kByteSeconds * kPacedMargin;
-    if (m_paced && trip < earliest && watchingStrays()) strayByte();
+    if (m_paced && trip < kByteSeconds * kPacedMargin && watchingStrays()) strayByte();
     return true;
 }
 

@@ -110,10 +110,10 @@ public:
 
     bool busCommands() const { return FwVersion >= 5.0f; }
 
-    std::vector<std::uint8_t> TxBuf;
-    std::vector<std::uint8_t> RxBuf{0};
-    double WaitStart = 0;
-    int ErrFlag = 0;
+    std::vector<std::uint8_t> TxBuf;     // the last command as written
+    std::vector<std::uint8_t> RxBuf{0};  // the last reply (one byte of 0 before one is read)
+    double WaitStart = 0;                // when the last reply wait began, seconds
+    int ErrFlag = 0;                     // 1: a link or bus failure since BusyBegin / the check
     // Reply waits that ended with nothing (the board silent). The transfers clear it after the
     // connection check and stop waiting on a link that has gone quiet.
     int LostReplies = 0;
@@ -187,20 +187,19 @@ private:
     Clock& m_clock;
     Host& m_host;
 
-    bool m_fast = false;
-    bool m_broken = false;  // a fast window failed; strict until resetWindow()
-    int m_window = 32;      // bytes the board may hold that it has not surely taken
-    ReplyQueue m_q;
+    bool m_fast = false;           // fast mode chosen (setFastMode)
+    bool m_broken = false;         // a fast window failed; strict until resetWindow()
+    int m_window = 32;             // bytes the board may hold that it has not surely taken
+    ReplyQueue m_q;                // fast mode: replies due, matched, and bytes the board has taken
     std::uint64_t m_received = 0;  // reply bytes taken from the port since the link was made
     bool m_watching = false;       // in a transfer: any byte no command asked for is a stray byte
     bool m_paced = false;          // the line takes real line time (the identification showed it)
-    double m_lastWriteAt = 0;      // when the last command was written, seconds
+    double m_lastLeftAt = 0;       // when the last command's last byte has left the PC, seconds
     double m_tripMin = -1;  // shortest command-to-reply time this transfer, seconds (-1 none)
     double m_tripMax = 0;   // longest, seconds
     Failure m_failure = Failure::None;  // the link's own reason for a failed transfer
-    // Ports (bit 0 A, 1 B, 2 C) whose latch / direction this session has written.
-    unsigned m_latchSet = 0;
-    unsigned m_dirSet = 0;
+    unsigned m_latchSet = 0;  // ports (bit 0 A, 1 B, 2 C) whose latch this session has written
+    unsigned m_dirSet = 0;    // and whose direction
     std::uint8_t m_boardMovedB = 0;  // port B pins a Microwire step moved since the last write
 };
 

@@ -11,10 +11,10 @@ void ReplyQueue::noteWritten(std::size_t n, double now) {
     wireEnd = std::max(now, wireEnd) + static_cast<double>(n) * kByteSeconds;
 }
 
-std::uint64_t ReplyQueue::expect(Pending p, std::size_t n, double now) {
+std::uint64_t ReplyQueue::expect(Pending p, std::size_t n, double leftAt) {
     p.sentFrom = sent - n;
     p.sentThrough = sent;
-    p.sentAt = now;
+    p.sentAt = leftAt;
     if (p.check != Check::Known) {
         p.ticket = ++tickets;
         ++repliesSinceKnown;

@@ -30,7 +30,7 @@ public:
         std::uint64_t sentFrom = 0;     // bytes sent before the command
         std::uint64_t sentThrough = 0;  // bytes sent up to and including it
         std::uint64_t ticket = 0;       // 0 for the known-answer reads, which nobody waits for
-        double sentAt = 0;              // when it was written, seconds on the link's clock
+        double sentAt = 0;  // when its last byte has left the PC, seconds on the link's clock
     };
     struct Matched {
         ByteHandler onReply;
@@ -39,8 +39,9 @@ public:
 
     // A command of `n` bytes has been written at `now`.
     void noteWritten(std::size_t n, double now);
-    // Queues the reply of the command just written (noteWritten first); returns its ticket.
-    std::uint64_t expect(Pending p, std::size_t n, double now);
+    // Queues the reply of the command just written (noteWritten first), whose last byte left
+    // at `leftAt`; returns its ticket.
+    std::uint64_t expect(Pending p, std::size_t n, double leftAt);
     // Bytes sent that the board has surely taken at `now`: up to the last matched reply, and of
     // the commands before the oldest reply still due, those the line has carried at its rate.
     std::uint64_t takenByBoard(double now) const;

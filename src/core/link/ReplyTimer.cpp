@@ -28,12 +28,16 @@ std::size_t awaitBytes(SerialPort& port, Host& host, Clock& clock, ReplyTimer& t
 
 bool lineStaysQuiet(SerialPort& port, Host& host, double seconds, Clock& clock) {
     ReplyTimer timer(clock, seconds);
+    // Also bounded by the time asked of the port, for a clock that only a test moves.
+    double asked = 0;
     for (;;) {
         if (port.bytesWaiting() > 0) return false;
         if (port.lastError() == PortError::Resource) return true;
         const double left = timer.remaining();
-        if (left <= 0) return true;
-        port.waitForBytes(std::max(1, static_cast<int>(std::ceil(left * 1000.0 - 1e-6))));
+        if (left <= 0 || asked >= seconds) return true;
+        const int ms = std::max(1, static_cast<int>(std::ceil(left * 1000.0 - 1e-6)));
+        port.waitForBytes(ms);
+        asked += ms / 1000.0;
         host.processEvents();
         if (port.bytesWaiting() > 0) return false;
         if (timer.expired()) return true;

@@ -59,6 +59,7 @@ private:
     }
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
     bool eraseAll(TransferSession& s) override;
+    bool erasesAll() const override { return true; }
     ChipPresence presence() override;
     bool checksBeforeRead() const override { return true; }
     bool awaitWritten() override;

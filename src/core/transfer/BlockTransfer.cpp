@@ -221,7 +221,6 @@ void BlockTransfer::writeUnits(TransferSession& s, std::int32_t first, std::int3
                                bool checkFirst) {
     const std::int32_t unit = m_chip.writeUnit();
     assert(unit >= 1);
-    bool retried = false;
     for (std::int32_t a = first; a <= last;) {
         // A unit never crosses a multiple of its size, nor the end of the range.
         const std::int32_t count = std::min(unit - a % unit, last - a + 1);
@@ -229,13 +228,6 @@ void BlockTransfer::writeUnits(TransferSession& s, std::int32_t first, std::int3
             writeCheckedUnit(s, a, count, nullptr);
         else
             m_chip.writeUnitAt(a, count, s);
-        if (s.refused() && !retried && m_link.LostReplies == 0) {
-            // Once may be a disturbance on the bus; a protected chip refuses the unit again.
-            retried = true;
-            s.clearRefused();
-            m_link.ErrFlag = 0;
-            continue;
-        }
         if (s.refused()) {
             noteProtected(a);
             break;
@@ -260,6 +252,7 @@ void BlockTransfer::read() {
 void BlockTransfer::write() {
     m_writeDone.clear();
     m_writeStop = WriteStop::None;
+    m_rewriteRefused = false;
     const bool verifyFollows = std::exchange(m_verifyFollows, false);
     const Range r = begin(true);
     if (!r.ok) return;
@@ -424,9 +417,33 @@ bool BlockTransfer::rewrite(const std::vector<std::uint8_t>& wanted,
     return true;
 }
 
+void BlockTransfer::eraseAllChecked(TransferSession& s, std::int32_t last) {
+    // The first bytes before and after: one instruction that did not take at all, without a
+    // programming cycle, is write protection.
+    const std::int32_t seen = std::min<std::int32_t>(1, last);
+    std::vector<std::uint8_t> old(std::size_t(seen) + 1, 0xFF);
+    const bool look = m_readBackFirst && readQuiet(0, seen, old);
+    if (!m_chip.eraseAll(s)) {
+        writeUnits(s, 0, last, m_readBackFirst);
+        return;
+    }
+    if (!look || m_link.ErrFlag != 0 || m_chip.awaitWritten()) return;
+    std::vector<std::uint8_t> now(old.size(), 0xFF);
+    if (!readQuiet(0, seen, now)) return;
+    bool toChange = false;
+    bool unchanged = true;
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        if (old[i] == 0xFF) continue;
+        toChange = true;
+        unchanged = unchanged && now[i] == old[i];
+    }
+    if (toChange && unchanged) noteProtected(0);
+}
+
 void BlockTransfer::erase() {
     m_state.clearVerify();
     m_writeStop = WriteStop::None;
+    m_rewriteRefused = false;
     const Range r = begin(true);
     if (!r.ok) return;
     if (m_checkChip && !presentForTransfer(true)) return;
@@ -434,7 +451,10 @@ void BlockTransfer::erase() {
     TransferSession s(m_host, m_link, r.last, std::int64_t{r.last} + 1);
     s.setSource(&blank);
     const bool wholeChip = std::int64_t{r.last} + 1 == std::int64_t{1} << m_state.MemSize;
-    if (!(wholeChip && m_chip.eraseAll(s))) writeUnits(s, 0, r.last, m_readBackFirst);
+    if (wholeChip && m_chip.erasesAll())
+        eraseAllChecked(s, r.last);
+    else if (!(wholeChip && m_chip.eraseAll(s)))
+        writeUnits(s, 0, r.last, m_readBackFirst);
     if (!end(s, true)) return;
     m_lead = ElapsedText(texts::kEraseDone, m_opStart) + " ";
     m_host.setPanel(1, m_lead);

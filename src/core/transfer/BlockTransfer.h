@@ -59,7 +59,6 @@ public:
     // that does not acknowledge data bytes).
     void noteRefused() { m_refused = true; }
     bool refused() const { return m_refused; }
-    void clearRefused() { m_refused = false; }
 
 private:
     void bufferChanged();
@@ -111,6 +110,8 @@ public:
         (void)s;
         return false;
     }
+    // The family has such an instruction (eraseAll does not return false).
+    virtual bool erasesAll() const { return false; }
     // With the chip powered: a quick look at whether a chip of the family answers and is not
     // plainly smaller than the device chosen. Present where the family cannot tell.
     virtual ChipPresence presence() { return ChipPresence::Present; }
@@ -169,7 +170,13 @@ public:
     // false (reported, powered off, ErrFlag 1) when no chip or a smaller one answers.
     bool presentForWrite() {
         m_writeStop = WriteStop::None;
+        m_rewriteRefused = false;
         return !m_checkChip || presentForTransfer(true);
+    }
+    // A Byte Write whose data byte the chip refused (write protection).
+    void noteRefusedByte(std::int32_t address) {
+        m_writeStop = WriteStop::Protected;
+        m_refusedAt = address;
     }
     // Why the last write or erase stopped on the chip's account; None when it did not.
     WriteStop writeStop() const { return m_writeStop; }
@@ -222,6 +229,9 @@ private:
     // two bytes must have kept their old value, so that one stuck cell is not taken for it.
     bool writeCheckedUnit(TransferSession& s, std::int32_t first, std::int32_t count,
                           const std::vector<std::uint8_t>* before);
+    // The whole-chip erase instruction, with the first bytes read before and after it when the
+    // chip checks are on: unchanged without a programming cycle is write protection.
+    void eraseAllChecked(TransferSession& s, std::int32_t last);
     // Reads first..last into `into` (at their addresses) in a session of its own.
     bool readQuiet(std::int32_t first, std::int32_t last, std::vector<std::uint8_t>& into);
     // begin(false) for a read-back; a failed connection check says the read failed.
