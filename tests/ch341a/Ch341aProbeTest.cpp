@@ -7,40 +7,10 @@
 #include <vector>
 
 #include "ch341a/Ch341aProbe.h"
-#include "support/AdapterRig.h"
-#include "support/ProbeRig.h"
+#include "support/AdapterProbeRig.h"
 
 namespace zanto::test {
 namespace {
-
-struct AdapterProbeRun {
-    ProbeResult result;
-    bool written = false;
-    std::string panel;
-    std::uint64_t transfers = 0;
-    bool open = false;  // the adapter still held after the probe
-};
-
-// Probes `chip` ("none": an empty socket) holding `image` in the adapter's socket.
-AdapterProbeRun probeOnAdapter(const std::string& chip, const std::vector<std::uint8_t>& image,
-                               sim::Chip::Protect protect = sim::Chip::Protect::Off,
-                               bool doPullUp = true,
-                               const std::vector<PartCandidate>& parts = shippedParts()) {
-    AdapterRig rig(chip);
-    rig.adapter.setDoPullUp(doPullUp);
-    if (rig.adapter.chip() != nullptr) {
-        rig.memory() = image;
-        rig.adapter.chip()->setProtect(protect);
-    }
-    Ch341aProbe probe(rig.usb, rig.settings);
-    AdapterProbeRun run;
-    run.result = ProbeChip(probe, rig.link, rig.host, parts);
-    run.written = rig.adapter.chip() != nullptr && rig.memory() != image;
-    run.panel = rig.panel(1);
-    run.transfers = rig.usb.transfers();
-    run.open = rig.usb.isOpen();
-    return run;
-}
 
 // The adapter's answer is the board's, to the candidates and the text.
 void expectSameAsBoard(const AdapterProbeRun& usb, const ProbeRun& board) {
@@ -63,7 +33,7 @@ TEST_P(AdapterProbeTable, EveryShippedPartAnswersAsOnTheBoard) {
             SCOPED_TRACE(p.name + " " + contentsName(c));
             const std::vector<std::uint8_t> image = probeImage(size, c, 7);
             const AdapterProbeRun usb =
-                probeOnAdapter(p.name, image, sim::Chip::Protect::Off, GetParam());
+                runAdapterProbe(p.name, image, sim::Chip::Protect::Off, GetParam());
             const ProbeRun board = runProbe(p.name, "5.00", image);
             ASSERT_NE(board.result.outcome, ProbeResult::Outcome::None);
             expectSameAsBoard(usb, board);
@@ -75,7 +45,7 @@ TEST_P(AdapterProbeTable, EveryShippedPartAnswersAsOnTheBoard) {
 }
 
 TEST_P(AdapterProbeTable, EmptySocketIsNone) {
-    const AdapterProbeRun usb = probeOnAdapter("none", {}, sim::Chip::Protect::Off, GetParam());
+    const AdapterProbeRun usb = runAdapterProbe("none", {}, sim::Chip::Protect::Off, GetParam());
     EXPECT_EQ(usb.result.outcome, ProbeResult::Outcome::None);
     EXPECT_EQ(ProbeLine(usb.result), "none");
     EXPECT_EQ(usb.panel, texts::kProbeNone);
@@ -94,7 +64,7 @@ TEST(AdapterProbe, WriteProtectedChipsAreFoundAsOnTheBoard) {
                          (mode == sim::Chip::Protect::NackData ? " nack" : " ack"));
             const std::size_t size = sim::makeChip(part)->size();
             const std::vector<std::uint8_t> image = probeImage(size, Contents::Random, 5);
-            const AdapterProbeRun usb = probeOnAdapter(part, image, mode);
+            const AdapterProbeRun usb = runAdapterProbe(part, image, mode);
             expectSameAsBoard(usb, runProbe(part, "5.00", image, mode));
             EXPECT_EQ(usb.result.outcome, ProbeResult::Outcome::Found) << ProbeLine(usb.result);
         }
@@ -110,7 +80,7 @@ TEST(AdapterProbe, AChipOfTheOtherFamilyIsNone) {
             ProbeCandidates(shippedParts(), is24 ? kFamily93Cxx : kFamily24Cxx);
         const std::size_t size = sim::makeChip(chip)->size();
         const AdapterProbeRun usb =
-            probeOnAdapter(chip, randomBytes(size, 9), sim::Chip::Protect::Off, true, others);
+            runAdapterProbe(chip, randomBytes(size, 9), sim::Chip::Protect::Off, true, others);
         EXPECT_EQ(usb.result.outcome, ProbeResult::Outcome::None) << ProbeLine(usb.result);
         EXPECT_FALSE(usb.written);
     }
