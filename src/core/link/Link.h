@@ -152,6 +152,8 @@ private:
     // once the window has room; `reply` (if given) joins the queue of replies to match.
     void sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply);
     void writeAhead(std::vector<std::uint8_t> bytes, const Pending* reply);
+    // Writes TxBuf, asked for at `before`, and notes when its bytes have left at the soonest.
+    void noteLeaving(double before);
     // Fast mode: a port read whose answer the PC knows, sent ahead.
     void sendKnownRead();
     // The port and pins of that read: port C bit 7 is held high; the output pins of ports B
@@ -194,9 +196,9 @@ private:
     std::uint64_t m_received = 0;  // reply bytes taken from the port since the link was made
     bool m_watching = false;       // in a transfer: any byte no command asked for is a stray byte
     bool m_paced = false;          // the line takes real line time (the identification showed it)
-    double m_lastLeftAt = 0;       // when the last command's last byte has left the PC, seconds
-    double m_tripMin = -1;  // shortest command-to-reply time this transfer, seconds (-1 none)
-    double m_tripMax = 0;   // longest, seconds
+    double m_lastLeftAt = 0;  // no sooner than this the last command's last byte left the PC, s
+    double m_tripMin = -1;    // shortest command-to-reply time this transfer, seconds (-1 none)
+    double m_tripMax = 0;     // longest, seconds
     Failure m_failure = Failure::None;  // the link's own reason for a failed transfer
     unsigned m_latchSet = 0;  // ports (bit 0 A, 1 B, 2 C) whose latch this session has written
     unsigned m_dirSet = 0;    // and whose direction
