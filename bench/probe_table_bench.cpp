@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/AdapterProbeRig.h"
 #include "support/ProbeRig.h"
 
 namespace {
@@ -74,6 +75,32 @@ int main() {
     }
     std::printf("longest probe at firmware 5.00: %.2f s of line time (goal 3 s)\n", longest5);
     if (longest5 > 3.0) ++missed;
+
+    // The CH341A adapter (1 ms per bulk OUT transfer): the board's answer for every chip.
+    std::printf("\n%-8s %-8s %-7s %-6s %-8s %-9s %s\n", "part", "contents", "same", "wrote",
+                "usb s", "transfers", "probe on the adapter");
+    double longestUsb = 0;
+    std::vector<std::string> chips{"none"};
+    for (const PartCandidate& p : zanto::test::shippedParts())
+        chips.push_back(p.name);
+    for (const std::string& chip : chips) {
+        for (Contents c : {Contents::Blank, Contents::Random, Contents::Mirrored}) {
+            const std::size_t size = chip == "none" ? 0 : zanto::sim::makeChip(chip)->size();
+            const auto image = zanto::test::probeImage(size, c, 7);
+            const zanto::test::AdapterProbeRun usb = zanto::test::runAdapterProbe(chip, image);
+            const zanto::test::ProbeRun board = zanto::test::runProbe(chip, "5.00", image);
+            const bool same = ProbeLine(usb.result) == ProbeLine(board.result) &&
+                              usb.panel == board.panel && !usb.written;
+            if (!same) ++missed;
+            if (usb.seconds > longestUsb) longestUsb = usb.seconds;
+            std::printf(
+                "%-8s %-8s %-7s %-6s %8.3f %9llu %s\n", chip.c_str(), zanto::test::contentsName(c),
+                same ? "yes" : "NO", usb.written ? "YES" : "no", usb.seconds,
+                static_cast<unsigned long long>(usb.transfers), ProbeLine(usb.result).c_str());
+            if (chip == "none") break;
+        }
+    }
+    std::printf("longest probe on the adapter: %.3f s\n", longestUsb);
 
     const double plain = blockWriteSeconds(false, false);
     const double look = blockWriteSeconds(true, false);

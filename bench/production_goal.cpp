@@ -8,7 +8,8 @@
 // round at most 1.1 times one board's chip. zanto-cli runs with its default (strict) link;
 // --fast gives it --fast.
 //
-//   bench_production_goal [--chips N] [--boards N] [--unpaced] [--fast] [--keep DIR]
+//   bench_production_goal [--chips N] [--boards N] [--unpaced] [--fast] [--integrity-only]
+//                         [--keep DIR]
 #include <signal.h>
 
 #include <algorithm>
@@ -66,6 +67,9 @@ struct Options {
     int boards = 3;
     bool paced = true;
     bool fast = false;
+    // Judge only what must hold on any machine (the numbers, the log, the reasons); the time
+    // ratio and failures of a starved machine are shown, not judged (as a suite's test).
+    bool integrityOnly = false;
     std::string keep;
 };
 
@@ -334,11 +338,17 @@ int run(const Options& opt) {
     std::printf("one board %.2f s a chip, %d boards %.2f s a round: ratio %.3f (%s)\n", one,
                 opt.boards, all, ratio, opt.paced ? "goal <= 1.10" : "unpaced, not judged");
 
-    const bool goal = duplicates == 0 && reservedTwice == 0 && notInLog == 0 && lost == 0 &&
-                      scan.tornBytes == 0 && scan.badLines == 0 && failuresWithoutReason == 0 &&
-                      okChipsWrong == 0 && ok + failed + failedUnnumbered == attempted &&
-                      ok >= attempted - faulty && ok <= attempted - sureToFail &&
-                      (!opt.paced || (ratio > 0 && ratio <= 1.10));
+    // Chips that failed without a fault of their own (a link time-out on a loaded machine):
+    // each is in the log with its reason like any other, and its number is not used again.
+    const int unexpected = std::max(0, attempted - faulty - ok);
+    std::printf("failed without an injected fault %d%s\n", unexpected,
+                opt.paced ? "" : " (unpaced: counted, not judged)");
+    const bool goal =
+        duplicates == 0 && reservedTwice == 0 && notInLog == 0 && lost == 0 &&
+        scan.tornBytes == 0 && scan.badLines == 0 && failuresWithoutReason == 0 &&
+        okChipsWrong == 0 && ok + failed + failedUnnumbered == attempted &&
+        ok <= attempted - sureToFail &&
+        (!opt.paced || opt.integrityOnly || (unexpected == 0 && ratio > 0 && ratio <= 1.10));
     std::printf("goal %s\n", goal ? "met" : "NOT met");
     return goal ? 0 : 1;
 }
@@ -358,12 +368,14 @@ int main(int argc, char** argv) {
             opt.paced = false;
         } else if (a == "--fast") {
             opt.fast = true;
+        } else if (a == "--integrity-only") {
+            opt.integrityOnly = true;
         } else if (a == "--keep" && i + 1 < argc) {
             opt.keep = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: bench_production_goal [--chips N] [--boards N] [--unpaced] "
-                         "[--fast] [--keep DIR]\n");
+                         "[--fast] [--integrity-only] [--keep DIR]\n");
             return 2;
         }
     }

@@ -46,7 +46,7 @@ const std::vector<Command>& commands() {
          {},
          "tell which device of the device table is in the socket, without writing: its name, "
          "ambiguous: NAME, NAME... or none",
-         {"--ini", "--port", "--dtr", "--rts", "--json", "--quiet", "--lang"},
+         {"--ini", "--port", "--dtr", "--rts", "--json", "--quiet", "--lang", "--i2c-khz"},
          cmdProbe},
         {"read",
          {kOutFile},

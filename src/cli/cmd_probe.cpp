@@ -1,8 +1,11 @@
 // zanto-cli probe: which device of the device table is in the socket, told without writing.
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "buffer/DeviceState.h"
-#include "ch341a/Ch341a.h"
+#include "ch341a/Ch341aProbe.h"
+#include "cli/AdapterAccess.h"
 #include "cli/Commands.h"
 #include "cli/DeviceLookup.h"
 #include "cli/PortSetup.h"
@@ -16,11 +19,6 @@ namespace zanto::cli {
 
 int cmdProbe(const CliOptions& opts) {
     if (!opts.args.empty()) throw UsageError{"probe takes no arguments"};
-    // The probe drives the board's bus steps; it has no CH341A form yet.
-    for (const std::string& port : opts.ports)
-        if (IsCh341aPort(port))
-            throw UsageError{"probe works on programmer boards only, not on the USB adapter " +
-                             port};
     const std::vector<PartCandidate> parts = ProbeParts(loadDeviceTable(opts));
     return runOnPorts(
         opts, "probe", [&](const CliOptions& o, const PortContext& ctx, PortResult& r) {
@@ -31,8 +29,14 @@ int cmdProbe(const CliOptions& opts) {
             host.setQuiet(o.quiet);
             SteadyClock clock;
             Link link(setup.port(), clock, host);
+            // A USB adapter in place of the board when --port names one.
+            const std::unique_ptr<AdapterAccess> usb = adapterFor(setup, link, device, host);
+            BoardProbe board(link, host, setup.settings());
+            std::optional<Ch341aProbe> adapter;
+            if (usb) adapter.emplace(usb->port, setup.settings());
+            ProbeProgrammer& programmer = adapter ? static_cast<ProbeProgrammer&>(*adapter) : board;
 
-            const ProbeResult result = ProbeChip(link, host, setup.settings(), parts);
+            const ProbeResult result = ProbeChip(programmer, link, host, parts);
             host.finish();
             const bool answered = result.outcome == ProbeResult::Outcome::Found ||
                                   result.outcome == ProbeResult::Outcome::Ambiguous;

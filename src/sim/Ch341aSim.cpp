@@ -247,7 +247,8 @@ void Ch341aSim::uioOutputs(std::uint8_t direction, std::uint8_t values) {
 std::uint8_t Ch341aSim::uioPins() const {
     std::uint8_t pins = static_cast<std::uint8_t>(((m_values & m_direction) | ~m_direction) & 0x3F);
     pins |= 0x40;
-    const bool doLow = m_stuck || (m_chip && !m_i2cChip && m_chip->drivesDo() == 0);
+    const int driven = m_chip && !m_i2cChip ? m_chip->drivesDo() : -1;
+    const bool doLow = m_stuck || driven == 0 || (driven < 0 && !m_doPullUp);
     if (!doLow) pins |= kD7;
     return pins;
 }

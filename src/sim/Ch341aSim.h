@@ -47,6 +47,9 @@ public:
     }
     // SDA and D7 held low by a fault on the board.
     void setStuckBus(bool on) { m_stuck = on; }
+    // Whether D7 reads high while the chip does not drive it (on: the adapter's pull-up); an
+    // adapter board without one reads it low.
+    void setDoPullUp(bool on) { m_doPullUp = on; }
     // The adapter is gone after `n` more bulk OUT transfers (0 at once).
     void unplugAfter(int n) { m_unplugIn = n; }
     bool unplugged() const { return m_unplugged; }
@@ -87,6 +90,7 @@ private:
     int m_refuseAgain = 0;
     bool m_afterStart = false;  // the next byte written is a control byte
     bool m_stuck = false;
+    bool m_doPullUp = true;
     int m_unplugIn = -1;
     bool m_unplugged = false;
 };

@@ -6,25 +6,6 @@
 
 namespace zanto {
 
-namespace {
-
-int digitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool isSeparator(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',';
-}
-
-bool hasHexPrefix(std::string_view s) {
-    return s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
-}
-
-}  // namespace
-
 GridCell moveCell(GridCell from, GridMove move, int rows, int pageRows) {
     if (rows < 1) return {};
     int row = std::clamp(from.row, 1, rows);
@@ -100,15 +81,15 @@ std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view text) {
 }
 
 std::optional<std::int64_t> parseHexAddress(std::string_view text) {
-    while (!text.empty() && isSeparator(text.front()))
+    while (!text.empty() && IsByteSeparator(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && isSeparator(text.back()))
+    while (!text.empty() && IsByteSeparator(text.back()))
         text.remove_suffix(1);
-    if (hasHexPrefix(text)) text.remove_prefix(2);
+    if (HasHexPrefix(text)) text.remove_prefix(2);
     if (text.empty() || text.size() > 12) return std::nullopt;
     std::int64_t value = 0;
     for (char c : text) {
-        const int d = digitValue(c);
+        const int d = HexDigitOf(c);
         if (d < 0) return std::nullopt;
         value = value * 16 + d;
     }

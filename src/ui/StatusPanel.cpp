@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 
 namespace zanto {
 
@@ -16,6 +17,11 @@ void StatusPanel::setPanelText(const QString& text) {
     setText(text);
     // A long text may not fit the panel; its tooltip always shows it whole.
     setToolTip(text);
+    if (m_keepUpTo > 0) {
+        const int whole =
+            fontMetrics().horizontalAdvance(text) + 2 * frameWidth() + 2 * margin() + 4;
+        setMinimumWidth(std::clamp(whole, 10, m_keepUpTo));
+    }
     update();
 }
 

@@ -9,7 +9,9 @@
 #include "SerialLine.h"
 #include "ch341a/Ch341a.h"
 #include "ch341a/Ch341aAccess.h"
+#include "ch341a/Ch341aProbe.h"
 #include "commands/ChipCommands.h"
+#include "commands/ChipProbe.h"
 #include "frmMain.h"
 #include "i2c/Access24.h"
 #include "link/Link.h"
@@ -36,6 +38,10 @@ struct frmMain::Commands {
     Ch341a24 adapterI2c;
     Ch341a93 adapterMicrowire;
     ChipCommands chip;
+    // The socket probe on the board, or on the adapter when it is the programmer.
+    BoardProbe boardProbe;
+    Ch341aProbe adapterProbe;
+    ProbeProgrammer* probe = &boardProbe;
     QPointer<HelpWindow> help;
 
     // The chip commands' programmer after the settings: the adapter chosen there, else the

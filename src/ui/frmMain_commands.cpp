@@ -41,8 +41,10 @@ void frmMain::Commands::chooseProgrammer(SettingsStore& settings) {
     if (!name.empty() && IsCh341aPort(name)) {
         adapter.setPortName(name);
         chip.setAccess(&adapterI2c, &adapterMicrowire);
+        probe = &adapterProbe;
     } else {
         chip.setAccess(&i2c, &microwire);
+        probe = &boardProbe;
     }
 }
 
@@ -59,7 +61,9 @@ frmMain::Commands::Commands(frmMain& window, SettingsStore& settings, DeviceStat
       adapter(*usbOwner, link),
       adapterI2c(adapter, state, window, settings),
       adapterMicrowire(adapter, state, window, settings),
-      chip(link, state, window, &i2c, &microwire) {
+      chip(link, state, window, &i2c, &microwire),
+      boardProbe(link, window, settings),
+      adapterProbe(adapter, settings) {
     chooseProgrammer(settings);
 }
 

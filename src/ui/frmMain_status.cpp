@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <algorithm>
+#include <array>
 
 #include "frmMain.h"
 #include "frmMainCommands.h"
@@ -29,17 +30,22 @@ void frmMain::buildStatusBar() {
     panels->setContentsMargins(0, 0, 0, 0);
     panels->setSpacing(2);
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
-        m_panels[i] = new StatusPanel;
-        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        if (i == 0 || i == 3) {
-            m_panels[i]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        }
+        auto* panel = new StatusPanel;
+        m_panels[i] = panel;
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        if (i == 0 || i == 3) panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        // The message and the device note keep room for a usual text beside the other's
+        // longest at 1024 pixels; the port and the address have room for theirs below.
+        panel->keepRoomUpTo(std::array{200, 0, 0, 320}[i]);
         panels->addWidget(m_panels[i]);
     }
     bar->addWidget(row, 1);
     const QFontMetrics metrics(m_panels[1]->font());
     m_panels[1]->setMinimumWidth(
-        metrics.horizontalAdvance(i18n::CoreText(QStringLiteral("COM20 : ライター未接続"))) + 12);
+        std::max(
+            metrics.horizontalAdvance(i18n::CoreText(QStringLiteral("COM20 : ライター未接続"))),
+            metrics.horizontalAdvance(QStringLiteral("COM20 : MOXTEL Ver 5.00"))) +
+        12);
     m_panels[2]->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("アドレス:131071")) + 12);
     setStatusBar(bar);
 }

@@ -374,7 +374,8 @@ void frmMain::mnuChipProbe_Click() {
     if (m_busy) return;
     ChipCommands& chip = m_commands->chip;
     chip.BusyBegin();
-    const ProbeResult result = ProbeChip(m_commands->link, *this, m_settings, ProbeParts(m_table));
+    const ProbeResult result =
+        ProbeChip(*m_commands->probe, m_commands->link, *this, ProbeParts(m_table));
     chip.BusyEnd();
     // A failed connection check has said why in panel 1.
     if (result.outcome == ProbeResult::Outcome::Failed) return;

@@ -9,7 +9,9 @@
 //   ZANTO_USBSIM_FAULT     comma-separated: noack:N (the Nth address or data byte is refused),
 //                          stuck (SDA and D7 held low), unplug:N (gone after N transfers),
 //                          uart (the jumper in UART position), denied (no permission), busy
-//                          (another program has the interface)
+//                          (another program has the interface), protect (the chip refuses
+//                          its data bytes), protect-ack (it acknowledges and ignores them),
+//                          no-pullup (D7 reads low while the chip does not drive it)
 //   ZANTO_USBSIM_DELAY_MS  real milliseconds each bulk OUT transfer takes (default 0)
 #include <libusb-1.0/libusb.h>
 
@@ -80,9 +82,11 @@ struct World {
                 std::fill(mem.begin(), mem.end(), std::uint8_t{0xFF});
                 std::copy_n(image.begin(), std::min(image.size(), mem.size()), mem.begin());
                 if (stuck) a->sim.setStuckBus(true);
+                c->setProtect(protect);
                 if (noAck > 0) a->sim.refuseAckOfByte(noAck);
                 if (unplugAfter >= 0) a->sim.unplugAfter(unplugAfter);
             }
+            a->sim.setDoPullUp(doPullUp);
             a->device.index = static_cast<std::size_t>(i);
             a->address = 5 + i;
             adapters.push_back(std::move(a));
@@ -101,6 +105,9 @@ struct World {
             };
             if (f == "stuck") stuck = true;
             if (f == "uart") uart = true;
+            if (f == "protect") protect = zanto::sim::Chip::Protect::NackData;
+            if (f == "protect-ack") protect = zanto::sim::Chip::Protect::AckIgnore;
+            if (f == "no-pullup") doPullUp = false;
             if (f == "denied") openResult = LIBUSB_ERROR_ACCESS;
             if (f == "busy") openResult = LIBUSB_ERROR_BUSY;
             if (f.rfind("noack:", 0) == 0) noAck = number("noack:");
@@ -132,6 +139,8 @@ struct World {
     std::vector<std::unique_ptr<Adapter>> adapters;
     bool stuck = false;
     bool uart = false;
+    bool doPullUp = true;
+    zanto::sim::Chip::Protect protect = zanto::sim::Chip::Protect::Off;
     int noAck = 0;
     int unplugAfter = -1;
     int openResult = LIBUSB_SUCCESS;

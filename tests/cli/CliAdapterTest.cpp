@@ -147,10 +147,62 @@ TEST_F(CliAdapterTest, IdentifyNamesTheAdapterOrWhyNot) {
     EXPECT_NE(r.err.find("ジャンパーを I2C/SPI 側にしてください"), std::string::npos) << r.err;
 }
 
-TEST_F(CliAdapterTest, ProbeRefusesAnAdapterRatherThanProbingTheBoard) {
-    CliRun r = cli({"--port", "ch341a", "probe"}, {"ZANTO_USBSIM_CHIP=24C02"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("not on the USB adapter ch341a"), std::string::npos) << r.err;
+// probe on the adapter: the lines and exit codes the board gives for the same chips and contents
+// (CliProbeTest), a protected chip and a D7 without pull-up alike, and nothing written.
+TEST_F(CliAdapterTest, ProbePrintsThePartAmbiguousOrNoneAsOnTheBoard) {
+    struct Case {
+        const char* chip;
+        std::size_t size;
+        bool random;
+        const char* fault;
+        const char* out;
+        int status;
+    };
+    const Case cases[] = {
+        {"24C16", 2048, true, "", "24C16\n", 0},
+        {"93C66", 512, true, "", "93C66\n", 0},
+        {"93C66", 512, true, "no-pullup", "93C66\n", 0},
+        {"93C56", 256, false, "", "ambiguous: 93C56, 93C66\n", 0},
+        {"24C02", 256, true, "protect", "24C02\n", 0},
+        {"24C02", 256, true, "protect-ack", "24C02\n", 0},
+        {"none", 0, false, "", "none\n", 1},
+        {"none", 0, false, "no-pullup", "none\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + " " + c.fault);
+        const std::vector<std::uint8_t> image =
+            c.random ? randomBytes(c.size, 4) : std::vector<std::uint8_t>(c.size, 0xFF);
+        writeImage("chip.bin", image);
+        std::filesystem::remove(path("after.bin"));
+        CliRun r =
+            cli({"--port", "ch341a", "probe"},
+                {std::string("ZANTO_USBSIM_CHIP=") + c.chip,
+                 "ZANTO_USBSIM_IMAGE=" + path("chip.bin"), "ZANTO_USBSIM_SAVE=" + path("after.bin"),
+                 std::string("ZANTO_USBSIM_FAULT=") + c.fault});
+        EXPECT_EQ(r.out, c.out) << r.err;
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.size != 0) {
+            EXPECT_EQ(readImage("after.bin"), image);
+        }
+    }
+}
+
+TEST_F(CliAdapterTest, ProbeJsonNamesTheCandidates) {
+    writeImage("chip.bin", randomBytes(128, 8));
+    CliRun r = cli({"probe", "--port", "ch341a:1:5", "--json"},
+                   {"ZANTO_USBSIM_CHIP=24C01", "ZANTO_USBSIM_IMAGE=" + path("chip.bin")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"command\": \"probe\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"result\": \"ambiguous\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"candidates\": [\"24C01\", \"24C02\"]"), std::string::npos) << r.out;
+}
+
+// No adapter is a failure with its text, not an empty socket.
+TEST_F(CliAdapterTest, ProbeWithoutAnAdapterFails) {
+    CliRun r = cli({"--port", "ch341a", "probe"}, {"ZANTO_USBSIM_ADAPTERS=0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("CH341A が見つかりません"), std::string::npos) << r.err;
 }
 
 TEST_F(CliAdapterTest, AMalformedAdapterNameIsAUsageError) {

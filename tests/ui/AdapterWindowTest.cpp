@@ -3,8 +3,10 @@
 // simulated one, in this process).
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +114,28 @@ TEST_F(AdapterWindow, AnAdapterNotPluggedInIsReported) {
     EXPECT_EQ(w->panelText(1), "CH341A が見つかりません");
     EXPECT_EQ(w->panelText(2), "ch341a:9:9 : 未接続");
     EXPECT_EQ(adapter.transfers(), 0u);
+}
+
+// チップ > チップを調べる with the adapter chosen probes the adapter's socket, not the board.
+TEST_F(AdapterWindow, ProbeNamesThePartInTheAdaptersSocket) {
+    for (const char* chip : {"93C66", "24C16"}) {
+        SCOPED_TRACE(chip);
+        start(chip, "24C02");
+        adapter.chip()->memory() = test::randomBytes(adapter.chip()->size(), 13);
+        const std::vector<std::uint8_t> before = adapter.chip()->memory();
+        test::BoxAnswerer answers(QMessageBox::Ok);
+        QAction* probe = w->findChild<QAction*>("mnuChipProbe");
+        ASSERT_NE(probe, nullptr);
+        probe->trigger();
+        const std::string text = std::string("ソケットのチップは ") + chip + " です。";
+        ASSERT_EQ(answers.seen().size(), 1u);
+        EXPECT_EQ(answers.seen()[0].text.toStdString(), text);
+        EXPECT_EQ(w->panelText(1), text);
+        EXPECT_EQ(w->panelText(2), "ch341a:1:5 : CH341A");
+        EXPECT_EQ(adapter.chip()->memory(), before);
+        EXPECT_FALSE(w->isBusy());
+        window.reset();
+    }
 }
 
 }  // namespace

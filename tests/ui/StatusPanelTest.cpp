@@ -63,6 +63,25 @@ TEST_P(StatusTexts, NoneIsWiderThanItsPanel) {
     }
 }
 
+// A long message is elided in its own panel; it never takes the device note's room.
+TEST_P(StatusTexts, ALongMessageLeavesTheOtherPanelsTheirRoom) {
+    MainWindowRig rig;
+    frmMain& w = *rig.window;
+    w.resize(1024, 768);
+    w.setPanel(1, "");
+    w.setPanel(2, "COM1 : MOXTEL Ver 5.00");
+    w.setPanel(4, "I2C・16Kバイト・64バイトページ・2バイトアドレス");
+    w.setPanel(1, std::string(400, 'x'));
+    QTest::qWait(1);
+    QApplication::processEvents();
+    for (int panel : {2, 3, 4}) {
+        auto* label = w.statusBar()->findChild<StatusPanel*>(QStringLiteral("Panel%1").arg(panel));
+        EXPECT_EQ(label->shownText(), label->text()) << "panel " << panel << " is cut";
+    }
+    auto* message = w.statusBar()->findChild<StatusPanel*>(QStringLiteral("Panel1"));
+    EXPECT_TRUE(message->shownText().endsWith(QChar(0x2026)));
+}
+
 // The transfer bar's times never lose a glyph: the bar is wider than its widest text.
 TEST_P(StatusTexts, TheTransferBarHoldsItsWidestText) {
     MainWindowRig rig;

@@ -7,29 +7,29 @@
 
 namespace zanto {
 
-namespace {
-
-int digitValue(char c) {
+int HexDigitOf(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-bool isSeparator(char c) {
+bool IsByteSeparator(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',';
 }
 
-bool hasHexPrefix(std::string_view t) {
-    return t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
+bool HasHexPrefix(std::string_view text) {
+    return text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
 }
+
+namespace {
 
 using Element = SearchPattern::Element;
 using Kind = SearchPattern::Kind;
 
 // One blank-separated token into `out`; false when it is no byte, bytes or wildcards.
 bool parseToken(std::string_view token, bool wildcards, std::vector<Element>& out) {
-    const bool prefixed = hasHexPrefix(token);
+    const bool prefixed = HasHexPrefix(token);
     if (prefixed) token.remove_prefix(2);
     if (token.empty()) return false;
     if (token.size() <= 2 && !prefixed && token == "??") {
@@ -40,7 +40,7 @@ bool parseToken(std::string_view token, bool wildcards, std::vector<Element>& ou
     if (token.size() <= 2) {
         int value = 0;
         for (char c : token) {
-            const int d = digitValue(c);
+            const int d = HexDigitOf(c);
             if (d < 0) return false;
             value = value * 16 + d;
         }
@@ -55,7 +55,7 @@ bool parseToken(std::string_view token, bool wildcards, std::vector<Element>& ou
             out.push_back({Kind::Any, 0});
             continue;
         }
-        const int hi = digitValue(token[k]), lo = digitValue(token[k + 1]);
+        const int hi = HexDigitOf(token[k]), lo = HexDigitOf(token[k + 1]);
         if (hi < 0 || lo < 0) return false;
         out.push_back({Kind::Byte, static_cast<std::uint8_t>(hi * 16 + lo)});
     }
@@ -116,12 +116,12 @@ std::optional<SearchPattern> ParseHexPattern(std::string_view text, bool wildcar
     SearchPattern p;
     std::size_t i = 0;
     while (i < text.size()) {
-        if (isSeparator(text[i])) {
+        if (IsByteSeparator(text[i])) {
             ++i;
             continue;
         }
         std::size_t end = i;
-        while (end < text.size() && !isSeparator(text[end]))
+        while (end < text.size() && !IsByteSeparator(text[end]))
             ++end;
         if (!parseToken(text.substr(i, end - i), wildcards, p.elements)) return std::nullopt;
         i = end;

@@ -10,6 +10,13 @@
 
 namespace zanto {
 
+// The value of one hexadecimal digit, -1 for any other character.
+int HexDigitOf(char c);
+// What may stand between the bytes of a typed byte list: blanks, line ends and commas.
+bool IsByteSeparator(char c);
+// "0x" or "0X" at the start.
+bool HasHexPrefix(std::string_view text);
+
 // What a find looks for: one element per byte of a match.
 struct SearchPattern {
     enum class Kind : std::uint8_t {

@@ -29,8 +29,6 @@ constexpr std::uint8_t kWriteOp = 0x05;
 constexpr std::uint8_t kModeOp = 0x04;
 constexpr std::uint8_t kEwenMark = 0x03;
 constexpr std::uint8_t kEralMark = 0x02;
-// D0, D3 and D5 drive the chip; D7 is its output.
-constexpr std::uint8_t kOutputs = kPinCs | kPinSk | kPinDi;
 
 }  // namespace
 
@@ -212,6 +210,10 @@ ChipPresence Ch341a24::presence() {
 }
 
 // ---------------------------------------------------------------- 93Cxx
+
+std::uint8_t Ch341a93::pinsOut(std::uint8_t pins) {
+    return out(pins);
+}
 
 void Ch341a93::addBits(Ch341aStream& st, std::uint32_t value, int bits) {
     for (int i = bits - 1; i >= 0; --i) {

@@ -46,6 +46,9 @@ public:
     // Bytes read per exchange: progress and a stop request are seen this often.
     static constexpr std::int32_t kReadChunk = 256;
 
+    // Reads of `count` bytes, each acknowledged but, with `final`, the last (then STOP).
+    static void addReads(Ch341aStream& st, std::int32_t count, bool final);
+
 private:
     std::int32_t writeUnit() const override;
     SelectStep selectStep(bool) const override { return SelectStep::AfterCheck; }
@@ -65,8 +68,6 @@ private:
 
     // START, the write control byte and the word address of `address`, each with its status.
     void addAddress(Ch341aStream& st, std::int32_t address);
-    // Reads of `count` bytes, each acknowledged but, with `final`, the last (then STOP).
-    static void addReads(Ch341aStream& st, std::int32_t count, bool final);
     // The first `statuses` replies all acknowledged; otherwise the ACK error is shown.
     bool acknowledged(const std::vector<std::uint8_t>& replies, std::size_t statuses);
     // Exchanges a stream that begins with a control byte: when the chip does not acknowledge
@@ -99,6 +100,15 @@ public:
     static constexpr double kEraseAllPollSeconds = 4 * 0.015 + 0.010;
     static constexpr std::int32_t kReadChunk = 32;
 
+    // The low `bits` bits of `value` into the chip, highest first (SK left high).
+    static void addBits(Ch341aStream& st, std::uint32_t value, int bits);
+    // `bits` bits out of the chip (DI low), one look at DO each.
+    static void addReadBits(Ch341aStream& st, int bits);
+    // The output pins of the UIO stream set to `pins` (the rest low).
+    static std::uint8_t pinsOut(std::uint8_t pins);
+    // D0, D3 and D5 drive the chip; D7 is its output.
+    static constexpr std::uint8_t kOutputs = ch341a::kPinCs | ch341a::kPinSk | ch341a::kPinDi;
+
 private:
     std::int32_t writeUnit() const override { return 1; }
     SelectStep selectStep(bool write) const override {
@@ -120,8 +130,6 @@ private:
     bool awaitWritten() override;
     const char* familyName() const override { return "93Cxx"; }
 
-    static void addBits(Ch341aStream& st, std::uint32_t value, int bits);
-    static void addReadBits(Ch341aStream& st, int bits);
     // CS high, start bit, opcode 1 00, the two-bit `mark` and the zero bits.
     void addModeInstruction(Ch341aStream& st, std::uint8_t mark);
     void addInstruction(Ch341aStream& st, std::uint8_t op, std::int32_t a);

@@ -26,34 +26,59 @@ std::vector<PartCandidate> ProbeParts(const DeviceTable& table) {
     return out;
 }
 
+bool BoardProbe::connect() {
+    Read_Version(m_link, m_settings);
+    if (m_link.ErrFlag != 0) return false;
+    m_link.LostReplies = 0;
+    return true;
+}
+
+FamilyProbe BoardProbe::probe24(const std::vector<PartCandidate>& parts) {
+    Bus24 bus(m_link, m_host);
+    bus.PowerOn_24Cxx();
+    FamilyProbe found = Probe24Cxx(bus, m_link, parts);
+    bus.PowerOff_24Cxx();
+    return found;
+}
+
+FamilyProbe BoardProbe::probe93(const std::vector<PartCandidate>& parts) {
+    Bus93 bus(m_link, m_host);
+    bus.PowerOn_93Cxx();
+    FamilyProbe found = Probe93Cxx(bus, m_link, parts);
+    bus.PowerOff_93Cxx();
+    return found;
+}
+
 ProbeResult ProbeChip(Link& link, Host& host, SettingsStore& settings,
+                      const std::vector<PartCandidate>& parts) {
+    BoardProbe board(link, host, settings);
+    return ProbeChip(board, link, host, parts);
+}
+
+ProbeResult ProbeChip(ProbeProgrammer& programmer, Link& link, Host& host,
                       const std::vector<PartCandidate>& parts) {
     ProbeResult failed;
     failed.outcome = ProbeResult::Outcome::Failed;
-    Read_Version(link, settings);
-    if (link.ErrFlag != 0) return failed;
-    link.LostReplies = 0;
-    host.setPanel(1, texts::kProbing);
-
     ProbeResult result;
-    const std::vector<PartCandidate> parts24 = ProbeCandidates(parts, kFamily24Cxx);
-    if (!parts24.empty()) {
-        Bus24 bus(link, host);
-        bus.PowerOn_24Cxx();
-        const FamilyProbe found = Probe24Cxx(bus, link, parts24);
-        bus.PowerOff_24Cxx();
-        if (link.ErrFlag != 0) return failed;
-        result = ProbeOutcome(kFamily24Cxx, parts24, found);
-    }
-    const std::vector<PartCandidate> parts93 = ProbeCandidates(parts, kFamily93Cxx);
-    if (result.family == 0 && !parts93.empty()) {
-        Bus93 bus(link, host);
-        bus.PowerOn_93Cxx();
-        const FamilyProbe found = Probe93Cxx(bus, link, parts93);
-        bus.PowerOff_93Cxx();
-        if (link.ErrFlag != 0) return failed;
-        result = ProbeOutcome(kFamily93Cxx, parts93, found);
-    }
+    const bool ok = [&] {
+        if (!programmer.connect() || link.ErrFlag != 0) return false;
+        host.setPanel(1, texts::kProbing);
+        const std::vector<PartCandidate> parts24 = ProbeCandidates(parts, kFamily24Cxx);
+        if (!parts24.empty()) {
+            const FamilyProbe found = programmer.probe24(parts24);
+            if (link.ErrFlag != 0) return false;
+            result = ProbeOutcome(kFamily24Cxx, parts24, found);
+        }
+        const std::vector<PartCandidate> parts93 = ProbeCandidates(parts, kFamily93Cxx);
+        if (result.family == 0 && !parts93.empty()) {
+            const FamilyProbe found = programmer.probe93(parts93);
+            if (link.ErrFlag != 0) return false;
+            result = ProbeOutcome(kFamily93Cxx, parts93, found);
+        }
+        return true;
+    }();
+    programmer.release();
+    if (!ok) return failed;
     host.setPanel(1, ProbeText(result));
     return result;
 }

@@ -185,7 +185,11 @@ void Access24::selectForWrite(std::int32_t address) {
         return;
     }
     sendByte(control);
-    bool acked = m_bus.ackLevel() == 0;
+    const bool acked = pollAck(control, m_bus.ackLevel() == 0);
+    if (!acked && m_link.LostReplies == 0) missingAck();
+}
+
+bool Access24::pollAck(std::uint8_t control, bool acked) {
     const double since = m_link.clock().now();
     for (int tries = 0; !acked && tries < kAckPollTries && m_link.LostReplies == 0 &&
                         m_link.clock().now() - since < kAckPollSeconds;
@@ -194,7 +198,7 @@ void Access24::selectForWrite(std::int32_t address) {
         sendByte(control);
         acked = m_bus.ackLevel() == 0;
     }
-    if (!acked && m_link.LostReplies == 0) missingAck();
+    return acked;
 }
 
 void Access24::missingAck() {
@@ -310,15 +314,7 @@ bool Access24::awaitWritten() {
     const std::uint8_t control = ControlByte24(m_state.AddrMode24, 0, false);
     sendByte(control);
     const bool busy = m_bus.ackLevel() != 0;
-    bool acked = !busy;
-    const double since = m_link.clock().now();
-    for (int tries = 0; !acked && tries < kAckPollTries && m_link.LostReplies == 0 &&
-                        m_link.clock().now() - since < kAckPollSeconds;
-         ++tries) {
-        m_bus.StartBit_24Cxx();
-        sendByte(control);
-        acked = m_bus.ackLevel() == 0;
-    }
+    const bool acked = pollAck(control, !busy);
     m_bus.StopBit_24Cxx();
     if (!acked && m_link.LostReplies == 0) missingAck();
     return busy;

@@ -81,6 +81,9 @@ private:
     bool writeUnitAhead(std::int32_t first, std::int32_t count, TransferSession& s);
     void ackOrShow();
     void missingAck();
+    // Acknowledge polling after `control` was sent and answered `acked`: START and the control
+    // byte again, bounded in tries and time, until the chip answers; whether it did.
+    bool pollAck(std::uint8_t control, bool acked);
 
     Bus24 m_bus;
     bool m_cycleRunning = false;  // a page's STOP started a write cycle not yet seen to end

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <set>
 
-#include "i2c/Access24.h"
 #include "i2c/Bus24.h"
 #include "link/Link.h"
 
@@ -30,10 +29,46 @@ struct Run {
     std::vector<std::uint8_t> bytes;
 };
 
-class Prober {
+// The board's bus steps, bit by bit at port level or as bus-step commands.
+class BoardBus24 final : public ProbeBus24 {
 public:
-    Prober(Bus24& bus, Link& link) : m_bus(bus), m_link(link) {}
+    BoardBus24(Bus24& bus, Link& link) : m_bus(bus), m_link(link) {}
 
+    std::vector<bool> selects(std::span<const std::uint8_t> controls) override {
+        std::vector<bool> acks;
+        for (std::uint8_t c : controls)
+            acks.push_back(select(c));
+        m_bus.StopBit_24Cxx();
+        return acks;
+    }
+    std::vector<std::uint8_t> read(bool twoByte, std::uint32_t word, int n) override {
+        std::vector<std::uint8_t> bytes;
+        if (!select(0xA0)) return bytes;
+        if (twoByte) {
+            sendByte(static_cast<std::uint8_t>(word >> 8));
+            // For a one-byte part this is a data byte: a protected one may refuse it.
+            m_bus.ackLevel();
+        }
+        sendByte(static_cast<std::uint8_t>(word));
+        m_bus.ackLevel();
+        if (!select(0xA1)) {
+            m_bus.StopBit_24Cxx();
+            return bytes;
+        }
+        for (int i = 0; i < n && m_link.ErrFlag == 0; ++i) {
+            bytes.push_back(m_link.busCommands() ? m_link.Get_Byte() : m_bus.receiveBits());
+            if (i + 1 < n)
+                m_bus.Bit0_24Cxx();
+            else
+                m_bus.Bit1_24Cxx();
+        }
+        m_bus.StopBit_24Cxx();
+        if (m_link.ErrFlag != 0) bytes.clear();
+        return bytes;
+    }
+    bool failed() const override { return m_link.ErrFlag != 0; }
+
+private:
     void sendByte(std::uint8_t b) {
         if (m_link.busCommands())
             m_link.Send_Byte(b);
@@ -45,35 +80,7 @@ public:
         sendByte(control);
         return m_bus.ackLevel() == 0 && m_link.ErrFlag == 0;
     }
-    // A dummy write of the word address, a repeated START and a sequential read of `n`
-    // bytes; empty when the chip stopped answering.
-    Run read(bool twoByte, std::uint32_t word, int n) {
-        Run run{twoByte, word, {}};
-        if (!select(0xA0)) return run;
-        if (twoByte) {
-            sendByte(static_cast<std::uint8_t>(word >> 8));
-            // For a one-byte part this is a data byte: a protected one may refuse it.
-            m_bus.ackLevel();
-        }
-        sendByte(static_cast<std::uint8_t>(word));
-        m_bus.ackLevel();
-        if (!select(0xA1)) {
-            m_bus.StopBit_24Cxx();
-            return run;
-        }
-        for (int i = 0; i < n && m_link.ErrFlag == 0; ++i) {
-            run.bytes.push_back(m_link.busCommands() ? m_link.Get_Byte() : m_bus.receiveBits());
-            if (i + 1 < n)
-                m_bus.Bit0_24Cxx();
-            else
-                m_bus.Bit1_24Cxx();
-        }
-        m_bus.StopBit_24Cxx();
-        if (m_link.ErrFlag != 0) run.bytes.clear();
-        return run;
-    }
 
-private:
     Bus24& m_bus;
     Link& m_link;
 };
@@ -81,15 +88,24 @@ private:
 }  // namespace
 
 FamilyProbe Probe24Cxx(Bus24& bus, Link& link, const std::vector<PartCandidate>& parts) {
+    BoardBus24 board(bus, link);
+    return Probe24Cxx(board, parts);
+}
+
+FamilyProbe Probe24Cxx(ProbeBus24& bus, const std::vector<PartCandidate>& parts) {
     FamilyProbe out;
     out.fits.assign(parts.size(), false);
-    Prober p(bus, link);
+    std::uint8_t controls[9];
+    for (int b = 0; b < 8; ++b)
+        controls[b] = static_cast<std::uint8_t>(0xA0 | (b << 1));
+    controls[8] = kNobody;
+    const std::vector<bool> answers = bus.selects(controls);
+    if (bus.failed() || answers.size() != 9) return out;
     bool acks[8] = {};
     for (int b = 0; b < 8; ++b)
-        acks[b] = p.select(static_cast<std::uint8_t>(0xA0 | (b << 1)));
-    const bool everyone = p.select(kNobody);
-    bus.StopBit_24Cxx();
-    if (link.ErrFlag != 0 || !acks[0] || everyone) return out;
+        acks[b] = answers[static_cast<std::size_t>(b)];
+    const bool everyone = answers[8];
+    if (!acks[0] || everyone) return out;
     out.answered = true;
 
     std::vector<bool> fits(parts.size(), false);
@@ -109,16 +125,18 @@ FamilyProbe Probe24Cxx(Bus24& bus, Link& link, const std::vector<PartCandidate>&
     std::vector<Run> runs;
     const auto readAll = [&](bool twoByte, const std::set<std::int32_t>& sizes, int wordBits) {
         if (sizes.empty()) return;
-        runs.push_back(p.read(twoByte, 0, kRunBytes));
-        runs.push_back(p.read(twoByte, kRunBytes / 2, kRunBytes));
+        const auto read = [&](std::uint32_t word, int n) {
+            runs.push_back({twoByte, word, bus.read(twoByte, word, n)});
+        };
+        read(0, kRunBytes);
+        read(kRunBytes / 2, kRunBytes);
         // Where a part of each smaller size folds back to 0.
         for (std::int32_t m : sizes)
-            if (m < wordBits && m < *sizes.rbegin())
-                runs.push_back(p.read(twoByte, std::uint32_t{1} << m, kFoldBytes));
+            if (m < wordBits && m < *sizes.rbegin()) read(std::uint32_t{1} << m, kFoldBytes);
     };
     readAll(false, sizes1, 8);
     readAll(true, sizes2, 16);
-    if (link.ErrFlag != 0) return out;
+    if (bus.failed()) return out;
 
     bool first = true;
     int value = 0;

@@ -51,18 +51,7 @@ void Link::sendStrict(std::vector<std::uint8_t> bytes) {
     if (watchingStrays() && m_port.bytesWaiting() > 0) strayByte();
     m_port.discardInput();
     TxBuf = std::move(bytes);
-    const double writing = m_clock.now();
-    m_port.write(TxBuf);
-    m_q.noteWritten(TxBuf.size(), m_clock.now());
-    noteLeft(writing);
-}
-
-void Link::noteLeft(double writing) {
-    // Not from the clock read after the write: on a busy machine that may come long after the
-    // bytes went, and a prompt reply would seem sooner than the line allows. No byte left
-    // before its write began, nor before the bytes ahead of it.
-    m_lastLeftAt =
-        std::max(writing, m_lastLeftAt) + static_cast<double>(TxBuf.size()) * kByteSeconds;
+    noteLeaving(m_clock.now());
 }
 
 void Link::sendCommand(std::vector<std::uint8_t> bytes) {
@@ -126,12 +115,18 @@ void Link::sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
     writeAhead(std::move(bytes), reply);
 }
 
-void Link::writeAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
-    TxBuf = std::move(bytes);
-    const double writing = m_clock.now();
+void Link::noteLeaving(double before) {
     m_port.write(TxBuf);
     m_q.noteWritten(TxBuf.size(), m_clock.now());
-    noteLeft(writing);
+    // No sooner than this: the bytes cannot start before the write was asked for, nor before
+    // the last command's, whatever kept this thread from reading the clock after it.
+    m_lastLeftAt =
+        std::max(before, m_lastLeftAt) + static_cast<double>(TxBuf.size()) * kByteSeconds;
+}
+
+void Link::writeAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
+    TxBuf = std::move(bytes);
+    noteLeaving(m_clock.now());
     // After a failure the command still goes out, as in strict mode, but its reply is no one's.
     if (reply && !m_broken) m_q.expect(*reply, TxBuf.size(), m_lastLeftAt);
 }

@@ -152,8 +152,8 @@ private:
     // once the window has room; `reply` (if given) joins the queue of replies to match.
     void sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply);
     void writeAhead(std::vector<std::uint8_t> bytes, const Pending* reply);
-    // The earliest time TxBuf's last byte can have left the PC, its write begun at `writing`.
-    void noteLeft(double writing);
+    // Writes TxBuf, asked for at `before`, and notes when its bytes have left at the soonest.
+    void noteLeaving(double before);
     // Fast mode: a port read whose answer the PC knows, sent ahead.
     void sendKnownRead();
     // The port and pins of that read: port C bit 7 is held high; the output pins of ports B
@@ -196,7 +196,7 @@ private:
     std::uint64_t m_received = 0;  // reply bytes taken from the port since the link was made
     bool m_watching = false;       // in a transfer: any byte no command asked for is a stray byte
     bool m_paced = false;          // the line takes real line time (the identification showed it)
-    double m_lastLeftAt = 0;  // the earliest the last command's last byte can have left, seconds
+    double m_lastLeftAt = 0;  // no sooner than this the last command's last byte left the PC, s
     double m_tripMin = -1;    // shortest command-to-reply time this transfer, seconds (-1 none)
     double m_tripMax = 0;     // longest, seconds
     Failure m_failure = Failure::None;  // the link's own reason for a failed transfer

@@ -14,19 +14,38 @@ namespace {
 constexpr std::uint8_t kReadOp = 0x06;  // start bit and READ opcode 1 10
 constexpr int kDataBits = 16;
 
-// One READ: the address length and address sent, DO right after the last address bit (index 0
-// here) and then kDataBits bits clocked out.
-struct Look {
-    int length = 0;
-    std::uint32_t address = 0;
-    bool ready = false;     // the status CS showed when it rose
-    std::vector<int> bits;  // 1 + kDataBits
-};
-
-class Prober {
+// The board's bus steps: port commands, or bus-step commands where the firmware has them.
+class BoardBus93 final : public ProbeBus93 {
 public:
-    Prober(Bus93& bus, Link& link) : m_bus(bus), m_link(link) {}
+    BoardBus93(Bus93& bus, Link& link) : m_bus(bus), m_link(link) {}
 
+    ProbeRead93 read(int length, std::uint32_t address, int bits) override {
+        if (!m_drained) {
+            m_link.drain();
+            m_drained = true;
+        }
+        ProbeRead93 look{length, address, false, {}};
+        m_bus.CS_On_93Cxx();
+        look.ready = doLevel() == 1;
+        send(3, kReadOp);
+        send(length, address);
+        look.bits.push_back(doLevel());
+        if (m_link.busCommands()) {
+            for (int i = 0; i < bits / 8; ++i) {
+                const std::uint8_t byte = m_link.Get_Byte93();
+                for (int bit = 7; bit >= 0; --bit)
+                    look.bits.push_back((byte >> bit) & 1);
+            }
+        } else {
+            for (int i = 0; i < bits; ++i)
+                look.bits.push_back(m_bus.DATA_93Cxx());
+        }
+        m_bus.CS_Off_93Cxx();
+        return look;
+    }
+    bool failed() const override { return m_link.ErrFlag != 0; }
+
+private:
     int doLevel() {
         const std::uint8_t b = board::readPort(m_link, &Link::Read_PortB, m_link.PortBIn);
         return (b & Bus93::kDO) != 0 ? 1 : 0;
@@ -39,35 +58,15 @@ public:
         else
             m_bus.sendBits(value, bits);
     }
-    Look read(int length, std::uint32_t address) {
-        Look look{length, address, false, {}};
-        m_bus.CS_On_93Cxx();
-        look.ready = doLevel() == 1;
-        send(3, kReadOp);
-        send(length, address);
-        look.bits.push_back(doLevel());
-        if (m_link.busCommands()) {
-            for (int i = 0; i < kDataBits / 8; ++i) {
-                const std::uint8_t byte = m_link.Get_Byte93();
-                for (int bit = 7; bit >= 0; --bit)
-                    look.bits.push_back((byte >> bit) & 1);
-            }
-        } else {
-            for (int i = 0; i < kDataBits; ++i)
-                look.bits.push_back(m_bus.DATA_93Cxx());
-        }
-        m_bus.CS_Off_93Cxx();
-        return look;
-    }
 
-private:
     Bus93& m_bus;
     Link& m_link;
+    bool m_drained = false;  // what the link sent ahead is in before the first look
 };
 
 // What a part of address width `width` and 2^memSize bytes must hold for `look`, bit index p
 // (0 = DO after the address, then the clocked bits).
-void explain(ImageFacts& facts, int width, std::int32_t memSize, const Look& look) {
+void explain(ImageFacts& facts, int width, std::int32_t memSize, const ProbeRead93& look) {
     (void)memSize;
     const int length = look.length;
     for (std::size_t i = 0; i < look.bits.size(); ++i) {
@@ -95,29 +94,32 @@ void explain(ImageFacts& facts, int width, std::int32_t memSize, const Look& loo
 }  // namespace
 
 FamilyProbe Probe93Cxx(Bus93& bus, Link& link, const std::vector<PartCandidate>& parts) {
+    BoardBus93 board(bus, link);
+    return Probe93Cxx(board, parts);
+}
+
+FamilyProbe Probe93Cxx(ProbeBus93& bus, const std::vector<PartCandidate>& parts) {
     FamilyProbe out;
     out.fits.assign(parts.size(), false);
     std::set<int> widths;
     for (const PartCandidate& c : parts)
         if (c.addrBits93 >= 1 && c.addrBits93 <= 16) widths.insert(c.addrBits93);
     if (widths.empty()) return out;
-    link.drain();
-    Prober p(bus, link);
-    std::vector<Look> looks;
+    std::vector<ProbeRead93> looks;
     // Neighbouring addresses at every length: a part of another width maps them elsewhere.
     for (int length : widths)
         for (std::uint32_t a : {0u, 1u, 2u, 3u, 5u})
-            looks.push_back(p.read(length, a));
+            looks.push_back(bus.read(length, a, kDataBits));
     // Where a part smaller than its address width folds back to 0.
     for (const PartCandidate& c : parts)
         if (c.addrBits93 >= 1 && c.addrBits93 <= 16 && c.memSize < c.addrBits93)
-            looks.push_back(p.read(c.addrBits93, std::uint32_t{1} << c.memSize));
-    if (link.ErrFlag != 0) return out;
+            looks.push_back(bus.read(c.addrBits93, std::uint32_t{1} << c.memSize, kDataBits));
+    if (bus.failed()) return out;
 
     // A chip drives DO both ways: ready when CS rises, and 0 somewhere after an address.
     bool ready = true;
     bool zero = false;
-    for (const Look& l : looks) {
+    for (const ProbeRead93& l : looks) {
         ready = ready && l.ready;
         for (int b : l.bits)
             zero = zero || b == 0;
@@ -130,7 +132,7 @@ FamilyProbe Probe93Cxx(Bus93& bus, Link& link, const std::vector<PartCandidate>&
     bool first = true;
     int value = 0;
     out.uniform = true;
-    for (const Look& l : looks) {
+    for (const ProbeRead93& l : looks) {
         if (l.length != longest) continue;
         for (std::size_t i = 1; i < l.bits.size(); ++i) {
             if (first) value = l.bits[i];
@@ -143,7 +145,7 @@ FamilyProbe Probe93Cxx(Bus93& bus, Link& link, const std::vector<PartCandidate>&
         const PartCandidate& c = parts[i];
         if (c.addrBits93 < 1 || c.addrBits93 > 16) continue;
         ImageFacts facts(c.memSize);
-        for (const Look& l : looks)
+        for (const ProbeRead93& l : looks)
             explain(facts, c.addrBits93, c.memSize, l);
         out.fits[i] = facts.fits();
     }

@@ -58,6 +58,20 @@ struct ProbeResult {
     bool answeredUnlisted = false;  // a chip answered that fits no entry of the table
 };
 
+// The programmer a probe runs on (the board, a USB adapter): its connection check, then each
+// family's look (i2c/Probe24, microwire/Probe93 on its bus steps) with the chip powered for that
+// look only. Failures go to the panels and ErrFlag of the link the programmer reports through.
+class ProbeProgrammer {
+public:
+    virtual ~ProbeProgrammer() = default;
+    // False (reported) when the connection check failed.
+    virtual bool connect() = 0;
+    virtual FamilyProbe probe24(const std::vector<PartCandidate>& parts) = 0;
+    virtual FamilyProbe probe93(const std::vector<PartCandidate>& parts) = 0;
+    // After the probe, whatever its outcome: the programmer let go.
+    virtual void release() {}
+};
+
 // The entries of both families that a probe can look for, in table order.
 std::vector<PartCandidate> ProbeCandidates(const std::vector<PartCandidate>& all,
                                            std::int32_t family);
