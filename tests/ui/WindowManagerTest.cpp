@@ -60,6 +60,26 @@ protected:
         ASSERT_TRUE(process.waitForStarted(5000));
     }
 
+    // The window's frame on the screen once the window manager has done with it: the same in
+    // two looks apart. A busy machine may take a while to map and place it.
+    QRect settledRect(const QString& window) const {
+        QRect last;
+        XSession::waitFor(
+            [&] {
+                const QRect first = m_x.frameRect(window).value_or(QRect());
+                QThread::msleep(200);
+                last = m_x.frameRect(window).value_or(QRect());
+                return !last.isEmpty() && last == first;
+            },
+            15000);
+        return last;
+    }
+
+    // The window that has the keyboard, "" when none does.
+    QString activeWindow() const {
+        return m_x.tool("xdotool", {"getactivewindow"}).value_or(QString()).trimmed();
+    }
+
     static void expectEnds(QProcess& process) {
         const bool ended = process.waitForFinished(10000);
         if (!ended) process.kill();
@@ -86,7 +106,7 @@ TEST_P(OnXDisplay, StartsAndClosesLeaveTheSavedPositionWhereItWas) {
         ASSERT_TRUE(window) << "run " << run << ": no main window";
         // A user looks at the window before closing it; by then the frame is where it stays.
         const QPoint framePlace(100, 80);  // the twips above at 96 dpi
-        XSession::waitFor([&] { return m_x.framePosition(*window) == framePlace; }, 3000);
+        XSession::waitFor([&] { return m_x.framePosition(*window) == framePlace; }, 15000);
         if (GetParam()) {
             // The frame's close box, as the window manager passes it on.
             ASSERT_TRUE(m_x.tool("wmctrl", {"-i", "-c", *window}));
@@ -114,7 +134,7 @@ TEST_P(OnXDisplay, TheMissingDeviceFileBoxIsOnTopAndTakesTheMouse) {
     const auto box =
         m_x.waitForWindow(QStringLiteral("シリアルＥＥＰＲＯＭプログラマー メッセージ"));
     ASSERT_TRUE(box) << "no stop box";
-    QThread::msleep(300);
+    settledRect(*box);
     const auto g = m_x.geometry(*box);
     ASSERT_TRUE(g);
     // Its middle is where the splash would lie, both centred on the screen.
@@ -141,9 +161,8 @@ TEST_P(OnXDisplay, TheVerifyListAndTheHelpOpenBesideTheWindowAndOnTheScreen) {
     launch(program, kProgram);
     const auto window = m_x.waitForWindow("Serial EEPROM Programmer");
     ASSERT_TRUE(window) << "no main window";
-    QThread::msleep(300);
     const QRect screen(0, 0, 1280, 1024);
-    auto rect = [&](const QString& id) { return m_x.frameRect(id).value_or(QRect()); };
+    auto rect = [&](const QString& id) { return settledRect(id); };
     const QRect main = rect(*window);
     ASSERT_FALSE(main.isEmpty());
 
@@ -151,7 +170,6 @@ TEST_P(OnXDisplay, TheVerifyListAndTheHelpOpenBesideTheWindowAndOnTheScreen) {
     ASSERT_TRUE(m_x.tool("xdotool", {"key", "--delay", "150", "alt+c", "l"}));
     const auto list = m_x.waitForWindow(QStringLiteral("ベリファイ結果"));
     ASSERT_TRUE(list) << "no verify list";
-    QThread::msleep(300);
     const QRect listRect = rect(*list);
     EXPECT_FALSE(listRect.intersects(main))
         << "list at " << listRect.x() << "," << listRect.y() << " " << listRect.width() << "x"
@@ -163,7 +181,6 @@ TEST_P(OnXDisplay, TheVerifyListAndTheHelpOpenBesideTheWindowAndOnTheScreen) {
     ASSERT_TRUE(m_x.tool("xdotool", {"key", "--delay", "150", "alt+h", "c"}));
     const auto help = m_x.waitForWindow(QStringLiteral("ヘルプ"));
     ASSERT_TRUE(help) << "no help window";
-    QThread::msleep(300);
     const QRect helpRect = rect(*help);
     EXPECT_TRUE(screen.contains(helpRect)) << "help at " << helpRect.x() << "," << helpRect.y()
                                            << " " << helpRect.width() << "x" << helpRect.height();
@@ -202,7 +219,15 @@ TEST_P(OnXDisplay, OpenGoToTypeSaveAndExitFromTheKeyboard) {
         ASSERT_TRUE(m_x.tool("xdotool", QStringList{"key", "--delay", "80"} + k));
     };
     auto typeIntoDialog = [&](const QString& text) {
-        QThread::msleep(800);  // the dialog up and its name box focused
+        // The dialog up and given the keyboard, then a moment for its name box to get it.
+        ASSERT_TRUE(XSession::waitFor(
+            [&] {
+                const QString active = activeWindow();
+                return !active.isEmpty() && active != *window;
+            },
+            20000))
+            << "no dialog came up";
+        QThread::msleep(300);
         ASSERT_TRUE(m_x.tool("xdotool", {"key", "ctrl+a"}));
         ASSERT_TRUE(m_x.tool("xdotool", {"type", "--delay", "20", text}));
         ASSERT_TRUE(m_x.tool("xdotool", {"key", "Return"}));
@@ -215,7 +240,8 @@ TEST_P(OnXDisplay, OpenGoToTypeSaveAndExitFromTheKeyboard) {
 
     keys({"ctrl+g"});
     typeIntoDialog(QStringLiteral("10"));
-    QThread::msleep(300);
+    ASSERT_TRUE(XSession::waitFor([&] { return activeWindow() == *window; }, 20000))
+        << "the Go To dialog stayed";
     keys({"7", "f"});
     EXPECT_TRUE(XSession::waitFor([&] { return title().endsWith('*'); }, 3000))
         << "caption " << title().toStdString() << ": the typed byte is an edit";
