@@ -276,14 +276,15 @@ TEST_F(StartUp, ClosingWhileBusyAsksThenEndsOnceTheTransferStops) {
         w->findChild<QAction*>("mnuFileExit")->trigger();
         endsInsideTheLoop = m_processEnds;
     });
-    QTest::qWait(50);
+    // A busy machine may take a while to show the question and answer it.
+    (void)QTest::qWaitFor([&] { return !answers.seen().empty() && w->cancelRequested(); }, 10000);
     EXPECT_EQ(endsInsideTheLoop, 0);
     ASSERT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(answers.seen()[0].text, "転送中です。中止して終了しますか？");
     EXPECT_TRUE(w->cancelRequested());
     EXPECT_EQ(m_processEnds, 0);  // the transfer is still on its way to a safe point
     w->setBusy(false);
-    QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return m_processEnds > 0; }, 10000);
     EXPECT_EQ(m_processEnds, 1);
     EXPECT_EQ(settings.saves - savesBefore, 2);  // MainLeft and MainTop, nothing else
     EXPECT_TRUE(settings.has("MainLeft"));

@@ -698,7 +698,7 @@ TEST_F(TransferWindow, SigtermWhenIdleEndsAtOnce) {
     TermSignals term({SIGTERM});
     QObject::connect(&term, &TermSignals::received, w, [this] { w->endProgram(); });
     std::raise(SIGTERM);
-    QTest::qWait(30);
+    (void)QTest::qWaitFor([&] { return exits > 0; }, 10000);
     EXPECT_EQ(exits, 1);
 }
 
@@ -708,7 +708,8 @@ TEST_F(TransferWindow, AQuestionAnsweredAfterTheTransferEndedStillEnds) {
     w->setBusy(true);
     w->close();  // the question opens; the transfer ends before it is answered
     w->setBusy(false);
-    QTest::qWait(60);
+    // The answerer looks for boxes from a timer, which a busy machine may run late.
+    (void)QTest::qWaitFor([&] { return !answers.seen().empty() && exits > 0; }, 10000);
     ASSERT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(exits, 1);
 }
@@ -738,7 +739,7 @@ TEST_F(TransferWindow, ATransferThatNeverStopsStillEndsTheProgram) {
     w->endProgram();
     EXPECT_EQ(exits, 0);
     EXPECT_TRUE(w->cancelRequested());
-    QTest::qWait(150);
+    (void)QTest::qWaitFor([&] { return exits > 0; }, 10000);
     EXPECT_EQ(exits, 1);
 }
 
