@@ -338,6 +338,12 @@ int run(const Options& opt) {
     std::printf("one board %.2f s a chip, %d boards %.2f s a round: ratio %.3f (%s)\n", one,
                 opt.boards, all, ratio, opt.paced ? "goal <= 1.10" : "unpaced, not judged");
 
+    // A zanto-cli killed before its chip took a number leaves no line for it, rightly: no
+    // number was used. Only those chips may be missing from the log.
+    const int killedUnlogged =
+        static_cast<int>(std::count_if(chips.begin(), chips.end(), [](const ChipRecord& c) {
+            return c.fault == Fault::RunKilled;
+        }));
     // Chips that failed without a fault of their own (a link time-out on a loaded machine):
     // each is in the log with its reason like any other, and its number is not used again.
     const int unexpected = std::max(0, attempted - faulty - ok);
@@ -346,7 +352,8 @@ int run(const Options& opt) {
     const bool goal =
         duplicates == 0 && reservedTwice == 0 && notInLog == 0 && lost == 0 &&
         scan.tornBytes == 0 && scan.badLines == 0 && failuresWithoutReason == 0 &&
-        okChipsWrong == 0 && ok + failed + failedUnnumbered == attempted &&
+        okChipsWrong == 0 && ok + failed + failedUnnumbered <= attempted &&
+        ok + failed + failedUnnumbered + killedUnlogged >= attempted &&
         ok <= attempted - sureToFail &&
         (!opt.paced || opt.integrityOnly || (unexpected == 0 && ratio > 0 && ratio <= 1.10));
     std::printf("goal %s\n", goal ? "met" : "NOT met");
