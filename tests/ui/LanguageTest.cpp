@@ -201,7 +201,7 @@ TEST_F(WindowLanguage, AnEnglishWindowShowsNoJapaneseForAnyShippedDevice) {
         w.selectDevice(i);
         const QString device = w.Combo_device()->itemText(i);
         check(device + " note", QString::fromStdString(w.panelText(4)));
-        check(device + " spec", w.Lbl_Spec()->text());
+        check(device + " data sheet line", w.Lbl_Spec()->text());
         check(device + " size", w.Lbl_PageSize()->text());
     }
     checkWidgets(&w);
