@@ -18,7 +18,7 @@ using records::kNibble;
 using records::kNotHex;
 
 // Reads records line by line into `buf`, keeping the counts for the result.
-class HexReader {
+class HexReader : public records::RecordCounts {
 public:
     explicit HexReader(std::vector<std::uint8_t>& buf) : m_buf(buf) {}
 
@@ -27,14 +27,6 @@ public:
         ++lines;
         record(text, overlong);
     }
-
-    std::size_t lines = 0;
-    std::size_t bytesStored = 0;
-    std::size_t bytesBeyond = 0;
-    std::size_t badLines = 0;
-    std::size_t firstBadLine = 0;
-    std::size_t goodDataRecords = 0;
-    std::size_t extent = 0;
 
 private:
     // The field of `len` characters at 1-based position `pos`. Characters past the end of the
@@ -126,12 +118,7 @@ private:
         if ((sum & 0xFF) != 0) m_bad = true;
         for (std::size_t k = checkPos + 1; k < line.size(); ++k)
             if (line[k] != ' ' && line[k] != '\t') m_bad = true;
-        if (m_bad) {
-            if (badLines == 0) firstBadLine = lines;
-            ++badLines;
-        } else if (type == 0x00) {
-            ++goodDataRecords;
-        }
+        endRecord(m_bad, type == 0x00);
     }
 
     void store(std::uint32_t offset, std::uint8_t value) {
@@ -139,13 +126,7 @@ private:
         // (04, and 0 before any address record) simply adds to the offset.
         const std::uint64_t at = m_segmented ? m_base + (offset & 0xFFFFu)
                                              : (std::uint64_t{m_base} + offset) & 0xFFFFFFFFu;
-        if (at < m_buf.size()) {
-            m_buf[static_cast<std::size_t>(at)] = value;
-            ++bytesStored;
-            extent = std::max(extent, static_cast<std::size_t>(at) + 1);
-        } else {
-            ++bytesBeyond;
-        }
+        put(m_buf, at, value);
     }
 
     std::vector<std::uint8_t>& m_buf;
@@ -153,28 +134,6 @@ private:
     bool m_segmented = false;
     std::uint32_t m_base = 0;
 };
-
-HexLoadResult finishLoad(HexReader& reader, std::vector<std::uint8_t>& fresh, DeviceState& state,
-                         std::string_view name) {
-    HexLoadResult r;
-    r.lines = reader.lines;
-    r.bytesStored = reader.bytesStored;
-    r.bytesBeyond = reader.bytesBeyond;
-    r.badLines = reader.badLines;
-    r.firstBadLine = reader.firstBadLine;
-    r.extent = reader.extent;
-    // A text file or a binary image would otherwise replace the user's buffer with 0xFF and
-    // report success.
-    if (reader.goodDataRecords == 0) {
-        r.message = NoHexRecordsText(name);
-        return r;
-    }
-    r.loaded = true;
-    state.DataBuf = std::move(fresh);
-    r.checkSumText = state.CheckSumText();
-    r.message = LoadReportText(state.DataBuf.size(), r.bytesBeyond, r.badLines, r.firstBadLine);
-    return r;
-}
 
 HexSaveResult saveResult(const std::string& path, std::string why) {
     HexSaveResult r;
@@ -219,7 +178,7 @@ HexLoadResult LoadHexText(std::string_view text, DeviceState& state, std::string
     records::LineSplitter lines(reader);
     lines.feed(text);
     lines.finish();
-    return finishLoad(reader, fresh, state, name);
+    return records::FinishLoad(reader, fresh, state, NoHexRecordsText(name));
 }
 
 HexLoadResult LoadHexFile(const std::string& path, DeviceState& state) {
@@ -229,7 +188,7 @@ HexLoadResult LoadHexFile(const std::string& path, DeviceState& state) {
     if (auto refused = records::ReadFileChunks(path, [&](std::string_view c) { lines.feed(c); }))
         return *refused;
     lines.finish();
-    return finishLoad(reader, fresh, state, path);
+    return records::FinishLoad(reader, fresh, state, NoHexRecordsText(path));
 }
 
 std::string FormatHexText(std::span<const std::uint8_t> data) {

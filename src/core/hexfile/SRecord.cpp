@@ -16,7 +16,7 @@ using records::kNibble;
 using records::kNotHex;
 
 // Reads S-records line by line into `buf`, keeping the counts for the result.
-class SrecReader {
+class SrecReader : public records::RecordCounts {
 public:
     explicit SrecReader(std::vector<std::uint8_t>& buf) : m_buf(buf) {}
 
@@ -24,14 +24,6 @@ public:
         ++lines;
         record(text, overlong);
     }
-
-    std::size_t lines = 0;
-    std::size_t bytesStored = 0;
-    std::size_t bytesBeyond = 0;
-    std::size_t badLines = 0;
-    std::size_t firstBadLine = 0;
-    std::size_t goodDataRecords = 0;
-    std::size_t extent = 0;
 
 private:
     // Byte k of the record after "Sn" (k = 0 is the count): two digits, a missing or non-hex
@@ -98,54 +90,19 @@ private:
         for (std::size_t k = 0; k < dataBytes; ++k) {
             const std::uint32_t b = byteAt(line, first + k);
             sum += b;
-            if (data) store(std::uint64_t{address} + k, static_cast<std::uint8_t>(b));
+            if (data) put(m_buf, std::uint64_t{address} + k, static_cast<std::uint8_t>(b));
         }
         const std::size_t checkAt = first + dataBytes;
         const std::uint32_t check = byteAt(line, checkAt);
         if (((sum + check) & 0xFF) != 0xFF) m_bad = true;
         for (std::size_t i = 4 + 2 * checkAt; i < line.size(); ++i)
             if (line[i] != ' ' && line[i] != '\t') m_bad = true;
-        if (m_bad) {
-            if (badLines == 0) firstBadLine = lines;
-            ++badLines;
-        } else if (data) {
-            ++goodDataRecords;
-        }
-    }
-
-    void store(std::uint64_t at, std::uint8_t value) {
-        if (at < m_buf.size()) {
-            m_buf[static_cast<std::size_t>(at)] = value;
-            ++bytesStored;
-            extent = std::max(extent, static_cast<std::size_t>(at) + 1);
-        } else {
-            ++bytesBeyond;
-        }
+        endRecord(m_bad, data);
     }
 
     std::vector<std::uint8_t>& m_buf;
     bool m_bad = false;
 };
-
-HexLoadResult finishLoad(const SrecReader& reader, std::vector<std::uint8_t>& fresh,
-                         DeviceState& state, std::string_view name) {
-    HexLoadResult r;
-    r.lines = reader.lines;
-    r.bytesStored = reader.bytesStored;
-    r.bytesBeyond = reader.bytesBeyond;
-    r.badLines = reader.badLines;
-    r.firstBadLine = reader.firstBadLine;
-    r.extent = reader.extent;
-    if (reader.goodDataRecords == 0) {
-        r.message = NoSrecRecordsText(name);
-        return r;
-    }
-    r.loaded = true;
-    state.DataBuf = std::move(fresh);
-    r.checkSumText = state.CheckSumText();
-    r.message = LoadReportText(state.DataBuf.size(), r.bytesBeyond, r.badLines, r.firstBadLine);
-    return r;
-}
 
 }  // namespace
 
@@ -159,7 +116,7 @@ HexLoadResult LoadSrecText(std::string_view text, DeviceState& state, std::strin
     records::LineSplitter lines(reader);
     lines.feed(text);
     lines.finish();
-    return finishLoad(reader, fresh, state, name);
+    return records::FinishLoad(reader, fresh, state, NoSrecRecordsText(name));
 }
 
 HexLoadResult LoadSrecFile(const std::string& path, DeviceState& state) {
@@ -169,7 +126,7 @@ HexLoadResult LoadSrecFile(const std::string& path, DeviceState& state) {
     if (auto refused = records::ReadFileChunks(path, [&](std::string_view c) { lines.feed(c); }))
         return *refused;
     lines.finish();
-    return finishLoad(reader, fresh, state, path);
+    return records::FinishLoad(reader, fresh, state, NoSrecRecordsText(path));
 }
 
 std::string FormatSrecText(std::span<const std::uint8_t> data) {

@@ -1,5 +1,6 @@
 #include "hexfile/TextRecords.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -14,6 +15,45 @@ std::vector<std::uint8_t> FreshBuffer(const DeviceState& state) {
     sizing.MemSize = state.MemSize;
     sizing.resetBuffer();
     return std::move(sizing.DataBuf);
+}
+
+void RecordCounts::put(std::vector<std::uint8_t>& buf, std::uint64_t at, std::uint8_t value) {
+    if (at < buf.size()) {
+        buf[static_cast<std::size_t>(at)] = value;
+        ++bytesStored;
+        extent = std::max(extent, static_cast<std::size_t>(at) + 1);
+    } else {
+        ++bytesBeyond;
+    }
+}
+
+void RecordCounts::endRecord(bool bad, bool data) {
+    if (bad) {
+        if (badLines == 0) firstBadLine = lines;
+        ++badLines;
+    } else if (data) {
+        ++goodDataRecords;
+    }
+}
+
+HexLoadResult FinishLoad(const RecordCounts& counts, std::vector<std::uint8_t>& fresh,
+                         DeviceState& state, std::string noRecords) {
+    HexLoadResult r;
+    r.lines = counts.lines;
+    r.bytesStored = counts.bytesStored;
+    r.bytesBeyond = counts.bytesBeyond;
+    r.badLines = counts.badLines;
+    r.firstBadLine = counts.firstBadLine;
+    r.extent = counts.extent;
+    if (counts.goodDataRecords == 0) {
+        r.message = std::move(noRecords);
+        return r;
+    }
+    r.loaded = true;
+    state.DataBuf = std::move(fresh);
+    r.checkSumText = state.CheckSumText();
+    r.message = LoadReportText(state.DataBuf.size(), r.bytesBeyond, r.badLines, r.firstBadLine);
+    return r;
 }
 
 std::optional<HexLoadResult> ReadFileChunks(const std::string& path,

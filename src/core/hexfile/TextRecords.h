@@ -92,6 +92,28 @@ private:
 // A buffer of the geometry's size, every byte 0xFF.
 std::vector<std::uint8_t> FreshBuffer(const DeviceState& state);
 
+// What a loader counts while it reads records into a fresh buffer.
+struct RecordCounts {
+    std::size_t lines = 0;
+    std::size_t bytesStored = 0;
+    std::size_t bytesBeyond = 0;  // data bytes past the buffer's end, left out
+    std::size_t badLines = 0;
+    std::size_t firstBadLine = 0;  // 1-based; 0 while there is none
+    std::size_t goodDataRecords = 0;
+    std::size_t extent = 0;  // one past the highest address stored
+
+    // Byte `at` of the image into `buf`, or counted as beyond it.
+    void put(std::vector<std::uint8_t>& buf, std::uint64_t at, std::uint8_t value);
+    // The end of the current line's record: a bad one counted, a good data record too.
+    void endRecord(bool bad, bool data);
+};
+
+// The load's result from its counts. The fresh buffer becomes DataBuf only when a data record was
+// good: a text file or a binary image would otherwise replace the user's buffer with 0xFF and
+// report success; then `noRecords` is the message.
+HexLoadResult FinishLoad(const RecordCounts& counts, std::vector<std::uint8_t>& fresh,
+                         DeviceState& state, std::string noRecords);
+
 // Reads the regular file `path` in chunks, handing each to `feed`. Nothing when the whole file
 // was read, else the refusal to report (not opened, or a read that failed half-way: half a file
 // is not the image).
