@@ -17,9 +17,12 @@ int main(int argc, char** argv) {
     using namespace zanto::test;
     long stride = 1;
     int range = 32;
+    double latencyMs = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--stride") == 0 && i + 1 < argc) stride = std::atol(argv[++i]);
         if (std::strcmp(argv[i], "--range") == 0 && i + 1 < argc) range = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--latency") == 0 && i + 1 < argc)
+            latencyMs = std::atof(argv[++i]);
     }
     if (stride < 1) stride = 1;
     std::printf("Block Read of %d bytes and Byte Read; every %ld-th reply byte\n", range, stride);
@@ -43,6 +46,7 @@ int main(int argc, char** argv) {
                             s.style = style;
                             s.byteRead = byteRead;
                             s.rangeBytes = range;
+                            s.latencyMs = latencyMs;
                             const FaultTally t = tallyFaults(s, shape, stride);
                             std::string at;
                             for (std::size_t i = 0; i < t.wrongAt.size() && i < 8; ++i)

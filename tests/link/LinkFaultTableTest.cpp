@@ -46,10 +46,10 @@ std::string where(const FaultSetup& s, FaultShape shape, const FaultTally& t) {
 
 TEST_P(FaultTable, NoFaultEndsInSuccessWithAWrongByte) {
     const TableParam p = GetParam();
-    // A copy+loss pair balances the reply count; sent ahead, only a known answer inside the
-    // shifted run shows it, so fast mode is held to the shapes the count shows.
-    std::vector<FaultShape> shapes = {FaultShape::Copy, FaultShape::Loss, FaultShape::HeldTail};
-    if (!p.fast) shapes.push_back(FaultShape::CopyThenLoss);
+    // A copy+loss pair balances the reply count: sent ahead, the copy shows as a byte sooner
+    // than the board could have answered the commands due.
+    const FaultShape shapes[] = {FaultShape::Copy, FaultShape::Loss, FaultShape::CopyThenLoss,
+                                 FaultShape::HeldTail};
     for (const auto style : {sim::SendReply::Letter, sim::SendReply::Echo}) {
         for (const bool byteRead : {false, true}) {
             FaultSetup s;

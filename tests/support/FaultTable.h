@@ -4,6 +4,7 @@
 // for the fault tests and the fault-table benchmark: did the command fail, come out right, or
 // end in success with a wrong byte (the one outcome that must never happen)?
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -73,7 +74,9 @@ inline FaultRun runWithFault(const FaultSetup& s, const LineFault& f) {
     if (s.byteRead) {
         right = rig.state.DataBuf[cell] == image[cell];
     } else {
-        for (int i = 0; i < s.rangeBytes; ++i)
+        // The range stops at the chip's end.
+        const std::size_t n = std::min(static_cast<std::size_t>(s.rangeBytes), image.size());
+        for (std::size_t i = 0; i < n; ++i)
             right = right && rig.state.DataBuf[i] == image[i];
     }
     r.outcome = right ? FaultOutcome::Right : FaultOutcome::Wrong;

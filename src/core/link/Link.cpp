@@ -25,6 +25,13 @@ constexpr double kQuietRoundTripCap = 0.1;
 // Of the line time a command and its reply take at least, what a round trip may fall short by
 // (clock and timer granularity) before it counts as impossible.
 constexpr double kPacedMargin = 0.9;
+// The PC's transmitter clock is taken to run at most this much fast (crystal-driven UARTs and
+// USB adapters are within 0.01 % at 9600 bit/s): a byte leaves no sooner than this after the one
+// before it.
+constexpr double kFastestByteSeconds = ReplyQueue::kByteSeconds / 1.0005;
+// Bytes written back to back after which fast mode lets the transmitter empty once, so the
+// departure bound falls no more than half a byte time behind.
+constexpr std::size_t kChainBytes = 1000;
 // Pins a bus-step command moves inside the board, so their shadow does not say their level:
 // SCL and SDA on port A (the I2C steps), SK and DI on port B (the Microwire steps).
 constexpr std::uint8_t kBoardMovesB = 0x18;
@@ -119,13 +126,39 @@ void Link::noteLeaving(double before) {
     m_port.write(TxBuf);
     m_q.noteWritten(TxBuf.size(), m_clock.now());
     // No sooner than this: the bytes cannot start before the write was asked for, nor before
-    // the last command's, whatever kept this thread from reading the clock after it.
-    m_lastLeftAt =
-        std::max(before, m_lastLeftAt) + static_cast<double>(TxBuf.size()) * kByteSeconds;
+    // the last command's, whatever kept this thread from reading the clock after it; and they
+    // leave no faster than the fastest transmitter clock.
+    if (before >= m_lastLeftAt) m_chainBytes = 0;
+    m_chainBytes += TxBuf.size();
+    m_lastLeftAt = std::max(before, m_lastLeftAt) +
+                   static_cast<double>(TxBuf.size()) * kFastestByteSeconds;
+}
+
+void Link::restartLeavingChain() {
+    // While writes follow each other with the transmitter busy, the departure bound is the
+    // first write's time plus every byte since at the fastest clock, and falls behind the real
+    // departures by the clock margin per byte. Once the transmitter has emptied, the next
+    // write's own time is the bound again. Only a paced line has the bound to keep.
+    // Replies are taken as they come meanwhile: a byte sooner than its command allows shows
+    // only while it is early.
+    if (!m_paced || m_chainBytes < kChainBytes) return;
+    while (!m_broken && m_clock.now() < m_q.wireEnd) {
+        if (!m_q.pending.empty() && m_port.bytesWaiting() > 0) {
+            matchOne();
+            continue;
+        }
+        const int ms = std::max(1, static_cast<int>((m_q.wireEnd - m_clock.now()) * 1000.0));
+        if (m_q.pending.empty())
+            m_clock.sleepMs(ms);
+        else
+            m_port.waitForBytes(ms);
+        m_host.processEvents();
+    }
 }
 
 void Link::writeAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
     TxBuf = std::move(bytes);
+    restartLeavingChain();
     noteLeaving(m_clock.now());
     // After a failure the command still goes out, as in strict mode, but its reply is no one's.
     if (reply && !m_broken) m_q.expect(*reply, TxBuf.size(), m_lastLeftAt);
@@ -166,17 +199,27 @@ bool Link::matchOne() {
     // Everything already here counts: more bytes than replies outstanding is a stray byte.
     if (m_port.bytesWaiting() > 0) {
         const auto got = m_port.readAll();
+        const double seen = m_clock.now();  // every byte read had come by now
         m_received += got.size();
         m_q.rx.insert(m_q.rx.end(), got.begin(), got.end());
+        if (m_q.rx.size() > m_q.pending.size()) {
+            strayByte();
+            return false;
+        }
+        // On a paced line the n-th byte waiting answers the n-th command due, so it cannot have
+        // come before that command crossed the line and its reply byte came back: more bytes
+        // than the board could have answered by now means one answered no command (a copy,
+        // even when a lost byte further on would balance the count).
+        if (m_paced && watchingStrays() && !m_q.rx.empty() &&
+            seen - m_q.pending[m_q.rx.size() - 1].sentAt < kByteSeconds * kPacedMargin) {
+            strayByte();
+            return false;
+        }
     }
     if (m_q.rx.empty()) {
         // As in strict mode, a silent board counts, so the transfers stop waiting on it.
         ++LostReplies;
         linkFailure(Failure::None);
-        return false;
-    }
-    if (m_q.rx.size() > m_q.pending.size()) {
-        strayByte();
         return false;
     }
     const std::uint8_t b = m_q.rx.front();

@@ -154,6 +154,8 @@ private:
     void writeAhead(std::vector<std::uint8_t> bytes, const Pending* reply);
     // Writes TxBuf, asked for at `before`, and notes when its bytes have left at the soonest.
     void noteLeaving(double before);
+    // Fast mode: after a long run of writes back to back, waits for the transmitter to empty.
+    void restartLeavingChain();
     // Fast mode: a port read whose answer the PC knows, sent ahead.
     void sendKnownRead();
     // The port and pins of that read: port C bit 7 is held high; the output pins of ports B
@@ -197,6 +199,7 @@ private:
     bool m_watching = false;       // in a transfer: any byte no command asked for is a stray byte
     bool m_paced = false;          // the line takes real line time (the identification showed it)
     double m_lastLeftAt = 0;  // no sooner than this the last command's last byte left the PC, s
+    std::size_t m_chainBytes = 0;  // bytes written back to back up to that bound
     double m_tripMin = -1;    // shortest command-to-reply time this transfer, seconds (-1 none)
     double m_tripMax = 0;     // longest, seconds
     Failure m_failure = Failure::None;  // the link's own reason for a failed transfer
