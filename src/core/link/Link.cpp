@@ -130,8 +130,8 @@ void Link::noteLeaving(double before) {
     // leave no faster than the fastest transmitter clock.
     if (before >= m_lastLeftAt) m_chainBytes = 0;
     m_chainBytes += TxBuf.size();
-    m_lastLeftAt = std::max(before, m_lastLeftAt) +
-                   static_cast<double>(TxBuf.size()) * kFastestByteSeconds;
+    m_lastLeftAt =
+        std::max(before, m_lastLeftAt) + static_cast<double>(TxBuf.size()) * kFastestByteSeconds;
 }
 
 void Link::restartLeavingChain() {

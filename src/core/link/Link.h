@@ -200,8 +200,8 @@ private:
     bool m_paced = false;          // the line takes real line time (the identification showed it)
     double m_lastLeftAt = 0;  // no sooner than this the last command's last byte left the PC, s
     std::size_t m_chainBytes = 0;  // bytes written back to back up to that bound
-    double m_tripMin = -1;    // shortest command-to-reply time this transfer, seconds (-1 none)
-    double m_tripMax = 0;     // longest, seconds
+    double m_tripMin = -1;  // shortest command-to-reply time this transfer, seconds (-1 none)
+    double m_tripMax = 0;   // longest, seconds
     Failure m_failure = Failure::None;  // the link's own reason for a failed transfer
     unsigned m_latchSet = 0;  // ports (bit 0 A, 1 B, 2 C) whose latch this session has written
     unsigned m_dirSet = 0;    // and whose direction
