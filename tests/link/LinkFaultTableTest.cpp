@@ -76,6 +76,23 @@ TEST_P(FaultTable, NoFaultEndsInSuccessWithAWrongByte) {
     }
 }
 
+// Behind an adapter that holds replies back the timing cannot show a copy; at port-level
+// firmware a known answer then differs from the port read before it on a pin the PC drives, so
+// a copy of that read never passes for it.
+TEST(FaultTableHeldBack, PortLevelFirmwareCatchesACopyAndALossBehindAnAdapter) {
+    for (const char* chip : {"24C02", "93C46"}) {
+        FaultSetup s;
+        s.chip = chip;
+        s.firmware = "4.10";
+        s.fast = true;
+        s.rangeBytes = 16;
+        s.latencyMs = 16;
+        const FaultTally t = test::tallyFaults(s, FaultShape::CopyThenLoss);
+        EXPECT_EQ(t.wrong, 0) << chip << " " << where(s, FaultShape::CopyThenLoss, t);
+        EXPECT_GT(t.failed, 0) << chip;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, FaultTable,
     ::testing::Values(TableParam{"24C02", "5.00", false}, TableParam{"24C02", "5.00", true},

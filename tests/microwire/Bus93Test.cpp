@@ -131,6 +131,26 @@ TEST(Bus93, BitReadThatTimesOutReturnsZeroAndLeavesSkHigh) {
     EXPECT_EQ(countOf(rig.host.texts(1), Bus93::kDataReadError), 2);
 }
 
+// Pins that do not read as driven leave the bit unknown: the operation fails, not only says so
+// (a 0 kept for the bit would end as a success with a wrong byte).
+TEST(Bus93, BitReadWithPinsNotAsDrivenFailsTheOperation) {
+    Rig rig("93C46");
+    rig.board.poke(0x00, 0xFF);
+    rig.connect();
+    Bus93& bus = rig.access.bus();
+    bus.PowerOn_93Cxx();
+    bus.CS_On_93Cxx();
+    bus.sendBits(0b110, 3);
+    bus.sendBits(0x00, 7);
+    // Port B released: the supply and SK no longer read as written.
+    rig.link.Dir_PortB(0xFF);
+    ASSERT_EQ(rig.link.ErrFlag, 0);
+
+    EXPECT_EQ(bus.DATA_93Cxx(), 0);
+    EXPECT_EQ(rig.link.ErrFlag, 1);
+    EXPECT_EQ(rig.host.panelText(1), Bus93::kDataReadError);
+}
+
 struct PowerCheckCase {
     const char* name;
     bool powerOn;

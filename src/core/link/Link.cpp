@@ -30,15 +30,31 @@ constexpr double kPacedMargin = 0.9;
 // before it.
 constexpr double kFastestByteSeconds = ReplyQueue::kByteSeconds / 1.0005;
 // Bytes written back to back after which fast mode lets the transmitter empty once, so the
-// departure bound falls no more than half a byte time behind.
+// departure bound falls no more than half a byte time behind where replies follow each other
+// closely (bus-step firmware), and no more than four where port writes lie between them.
 constexpr std::size_t kChainBytes = 1000;
+constexpr std::size_t kChainBytesPortLevel = 8000;
 // Pins a bus-step command moves inside the board, so their shadow does not say their level:
 // SCL and SDA on port A (the I2C steps), SK and DI on port B (the Microwire steps).
 constexpr std::uint8_t kBoardMovesB = 0x18;
+constexpr std::uint8_t kBoardMovesA = 0x06;
+// SDA, which the chip drives while the board reads it; never a known pin.
+constexpr std::uint8_t kChipDrivesA = 0x04;
+constexpr std::uint8_t kSupplyB = 0x40;  // the chip's supply
+// Commands a known answer may wait for a port write that gives it levels other than those of
+// the port read just before it, so that a copy of that read cannot pass for it.
+constexpr int kKnownWaitsCommands = 3;
 // Known-answer reads sent ahead at least once per this many replies: a run of replies shifted
 // by a copied byte and a lost one is caught when a known answer falls inside it. Counted in
 // replies, not bytes, so long runs of port writes (which prove nothing) cost no line time.
 constexpr int kKnownEveryReplies = 4;
+// Where the timing cannot show a copy (an adapter that holds replies back, a line without
+// pacing) and replies come close together (bus-step firmware), one in this many: every run of
+// three replies then holds a known answer.
+constexpr int kKnownEveryRepliesLate = 2;
+// A round trip longer than the reply byte's own line time by this many byte times shows replies
+// held back on their way (an adapter's latency timer).
+constexpr double kHeldBackBytes = 0.5;
 // A known answer shows the replies in step (their handlers may run) when it checks this many
 // pins: a byte out of step then passes it once in 16.
 constexpr int kProofPins = 2;
@@ -115,9 +131,12 @@ void Link::sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
     // board has got (a known answer shows it as soon as the board gets there, which a board
     // faster than the line does long before; on a paced line the rate is right and the read
     // would only cost line time).
-    if (!m_broken && (m_q.repliesSinceKnown >= kKnownEveryReplies ||
-                      (!m_paced && m_q.pending.empty() && !fits(bytes.size() + 3))))
+    const bool due = m_q.repliesSinceKnown >= knownEvery();
+    if (due && !knownTellsFromLast() && m_knownWaited < kKnownWaitsCommands) {
+        ++m_knownWaited;
+    } else if (!m_broken && (due || (!m_paced && m_q.pending.empty() && !fits(bytes.size() + 3)))) {
         sendKnownRead();
+    }
     makeRoom(bytes.size());
     writeAhead(std::move(bytes), reply);
 }
@@ -141,7 +160,7 @@ void Link::restartLeavingChain() {
     // write's own time is the bound again. Only a paced line has the bound to keep.
     // Replies are taken as they come meanwhile: a byte sooner than its command allows shows
     // only while it is early.
-    if (!m_paced || m_chainBytes < kChainBytes) return;
+    if (!m_paced || m_chainBytes < (busCommands() ? kChainBytes : kChainBytesPortLevel)) return;
     while (!m_broken && m_clock.now() < m_q.wireEnd) {
         if (!m_q.pending.empty() && m_port.bytesWaiting() > 0) {
             matchOne();
@@ -164,32 +183,76 @@ void Link::writeAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
     if (reply && !m_broken) m_q.expect(*reply, TxBuf.size(), m_lastLeftAt);
 }
 
-Link::Pending Link::knownRead(char& port) const {
+Link::Pending Link::knownOf(char port) const {
     // Output pins read back as written; which those are, and their levels, the PC knows once
-    // this session has set both the port's latch and its direction.
-    const auto known = [this](char p, std::uint8_t dir, std::uint8_t out, std::uint8_t moved) {
-        Pending k;
-        k.check = Check::Known;
-        const unsigned bit = 1u << (p - kPortA);
-        if ((m_latchSet & m_dirSet & bit) == 0) return k;
-        k.mask = static_cast<std::uint8_t>(~dir & ~moved);
-        k.expect = static_cast<std::uint8_t>(out & k.mask);
-        return k;
-    };
-    // Port C bit 7 is held high as an output, and CS is the PC's alone; of port B the board's
-    // own bus steps move SK and DI.
-    const Pending c = known(kPortC, PortCDir, PortCOut, 0);
-    const Pending b = known(kPortB, PortBDir, PortBOut, m_boardMovedB);
-    port = std::popcount(b.mask) > std::popcount(c.mask) ? kPortB : kPortC;
-    return port == kPortB ? b : c;
+    // this session has set both the port's latch and its direction. Port C bit 7 is held high
+    // as an output, and CS is the PC's alone; the board's own bus steps move SCL and SDA on
+    // port A, SK and DI on port B; the chip may drive SDA.
+    Pending k;
+    k.check = Check::Known;
+    k.port = port;
+    const unsigned bit = 1u << (port - kPortA);
+    if ((m_latchSet & m_dirSet & bit) == 0) return k;
+    std::uint8_t dir = PortCDir, out = PortCOut, moved = 0;
+    if (port == kPortA) {
+        // A chip without its supply clamps the bus lines low: port A is known only once the
+        // supply pin (port B bit 6) drives high.
+        const unsigned b = 1u << (kPortB - kPortA);
+        if ((m_latchSet & m_dirSet & b) == 0 || (PortBDir & kSupplyB) != 0 ||
+            (PortBOut & kSupplyB) == 0)
+            return k;
+        dir = PortADir;
+        out = PortAOut;
+        moved = m_boardMovedA | kChipDrivesA;
+    } else if (port == kPortB) {
+        dir = PortBDir;
+        out = PortBOut;
+        moved = m_boardMovedB;
+    }
+    k.mask = static_cast<std::uint8_t>(~dir & ~moved);
+    k.expect = static_cast<std::uint8_t>(out & k.mask);
+    k.pinsMask = k.mask;
+    k.pinsLevel = k.expect;
+    return k;
+}
+
+bool Link::tellsFromLast(const Pending& k) const {
+    return k.port == m_q.lastPort &&
+           (k.mask & m_q.lastPinsMask & (k.expect ^ m_q.lastPinsLevel)) != 0;
+}
+
+bool Link::knownTellsFromLast() const {
+    // After anything but a port read (a data byte, a bus step's reply) no known answer can be
+    // sure to differ from it, and waiting would not change that.
+    if (m_q.lastPort == 0) return true;
+    for (const char p : {kPortA, kPortB, kPortC})
+        if (tellsFromLast(knownOf(p))) return true;
+    return false;
+}
+
+Link::Pending Link::knownRead() const {
+    // One that differs from the port read before it on a pin the PC drives catches a copy of
+    // that read for certain; otherwise the most pins.
+    Pending best = knownOf(kPortC);
+    bool bestTells = tellsFromLast(best);
+    for (const char p : {kPortB, kPortA}) {
+        const Pending k = knownOf(p);
+        const bool tells = tellsFromLast(k);
+        if ((tells && !bestTells) ||
+            (tells == bestTells && std::popcount(k.mask) > std::popcount(best.mask))) {
+            best = k;
+            bestTells = tells;
+        }
+    }
+    return best;
 }
 
 void Link::sendKnownRead() {
-    char port = kPortC;
-    const Pending p = knownRead(port);
+    const Pending p = knownRead();
     makeRoom(3);
-    writeAhead({kPort, kPortRead, static_cast<std::uint8_t>(port)}, &p);
+    writeAhead({kPort, kPortRead, static_cast<std::uint8_t>(p.port)}, &p);
     m_q.repliesSinceKnown = 0;
+    m_knownWaited = 0;
 }
 
 bool Link::matchOne() {
@@ -318,17 +381,26 @@ void Link::settle() {
     if (m_failure == Failure::OutOfStep) m_host.setPanel(1, kOutOfStepText);
 }
 
+int Link::knownEvery() const {
+    // On a paced line without latency a copy comes sooner than its slot allows and the timing
+    // shows it; at port-level firmware replies are far apart and it does so at every latency.
+    const bool heldBack =
+        !m_paced || m_exchangeMin < 0 || m_exchangeMin > (1 + kHeldBackBytes) * kByteSeconds;
+    return heldBack && busCommands() ? kKnownEveryRepliesLate : kKnownEveryReplies;
+}
+
 void Link::noteRoundTrip(double seconds) {
     if (seconds < 0) return;
     if (m_tripMin < 0 || seconds < m_tripMin) m_tripMin = seconds;
     m_tripMax = std::max(m_tripMax, seconds);
 }
 
-void Link::lineSettled(bool paced) {
+void Link::lineSettled(bool paced, double firstReplySeconds) {
     m_watching = true;
     m_paced = paced;
     m_tripMin = -1;
     m_tripMax = 0;
+    m_exchangeMin = firstReplySeconds;
     StrayBytes = 0;
     m_failure = Failure::None;
     m_latchSet = m_dirSet = 0;
@@ -356,6 +428,7 @@ void Link::noteShadow(char port, bool dir) {
     const unsigned bit = 1u << (port - kPortA);
     // A port write sets SK and DI again after a Microwire step moved them.
     if (port == kPortB && !dir) m_boardMovedB = 0;
+    if (port == kPortA && !dir) m_boardMovedA = 0;
     if (dir)
         m_dirSet |= bit;
     else
@@ -375,6 +448,7 @@ bool Link::waitReply() {
     // than that): the board's time, the reply byte's and an adapter's latency.
     const double trip = m_clock.now() - m_lastLeftAt;
     noteRoundTrip(trip);
+    if (m_exchangeMin < 0 || trip < m_exchangeMin) m_exchangeMin = trip;
     // On a line that takes its time, no board can answer before the command has crossed it
     // and the reply byte has come back: an earlier byte answered some other command.
     if (m_paced && trip < kByteSeconds * kPacedMargin && watchingStrays()) strayByte();
@@ -472,7 +546,11 @@ void Link::readPort(char port, ByteHandler onReply) {
         if (onReply && !m_broken) onReply(v);
         return;
     }
+    const Pending known = knownOf(port);
     Pending p;
+    p.port = port;
+    p.pinsMask = known.mask;
+    p.pinsLevel = known.expect;
     p.onReply = [this, port, h = std::move(onReply)](std::uint8_t v) {
         setPortIn(port, v);
         if (h) h(v);
@@ -497,15 +575,19 @@ void Link::Dir_PortC(std::uint8_t v) {
 }
 
 void Link::Send_Bit1() {
+    m_boardMovedA = kBoardMovesA;
     sendCommand({kBit1});
 }
 void Link::Send_Bit0() {
+    m_boardMovedA = kBoardMovesA;
     sendCommand({kBit0});
 }
 int Link::Get_Bit() {
+    m_boardMovedA = kBoardMovesA;
     return stepReply({kGetBit}) == 0x01 ? 1 : 0;
 }
 void Link::Send_Byte(std::uint8_t b) {
+    m_boardMovedA = kBoardMovesA;
     if (afterFailedWindow()) {
         sendStrict({kSendByte, b});
         return;
@@ -518,6 +600,7 @@ void Link::Send_Byte(std::uint8_t b) {
     stepReply({kSendByte, b});
 }
 std::uint8_t Link::Get_Byte() {
+    m_boardMovedA = kBoardMovesA;
     return stepReply({kGetByte});
 }
 std::uint8_t Link::Get_Byte93() {
@@ -538,6 +621,7 @@ void Link::Send_Bits93(std::uint8_t n, std::uint8_t hi, std::uint8_t lo) {
 }
 
 void Link::Get_Bit(BitHandler onReply) {
+    m_boardMovedA = kBoardMovesA;
     if (afterFailedWindow()) {
         sendStrict({kGetBit});
         return;
@@ -556,6 +640,7 @@ void Link::Get_Bit(BitHandler onReply) {
 }
 
 void Link::Get_Byte(ByteHandler onReply) {
+    m_boardMovedA = kBoardMovesA;
     if (afterFailedWindow()) {
         sendStrict({kGetByte});
         return;

@@ -61,8 +61,9 @@ public:
     // The connection check left the line quiet after the identification reply: from here on a
     // byte before a command is a stray byte, and the stray count starts again.
     // `paced`: the identification reply took the line time of its bytes, so a reply sooner
-    // than its command's line time cannot be its own.
-    void lineSettled(bool paced = false);
+    // than its command's line time cannot be its own. `firstReplySeconds`: from when the
+    // identification command had left to its first reply byte (-1 not measured).
+    void lineSettled(bool paced = false, double firstReplySeconds = -1);
     // After a failed window the link works strictly (and runs no handler) until this, which the
     // connection check calls at the start of every operation.
     void resetWindow();
@@ -158,10 +159,16 @@ private:
     void restartLeavingChain();
     // Fast mode: a port read whose answer the PC knows, sent ahead.
     void sendKnownRead();
-    // The port and pins of that read: port C bit 7 is held high; the output pins of ports B
-    // and C read back as written once this session has set their latch and direction (the pins
-    // a bus-step command moves inside the board excepted).
-    Pending knownRead(char& port) const;
+    // The pins of a port whose levels the PC knows now: port C bit 7 is held high; output pins
+    // read back as written once this session has set the port's latch and direction (the pins
+    // a bus-step command moves inside the board, and SDA, excepted).
+    Pending knownOf(char port) const;
+    // The known answer to send: one that a copy of the port read before it cannot pass, if any.
+    Pending knownRead() const;
+    // `k` differs from the last reply queued on a pin the PC knows in both.
+    bool tellsFromLast(const Pending& k) const;
+    // Some known answer can do so now (or the last reply was no port read).
+    bool knownTellsFromLast() const;
     bool windowOpen() const { return m_fast && !m_broken; }
     // A fast window failed: the commands sent ahead of it go out still, so the bus sequence on
     // the board stays whole, but nobody waits for their replies, which are no one's.
@@ -173,6 +180,8 @@ private:
     void strayByte();
     bool watchingStrays() const { return m_watching && ErrFlag == 0 && !m_broken; }
     void noteRoundTrip(double seconds);
+    // Fast mode: replies between known answers at most.
+    int knownEvery() const;
     // Every reply is matched: nothing more may be waiting, and the handlers may run.
     void windowEmptied();
     void setPortIn(char port, std::uint8_t v);
@@ -200,12 +209,15 @@ private:
     bool m_paced = false;          // the line takes real line time (the identification showed it)
     double m_lastLeftAt = 0;  // no sooner than this the last command's last byte left the PC, s
     std::size_t m_chainBytes = 0;  // bytes written back to back up to that bound
-    double m_tripMin = -1;  // shortest command-to-reply time this transfer, seconds (-1 none)
-    double m_tripMax = 0;   // longest, seconds
+    double m_tripMin = -1;      // shortest command-to-reply time this transfer, seconds (-1 none)
+    double m_tripMax = 0;       // longest, seconds
+    double m_exchangeMin = -1;  // shortest of those waited for one at a time (-1 none)
     Failure m_failure = Failure::None;  // the link's own reason for a failed transfer
     unsigned m_latchSet = 0;  // ports (bit 0 A, 1 B, 2 C) whose latch this session has written
     unsigned m_dirSet = 0;    // and whose direction
     std::uint8_t m_boardMovedB = 0;  // port B pins a Microwire step moved since the last write
+    std::uint8_t m_boardMovedA = 0;  // port A pins an I2C step moved since the last write
+    int m_knownWaited = 0;           // commands a due known answer has waited for other levels
 };
 
 // The connection check: reopen the port from the settings, identify the board ("MOXTEL"), set

@@ -120,6 +120,7 @@ void Read_Version(Link& link, SettingsStore& settings, std::optional<std::size_t
     clock.sleepMs(50);
     host.processEvents();
     port.discardInput();
+    const double writing = clock.now();
     port.write({protocol::kIdentify});
     const double asked = clock.now();
 
@@ -128,6 +129,9 @@ void Read_Version(Link& link, SettingsStore& settings, std::optional<std::size_t
     // time, however late it came (a simulated board without pacing on a busy machine).
     const bool cameAtOnce =
         awaitBytes(port, host, clock, timer, 1, false) > 0 && port.bytesWaiting() >= kReplyBytes;
+    // How long the first reply byte took once the command byte had left: its own line time on
+    // a prompt line, more behind an adapter that holds replies back.
+    const double firstReply = clock.now() - (writing + 10.0 / 9600.0);
     if (awaitBytes(port, host, clock, timer, kReplyBytes, false) < kReplyBytes) {
         host.setPanel(2, notConnected);
         host.setPanel(1, std::string(kCheckError) + "【" + n + "】");
@@ -152,7 +156,7 @@ void Read_Version(Link& link, SettingsStore& settings, std::optional<std::size_t
     }
 
     if (reply.size() >= 6 && reply.compare(0, 6, kToken) == 0) {
-        link.lineSettled(paced);
+        link.lineSettled(paced, firstReply);
         link.FwIdent = reply;
         host.setPanel(2, "COM" + n + " : " + link.FwIdent);
         link.FwVersion =

@@ -15,6 +15,9 @@ std::uint64_t ReplyQueue::expect(Pending p, std::size_t n, double leftAt) {
     p.sentFrom = sent - n;
     p.sentThrough = sent;
     p.sentAt = leftAt;
+    lastPort = p.port;
+    lastPinsMask = p.pinsMask;
+    lastPinsLevel = p.pinsLevel;
     if (p.check != Check::Known) {
         p.ticket = ++tickets;
         ++repliesSinceKnown;

@@ -31,6 +31,11 @@ public:
         std::uint64_t sentThrough = 0;  // bytes sent up to and including it
         std::uint64_t ticket = 0;       // 0 for the known-answer reads, which nobody waits for
         double sentAt = 0;  // when its last byte has left the PC, seconds on the link's clock
+        // A port read: the port ('a'..'c', else 0) and the pins whose levels the PC knew when
+        // it sent the read, whatever the check (a data read does not check them itself).
+        char port = 0;
+        std::uint8_t pinsMask = 0;
+        std::uint8_t pinsLevel = 0;
     };
     struct Matched {
         ByteHandler onReply;
@@ -67,7 +72,10 @@ public:
     std::uint64_t sent = 0;              // bytes written since the link was made
     std::uint64_t answered = 0;          // bytes whose commands the board has surely taken
     int repliesSinceKnown = 0;           // replies queued since the last known-answer read
-    double wireEnd = 0;                  // when the PC's last byte has left, line seconds
+    char lastPort = 0;                   // the port of the last reply queued (0: not a port read)
+    std::uint8_t lastPinsMask = 0;       // and its known pins
+    std::uint8_t lastPinsLevel = 0;
+    double wireEnd = 0;  // when the PC's last byte has left, line seconds
 };
 
 }  // namespace zanto

@@ -78,8 +78,10 @@ int Bus93::DATA_93Cxx() {
         m_link.Write_PortB(kSupply);
         return bit;
     }
-    // SK stays high here; the caller's next port B write brings it low.
+    // SK stays high here; the caller's next port B write brings it low. Pins that do not
+    // read as driven make the bit unknown: the read fails rather than keep a 0 for it.
     m_host.setPanel(1, kDataReadError);
+    m_link.ErrFlag = 1;
     return 0;
 }
 
@@ -108,8 +110,10 @@ void Bus93::receiveByteAhead(std::function<void(std::uint8_t)> onByte) {
         m_link.readPort('b', [this, value, i, onByte](std::uint8_t b) {
             if ((b & (kSupply | kSK | kDI)) == (kSupply | kSK) && m_link.ErrFlag == 0)
                 *value |= static_cast<unsigned>((b & kDO) != 0 ? 1 : 0) << i;
-            else
+            else {
                 m_host.setPanel(1, kDataReadError);
+                m_link.ErrFlag = 1;
+            }
             if (i == 0) onByte(static_cast<std::uint8_t>(*value));
         });
         m_link.Write_PortB(kSupply);
