@@ -237,6 +237,28 @@ private:
 
 // One reply byte lost or repeated anywhere in a fast transfer: either the transfer fails (in
 // bounded line time) or every byte is right; never a success with a wrong byte.
+// After a failed window the commands still go out and their replies are no one's; they are let
+// come before the transfer ends, so the port closes on a quiet line and the next session's
+// connection check does not find them.
+TEST(FastMode, RepliesStillComingAfterAFailedWindowAreWaitedOut) {
+    // A wide window and an adapter's latency keep replies on their way for longer than the
+    // connection check's own settling.
+    for (const double latency : {0.0, 4.0, 16.0}) {
+        test::LineRig rig("24C02", "5.00", {true, 512, latency});
+        rig.host.record = false;
+        rig.board.faults().copyReply = 60;
+        rig.setAccessBytes(256);
+        rig.commands->blockRead();
+        ASSERT_EQ(rig.link.ErrFlag, 1) << latency;
+        EXPECT_EQ(rig.port.bytesWaiting(), 0u) << latency;
+        EXPECT_FALSE(rig.port.waitForBytes(200)) << latency << " ms: a reply came after the end";
+        // The next operation starts clean.
+        rig.board.faults().copyReply = -1;
+        rig.commands->blockRead();
+        EXPECT_EQ(rig.link.ErrFlag, 0) << latency << " ms: " << rig.host.panelText(1);
+    }
+}
+
 TEST(FastMode, ALostOrRepeatedReplyByteNeverPassesAsData) {
     std::mt19937 rng(19);
     for (int i = 0; i < 160; ++i) {
