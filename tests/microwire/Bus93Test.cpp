@@ -106,8 +106,8 @@ TEST(Bus93, BitReadWrites50ReadsThenBringsSkLow) {
     EXPECT_EQ(rig.link.PortBIn & 0x58, 0x50);
 }
 
-TEST(Bus93, BitReadThatTimesOutReturnsZeroAndLeavesSkHigh) {
-    Rig rig("93C46");
+// Powered, selected and the READ of address 0 sent: the next bit read brings bit 7 of 0xFF.
+Bus93& atFirstDataBit(Rig& rig) {
     rig.board.poke(0x00, 0xFF);
     rig.connect();
     Bus93& bus = rig.access.bus();
@@ -115,6 +115,12 @@ TEST(Bus93, BitReadThatTimesOutReturnsZeroAndLeavesSkHigh) {
     bus.CS_On_93Cxx();
     bus.sendBits(0b110, 3);
     bus.sendBits(0x00, 7);
+    return bus;
+}
+
+TEST(Bus93, BitReadThatTimesOutReturnsZeroAndLeavesSkHigh) {
+    Rig rig("93C46");
+    Bus93& bus = atFirstDataBit(rig);
     rig.tap.clear();
     rig.board.faults().silent = true;
 
@@ -135,13 +141,7 @@ TEST(Bus93, BitReadThatTimesOutReturnsZeroAndLeavesSkHigh) {
 // (a 0 kept for the bit would end as a success with a wrong byte).
 TEST(Bus93, BitReadWithPinsNotAsDrivenFailsTheOperation) {
     Rig rig("93C46");
-    rig.board.poke(0x00, 0xFF);
-    rig.connect();
-    Bus93& bus = rig.access.bus();
-    bus.PowerOn_93Cxx();
-    bus.CS_On_93Cxx();
-    bus.sendBits(0b110, 3);
-    bus.sendBits(0x00, 7);
+    Bus93& bus = atFirstDataBit(rig);
     // Port B released: the supply and SK no longer read as written.
     rig.link.Dir_PortB(0xFF);
     ASSERT_EQ(rig.link.ErrFlag, 0);
