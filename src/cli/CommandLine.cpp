@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -69,9 +70,8 @@ public:
 };
 
 long parseSize(const std::string& text) {
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0' || v < 16 || v > 131072 || (v & (v - 1)) != 0)
+    long v = 0;
+    if (!parseDecimalOrHex(text, v) || v < 16 || v > 131072 || (v & (v - 1)) != 0)
         throw UsageError{"--size takes a power of two from 16 to 131072: " + text};
     return v;
 }
@@ -91,6 +91,18 @@ std::vector<std::string> checkPorts(const std::vector<std::string>& given) {
 }
 
 }  // namespace
+
+bool parseDecimalOrHex(const std::string& text, long& value) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") !=
+                              std::string::npos)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(digits.c_str(), &end, hex ? 16 : 10);
+    return errno == 0 && *end == '\0';
+}
 
 std::string versionText() {
     return std::string("zanto-cli ") + ZANTO_VERSION;

@@ -21,6 +21,10 @@ struct CommandLine {
 // UsageError with a message naming what was wrong (and which help to read).
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
+// A number as zanto-cli takes one: decimal digits, or hexadecimal after "0x". A leading 0 is no
+// octal mark ("010" is ten). False for anything else, a sign included, or one out of range.
+bool parseDecimalOrHex(const std::string& text, long& value);
+
 // "zanto-cli 1.2.10": the project's version.
 std::string versionText();
 

@@ -11,6 +11,7 @@
 #include "buffer/DeviceState.h"
 #include "cli/ChipStack.h"
 #include "cli/CliOptions.h"
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/DeviceLookup.h"
 #include "cli/FileFormat.h"
@@ -103,10 +104,8 @@ struct ChipSession : ChipStack {
 };
 
 long parseNumber(const std::string& text, const char* what) {
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0' || errno != 0 || v < 0)
+    long v = 0;
+    if (!parseDecimalOrHex(text, v))
         throw UsageError{std::string(what) + " must be a number (decimal or 0x-hex): " + text};
     return v;
 }

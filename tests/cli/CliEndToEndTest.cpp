@@ -76,11 +76,17 @@ TEST_F(CliEndToEnd, ByteCommandsAndFailures) {
     ASSERT_EQ(r.status, 0) << stderrText();
     EXPECT_EQ(r.out, "0x3C\n");
     EXPECT_EQ(cli("--port 1 --device 24C16 read-byte 0x5A4").out, "0xFF\n");
+    // Decimal with a leading 0 is still decimal (no octal), as the help says.
+    ASSERT_EQ(cli("--port 1 --device 24C16 write-byte 010 077").status, 0) << stderrText();
+    EXPECT_EQ(cli("--port 1 --device 24C16 read-byte 0xA").out, "0x4D\n");
+    EXPECT_EQ(cli("--port 1 --device 24C16 read-byte 08").out, "0xFF\n");
 
     // Usage errors: no such address, value too large, missing argument.
     EXPECT_EQ(cli("--port 1 --device 24C16 read-byte 0x800").status, 2);
     EXPECT_EQ(cli("--port 1 --device 24C16 write-byte 0 256").status, 2);
     EXPECT_EQ(cli("--port 1 --device 24C16 write-byte 0").status, 2);
+    EXPECT_EQ(cli("--port 1 --device 24C16 read-byte -1").status, 2);
+    EXPECT_EQ(cli("--port 1 --device 24C16 read-byte 0x").status, 2);
     EXPECT_EQ(cli("--port 1 --device 24C16 read").status, 2);
 
     // Nothing behind COM2: the read fails and writes no file.
