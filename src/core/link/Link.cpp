@@ -56,7 +56,7 @@ constexpr int kKnownEveryRepliesLate = 2;
 // held back on their way (an adapter's latency timer).
 constexpr double kHeldBackBytes = 0.5;
 // A known answer shows the replies in step (their handlers may run) when it checks this many
-// pins: a byte out of step then passes it once in 16.
+// pins: a byte out of step then passes it once in 4 at most.
 constexpr int kProofPins = 2;
 }  // namespace
 
@@ -383,7 +383,8 @@ void Link::settle() {
 
 int Link::knownEvery() const {
     // On a paced line without latency a copy comes sooner than its slot allows and the timing
-    // shows it; at port-level firmware replies are far apart and it does so at every latency.
+    // shows it. At port-level firmware replies lie far apart, and behind latency a known answer
+    // whose levels differ from the port read before it catches the copy.
     const bool heldBack =
         !m_paced || m_exchangeMin < 0 || m_exchangeMin > (1 + kHeldBackBytes) * kByteSeconds;
     return heldBack && busCommands() ? kKnownEveryRepliesLate : kKnownEveryReplies;

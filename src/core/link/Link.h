@@ -29,9 +29,10 @@ inline constexpr const char* kOutOfStepText =
 // discarded before each. Fast: the deferred calls (those taking a handler) and the commands
 // without a reply are sent ahead while the bytes the board has not surely taken stay within a
 // window; replies are matched to their commands in order, one byte each, and checked by what
-// every board gives: the count, the bit value of "3", and known answers (a port read of pins
-// the PC drives, put in at least every window's worth of bytes, at each drain and whenever the
-// window must learn how far the board has got). Handlers run once their replies are shown to be
+// every board gives: the count, the bit value of "3", on a paced line the time (no reply sooner
+// than its command could have been answered), and known answers (a port read of pins the PC
+// drives, put in every few replies, at each drain and whenever the window must learn how far
+// the board has got). Handlers run once their replies are shown to be
 // in step (a known answer matched, or a drain that found exactly one byte per command); a reply
 // that does not fit ends the window as a link failure (ErrFlag 1) and the handlers not yet run
 // never run, so a byte that belonged to another command never becomes data. Handlers must not
