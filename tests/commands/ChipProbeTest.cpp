@@ -139,6 +139,18 @@ TEST(ProbeWrongFamily, AChipOfTheOtherFamilyIsNone) {
     }
 }
 
+// A probe reads no range: the connection check's access-size notice, which a stale memo from a
+// large read would otherwise keep, is cleared at either firmware.
+TEST(ProbeMemo, TheAccessSizeNoticeIsNotShown) {
+    for (const char* fw : {"5.00", "4.10"}) {
+        test::SimBoardLink rig("24C256", fw);
+        rig.host.memo = "stale";
+        const ProbeResult r = ProbeChip(rig.link, rig.host, rig.settings, test::shippedParts());
+        EXPECT_NE(r.outcome, ProbeResult::Outcome::Failed) << fw;
+        EXPECT_EQ(rig.host.memoText(), "") << fw;
+    }
+}
+
 // A board that stays silent is a failure, not an empty socket.
 TEST(ProbeFailure, SilentBoardFails) {
     test::SimBoardLink rig("24C02", "5.00");

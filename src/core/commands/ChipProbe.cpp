@@ -27,7 +27,8 @@ std::vector<PartCandidate> ProbeParts(const DeviceTable& table) {
 }
 
 bool BoardProbe::connect() {
-    Read_Version(m_link, m_settings);
+    // A probe reads no range, so the access-size notice has nothing to tell.
+    Read_Version(m_link, m_settings, 0);
     if (m_link.ErrFlag != 0) return false;
     m_link.LostReplies = 0;
     return true;
