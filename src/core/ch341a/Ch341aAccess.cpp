@@ -9,26 +9,20 @@
 #include "i2c/Access24.h"
 #include "link/Link.h"
 #include "microwire/Bus93.h"
+#include "microwire/Instructions93.h"
 
 namespace zanto {
 
 namespace {
 
 using namespace ch341a;
+using namespace op93;
 
 const char* const kAckError = "24Cxx ACK error";
 
 constexpr std::uint8_t out(std::uint8_t pins) {
     return static_cast<std::uint8_t>(kUioOut | pins);
 }
-
-// Start bit and opcode as one field (as the chip sees them): READ 1 10, WRITE 1 01, EWEN and
-// ERAL 1 00 followed by 11 or 10.
-constexpr std::uint8_t kReadOp = 0x06;
-constexpr std::uint8_t kWriteOp = 0x05;
-constexpr std::uint8_t kModeOp = 0x04;
-constexpr std::uint8_t kEwenMark = 0x03;
-constexpr std::uint8_t kEralMark = 0x02;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "ch341a/Ch341aAccess.h"
 #include "i2c/Probe24.h"
 #include "link/Link.h"
+#include "microwire/Instructions93.h"
 #include "microwire/Probe93.h"
 
 namespace zanto {
@@ -61,12 +62,10 @@ public:
     explicit AdapterBus93(Ch341aPort& port) : m_port(port) {}
 
     ProbeRead93 read(int length, std::uint32_t address, int bits) override {
-        // Start bit and READ opcode 1 10.
-        constexpr std::uint8_t kReadOp = 0x06;
         ProbeRead93 look{length, address, false, {}};
         Ch341aStream st(kUioStream, kUioEnd);
         st.add({Ch341a93::pinsOut(0), Ch341a93::pinsOut(kPinCs), kUioIn}, 1);
-        Ch341a93::addBits(st, kReadOp, 3);
+        Ch341a93::addBits(st, op93::kReadOp, 3);
         Ch341a93::addBits(st, address, length);
         st.add({kUioIn}, 1);
         Ch341a93::addReadBits(st, bits);

@@ -2,22 +2,13 @@
 
 #include <algorithm>
 #include <memory>
-
 #include <string>
+
+#include "microwire/Instructions93.h"
 
 namespace zanto {
 
-namespace {
-
-// Start bit and opcode as one field: READ 1 10, WRITE 1 01, EWEN and ERAL 1 00 (then 11 or 10
-// and zeros).
-constexpr std::uint8_t kReadOp = 0x06;
-constexpr std::uint8_t kWriteOp = 0x05;
-constexpr std::uint8_t kEwenOp = 0x04;
-constexpr std::uint8_t kEwenMark = 0x03;
-constexpr std::uint8_t kEralMark = 0x02;
-
-}  // namespace
+using namespace op93;
 
 Access93::Access93(Link& link, DeviceState& state, Host& host, SettingsStore& settings)
     : ChipFamily(link, state, host, settings), m_bus(link, host) {}
@@ -32,7 +23,7 @@ void Access93::sendEwen() {
 
 void Access93::sendModeInstruction(std::uint8_t mark) {
     m_bus.CS_On_93Cxx();
-    m_bus.sendBits(kEwenOp, 3);
+    m_bus.sendBits(kModeOp, 3);
     m_bus.sendBits(mark, 2);
     // A device file may give fewer than two address bits: then no zeros follow.
     m_bus.sendBits(0, std::max(0, m_state.AddrBits93 - 2));

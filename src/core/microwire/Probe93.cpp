@@ -5,13 +5,14 @@
 
 #include "link/Link.h"
 #include "microwire/Bus93.h"
+#include "microwire/Instructions93.h"
 #include "transfer/BoardPorts.h"
 
 namespace zanto {
 
 namespace {
 
-constexpr std::uint8_t kReadOp = 0x06;  // start bit and READ opcode 1 10
+using op93::kReadOp;
 constexpr int kDataBits = 16;
 
 // The board's bus steps: port commands, or bus-step commands where the firmware has them.
