@@ -105,14 +105,7 @@ bool Link::makeRoom(std::uint64_t n) {
         }
         // The line carries the bytes out at its rate meanwhile; a reply arriving sooner (a
         // board ahead of the line's pace) ends the wait.
-        const std::uint64_t over = m_q.sent + n - limit;
-        const int ms = std::max(
-            1, static_cast<int>(std::ceil(static_cast<double>(over) * kByteSeconds * 1000.0)));
-        if (m_q.pending.empty())
-            m_clock.sleepMs(ms);
-        else
-            m_port.waitForBytes(ms);
-        m_host.processEvents();
+        waitAhead(static_cast<double>(m_q.sent + n - limit) * kByteSeconds);
     }
     if (matched && m_q.pending.empty()) windowEmptied();
     return !m_broken;
@@ -132,7 +125,10 @@ void Link::sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
     // faster than the line does long before; on a paced line the rate is right and the read
     // would only cost line time).
     const bool due = m_q.repliesSinceKnown >= knownEvery();
-    if (due && !knownTellsFromLast() && m_knownWaited < kKnownWaitsCommands) {
+    // After anything but a port read (a data byte, a bus step's reply) no known answer can be
+    // sure to differ from it, and waiting would not change that.
+    if (due && m_q.lastPort != 0 && !tellsFromLast(knownRead()) &&
+        m_knownWaited < kKnownWaitsCommands) {
         ++m_knownWaited;
     } else if (!m_broken && (due || (!m_paced && m_q.pending.empty() && !fits(bytes.size() + 3)))) {
         sendKnownRead();
@@ -166,13 +162,17 @@ void Link::restartLeavingChain() {
             matchOne();
             continue;
         }
-        const int ms = std::max(1, static_cast<int>((m_q.wireEnd - m_clock.now()) * 1000.0));
-        if (m_q.pending.empty())
-            m_clock.sleepMs(ms);
-        else
-            m_port.waitForBytes(ms);
-        m_host.processEvents();
+        waitAhead(m_q.wireEnd - m_clock.now());
     }
+}
+
+void Link::waitAhead(double seconds) {
+    const int ms = std::max(1, static_cast<int>(std::ceil(seconds * 1000.0)));
+    if (m_q.pending.empty())
+        m_clock.sleepMs(ms);
+    else
+        m_port.waitForBytes(ms);
+    m_host.processEvents();
 }
 
 void Link::writeAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
@@ -211,23 +211,11 @@ Link::Pending Link::knownOf(char port) const {
     }
     k.mask = static_cast<std::uint8_t>(~dir & ~moved);
     k.expect = static_cast<std::uint8_t>(out & k.mask);
-    k.pinsMask = k.mask;
-    k.pinsLevel = k.expect;
     return k;
 }
 
 bool Link::tellsFromLast(const Pending& k) const {
-    return k.port == m_q.lastPort &&
-           (k.mask & m_q.lastPinsMask & (k.expect ^ m_q.lastPinsLevel)) != 0;
-}
-
-bool Link::knownTellsFromLast() const {
-    // After anything but a port read (a data byte, a bus step's reply) no known answer can be
-    // sure to differ from it, and waiting would not change that.
-    if (m_q.lastPort == 0) return true;
-    for (const char p : {kPortA, kPortB, kPortC})
-        if (tellsFromLast(knownOf(p))) return true;
-    return false;
+    return k.port == m_q.lastPort && (k.mask & m_q.lastMask & (k.expect ^ m_q.lastExpect)) != 0;
 }
 
 Link::Pending Link::knownRead() const {
@@ -547,11 +535,9 @@ void Link::readPort(char port, ByteHandler onReply) {
         if (onReply && !m_broken) onReply(v);
         return;
     }
-    const Pending known = knownOf(port);
-    Pending p;
-    p.port = port;
-    p.pinsMask = known.mask;
-    p.pinsLevel = known.expect;
+    // The pins it knows, unchecked: what a copy of this reply would show.
+    Pending p = knownOf(port);
+    p.check = Check::Any;
     p.onReply = [this, port, h = std::move(onReply)](std::uint8_t v) {
         setPortIn(port, v);
         if (h) h(v);

@@ -158,6 +158,9 @@ private:
     void noteLeaving(double before);
     // Fast mode: after a long run of writes back to back, waits for the transmitter to empty.
     void restartLeavingChain();
+    // Fast mode: waits `seconds` (1 ms at least), less when a reply byte comes while one is due;
+    // then lets window events run.
+    void waitAhead(double seconds);
     // Fast mode: a port read whose answer the PC knows, sent ahead.
     void sendKnownRead();
     // The pins of a port whose levels the PC knows now: port C bit 7 is held high; output pins
@@ -168,8 +171,6 @@ private:
     Pending knownRead() const;
     // `k` differs from the last reply queued on a pin the PC knows in both.
     bool tellsFromLast(const Pending& k) const;
-    // Some known answer can do so now (or the last reply was no port read).
-    bool knownTellsFromLast() const;
     bool windowOpen() const { return m_fast && !m_broken; }
     // A fast window failed: the commands sent ahead of it go out still, so the bus sequence on
     // the board stays whole, but nobody waits for their replies, which are no one's.

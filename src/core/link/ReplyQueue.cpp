@@ -16,8 +16,8 @@ std::uint64_t ReplyQueue::expect(Pending p, std::size_t n, double leftAt) {
     p.sentThrough = sent;
     p.sentAt = leftAt;
     lastPort = p.port;
-    lastPinsMask = p.pinsMask;
-    lastPinsLevel = p.pinsLevel;
+    lastMask = p.mask;
+    lastExpect = p.expect;
     if (p.check != Check::Known) {
         p.ticket = ++tickets;
         ++repliesSinceKnown;

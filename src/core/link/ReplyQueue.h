@@ -24,18 +24,17 @@ public:
     };
     struct Pending {
         Check check = Check::Any;
-        std::uint8_t expect = 0;        // Known: the levels of the pins under mask
-        std::uint8_t mask = 0;          // Known: the pins whose level the PC knows
+        // A port read: the port ('a'..'c', else 0), the pins whose levels the PC knew when it
+        // sent the read and those levels. Checked for Known only (a data read leaves them to
+        // its bus layer); what a copy of the reply would show either way.
+        char port = 0;
+        std::uint8_t mask = 0;
+        std::uint8_t expect = 0;
         ByteHandler onReply;            // runs once the reply is known to be in step
         std::uint64_t sentFrom = 0;     // bytes sent before the command
         std::uint64_t sentThrough = 0;  // bytes sent up to and including it
         std::uint64_t ticket = 0;       // 0 for the known-answer reads, which nobody waits for
         double sentAt = 0;  // when its last byte has left the PC, seconds on the link's clock
-        // A port read: the port ('a'..'c', else 0) and the pins whose levels the PC knew when
-        // it sent the read, whatever the check (a data read does not check them itself).
-        char port = 0;
-        std::uint8_t pinsMask = 0;
-        std::uint8_t pinsLevel = 0;
     };
     struct Matched {
         ByteHandler onReply;
@@ -73,8 +72,8 @@ public:
     std::uint64_t answered = 0;          // bytes whose commands the board has surely taken
     int repliesSinceKnown = 0;           // replies queued since the last known-answer read
     char lastPort = 0;                   // the port of the last reply queued (0: not a port read)
-    std::uint8_t lastPinsMask = 0;       // and its known pins
-    std::uint8_t lastPinsLevel = 0;
+    std::uint8_t lastMask = 0;           // and its known pins
+    std::uint8_t lastExpect = 0;
     double wireEnd = 0;  // when the PC's last byte has left, line seconds
 };
 
