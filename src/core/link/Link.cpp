@@ -119,12 +119,13 @@ void Link::sendAhead(std::vector<std::uint8_t> bytes, const Pending* reply) {
         m_q.rx.clear();
     }
     // Known answers go ahead of the command, while the shadows still hold the levels the board
-    // has when it reads them: at least one per kKnownEveryReplies replies, and, off a
+    // has when it reads them: at least one per knownEvery() replies, and, off a
     // paced line with no reply due, one whenever only the line's rate would say how far the
     // board has got (a known answer shows it as soon as the board gets there, which a board
     // faster than the line does long before; on a paced line the rate is right and the read
     // would only cost line time).
     const bool due = m_q.repliesSinceKnown >= knownEvery();
+    // A due one waits a few commands for levels that differ from the port read before it.
     // After anything but a port read (a data byte, a bus step's reply) no known answer can be
     // sure to differ from it, and waiting would not change that.
     if (due && m_q.lastPort != 0 && !tellsFromLast(knownRead()) &&
