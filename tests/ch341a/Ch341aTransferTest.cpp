@@ -244,6 +244,21 @@ TEST(Adapter93, WriteProtectedChipFailsTheVerify) {
     EXPECT_FALSE(rig.state.VerifyMismatches.empty());
 }
 
+// The whole-chip erase of a protected 93Cxx is named as protection, as on the board: the
+// first bytes did not change.
+TEST(Adapter93, EraseOfAProtectedChipSaysSo) {
+    AdapterRig rig("93C46");
+    rig.memory() = randomBytes(rig.size(), 5);
+    const std::vector<std::uint8_t> old = rig.memory();
+    rig.adapter.chip()->setWriteProtect(true);
+    rig.commands.setCheckChip(true);
+    rig.commands.erase();
+    EXPECT_EQ(rig.link.ErrFlag, 1);
+    EXPECT_TRUE(rig.commands.writeProtected()) << rig.panel(1);
+    EXPECT_EQ(rig.panel(1), ProtectedText(0));
+    EXPECT_EQ(rig.memory(), old);
+}
+
 // ---------------------------------------------------------------- chip checks
 
 struct PresenceCase {

@@ -426,13 +426,12 @@ void Ch341a93::writeUnitAt(std::int32_t first, std::int32_t count, TransferSessi
     }
 }
 
-bool Ch341a93::eraseAll(TransferSession& s) {
-    if (!settle()) return true;
+void Ch341a93::eraseAll(TransferSession& s) {
+    if (!settle()) return;
     Ch341aStream st(kUioStream, kUioEnd);
     addModeInstruction(st, kEralMark);
     programAndWait(st, -1, kEraseAllPollSeconds);
     s.progress(s.last());
-    return true;
 }
 
 }  // namespace zanto

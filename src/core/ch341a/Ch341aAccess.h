@@ -120,7 +120,8 @@ private:
     void enableWrites() override;
     void readRange(std::int32_t first, std::int32_t last, TransferSession& s) override;
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
-    bool eraseAll(TransferSession& s) override;
+    bool erasesAll() const override { return true; }
+    void eraseAll(TransferSession& s) override;
     // DO driven both ways by a chip: the ready status (high) when CS rises and the dummy 0 after
     // a READ's address. An empty socket reads high both times.
     ChipPresence presence() override;

@@ -191,12 +191,11 @@ bool Access93::awaitWritten() {
     return m_bus.sawBusy();
 }
 
-bool Access93::eraseAll(TransferSession& s) {
+void Access93::eraseAll(TransferSession& s) {
     // ERAL: 1 00 10 and AddrBits93 - 2 zero bits, bit by bit like EWEN.
     sendModeInstruction(kEralMark);
     m_bus.awaitReady(-1);
     s.progress(s.last());
-    return true;
 }
 
 }  // namespace zanto

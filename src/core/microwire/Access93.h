@@ -58,7 +58,7 @@ private:
         return m_link.busCommands() ? 20.0 : 140.0 + 12.0 * m_state.AddrBits93;
     }
     void writeUnitAt(std::int32_t first, std::int32_t count, TransferSession& s) override;
-    bool eraseAll(TransferSession& s) override;
+    void eraseAll(TransferSession& s) override;
     bool erasesAll() const override { return true; }
     ChipPresence presence() override;
     bool checksBeforeRead() const override { return true; }

@@ -423,10 +423,7 @@ void BlockTransfer::eraseAllChecked(TransferSession& s, std::int32_t last) {
     const std::int32_t seen = std::min<std::int32_t>(1, last);
     std::vector<std::uint8_t> old(std::size_t(seen) + 1, 0xFF);
     const bool look = m_readBackFirst && readQuiet(0, seen, old);
-    if (!m_chip.eraseAll(s)) {
-        writeUnits(s, 0, last, m_readBackFirst);
-        return;
-    }
+    m_chip.eraseAll(s);
     if (!look || m_link.ErrFlag != 0 || m_chip.awaitWritten()) return;
     std::vector<std::uint8_t> now(old.size(), 0xFF);
     if (!readQuiet(0, seen, now)) return;
@@ -453,7 +450,7 @@ void BlockTransfer::erase() {
     const bool wholeChip = std::int64_t{r.last} + 1 == std::int64_t{1} << m_state.MemSize;
     if (wholeChip && m_chip.erasesAll())
         eraseAllChecked(s, r.last);
-    else if (!(wholeChip && m_chip.eraseAll(s)))
+    else
         writeUnits(s, 0, r.last, m_readBackFirst);
     if (!end(s, true)) return;
     m_lead = ElapsedText(texts::kEraseDone, m_opStart) + " ";

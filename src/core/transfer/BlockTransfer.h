@@ -105,13 +105,10 @@ public:
     // Line bytes (both ways) one byte of a block read takes at the link's firmware: what the
     // time left of a verify still to come is reckoned from.
     virtual double readLineBytesPerByte() const { return 0; }
-    // Fills the whole chip with 0xFF in one instruction; false when the family has none.
-    virtual bool eraseAll(TransferSession& s) {
-        (void)s;
-        return false;
-    }
-    // The family has such an instruction (eraseAll does not return false).
+    // The family fills the whole chip with 0xFF in one instruction (eraseAll).
     virtual bool erasesAll() const { return false; }
+    // That instruction; called only where erasesAll().
+    virtual void eraseAll(TransferSession& s) { (void)s; }
     // With the chip powered: a quick look at whether a chip of the family answers and is not
     // plainly smaller than the device chosen. Present where the family cannot tell.
     virtual ChipPresence presence() { return ChipPresence::Present; }
