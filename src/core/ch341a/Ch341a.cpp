@@ -81,14 +81,6 @@ void Ch341aStream::add(std::initializer_list<std::uint8_t> unit, std::size_t rep
     Packet& p = m_packets.back();
     p.bytes.insert(p.bytes.end(), unit.begin(), unit.end());
     p.replies += replies;
-    m_replies += replies;
-}
-
-std::vector<Ch341aStream::Packet> Ch341aStream::packets() const {
-    std::vector<Packet> out = m_packets;
-    for (Packet& p : out)
-        p.bytes.push_back(m_end);
-    return out;
 }
 
 // ---------------------------------------------------------------- port
@@ -155,12 +147,6 @@ bool Ch341aPort::connect() {
         }
     }
     m_opened = place;
-    // Answers left over from a transfer that failed half-way would be taken for the next
-    // stream's.
-    if (!discardInput()) {
-        host.setPanel(2, m_name + texts::kCh341aNotConnected);
-        return false;
-    }
     Ch341aStream speed(ch341a::kI2cStream, ch341a::kI2cEnd);
     speed.add({static_cast<std::uint8_t>(
         ch341a::kI2cSpeed | (m_i2cKHz == 100 ? ch341a::kI2c100kHz : ch341a::kI2c400kHz))});
@@ -169,7 +155,9 @@ bool Ch341aPort::connect() {
     // finish its byte unacknowledged, and the STOP leaves the bus idle.
     speed.add({ch341a::kI2cStart, ch341a::kI2cIn, ch341a::kI2cStop}, 1);
     std::vector<std::uint8_t> none;
-    if (!exchange(speed, none)) {
+    // Answers left over from a transfer that failed half-way would be taken for the next
+    // stream's. Each step has shown its own failure in panel 1.
+    if (!discardInput() || !exchange(speed, none)) {
         host.setPanel(2, m_name + texts::kCh341aNotConnected);
         return false;
     }
@@ -230,7 +218,7 @@ bool Ch341aPort::exchange(const Ch341aStream& stream, std::vector<std::uint8_t>&
         fail(texts::kCh341aGone);
         return false;
     }
-    const std::vector<Ch341aStream::Packet> packets = stream.packets();
+    const std::vector<Ch341aStream::Packet>& packets = stream.packets();
     for (std::size_t i = 0; i < packets.size(); i += kPacketsPerTransfer) {
         // Every packet but a transfer's last fills its 32 bytes, so the host cuts the transfer
         // at the packets' own boundaries; the adapter ignores what follows an end byte.
@@ -240,7 +228,8 @@ bool Ch341aPort::exchange(const Ch341aStream& stream, std::vector<std::uint8_t>&
         for (std::size_t p = i; p < end; ++p) {
             const std::vector<std::uint8_t>& bytes = packets[p].bytes;
             out.insert(out.end(), bytes.begin(), bytes.end());
-            if (p + 1 < end) out.resize((p - i + 1) * ch341a::kPacketBytes, bytes.back());
+            out.push_back(stream.endByte());
+            if (p + 1 < end) out.resize((p - i + 1) * ch341a::kPacketBytes, stream.endByte());
             expect += packets[p].replies;
         }
         if (!transfer(out, expect, replies)) return false;

@@ -106,24 +106,19 @@ public:
 
     // A unit of sub-commands that answers with `replies` bytes on bulk IN.
     void add(std::initializer_list<std::uint8_t> unit, std::size_t replies = 0);
-    void clear() {
-        m_packets.clear();
-        m_replies = 0;
-    }
-    bool empty() const { return m_packets.empty(); }
-    std::size_t replies() const { return m_replies; }
+    void clear() { m_packets.clear(); }
     struct Packet {
-        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint8_t> bytes;  // without the end byte
         std::size_t replies = 0;
     };
-    // Each packet complete with its end byte, and the bytes it answers with.
-    std::vector<Packet> packets() const;
+    // Each packet, and the bytes it answers with.
+    const std::vector<Packet>& packets() const { return m_packets; }
+    std::uint8_t endByte() const { return m_end; }
 
 private:
     std::uint8_t m_stream;
     std::uint8_t m_end;
     std::vector<Packet> m_packets;
-    std::size_t m_replies = 0;
 };
 
 // The adapter the CH341A back end works through: its port name, the connection check that

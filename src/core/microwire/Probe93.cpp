@@ -65,10 +65,9 @@ private:
     bool m_drained = false;  // what the link sent ahead is in before the first look
 };
 
-// What a part of address width `width` and 2^memSize bytes must hold for `look`, bit index p
-// (0 = DO after the address, then the clocked bits).
-void explain(ImageFacts& facts, int width, std::int32_t memSize, const ProbeRead93& look) {
-    (void)memSize;
+// What a part of address width `width` must hold for `look`, bit index p (0 = DO after the
+// address, then the clocked bits).
+void explain(ImageFacts& facts, int width, const ProbeRead93& look) {
     const int length = look.length;
     for (std::size_t i = 0; i < look.bits.size(); ++i) {
         const int p = static_cast<int>(i) - 1;  // -1: the level right after the address
@@ -147,7 +146,7 @@ FamilyProbe Probe93Cxx(ProbeBus93& bus, const std::vector<PartCandidate>& parts)
         if (c.addrBits93 < 1 || c.addrBits93 > 16) continue;
         ImageFacts facts(c.memSize);
         for (const ProbeRead93& l : looks)
-            explain(facts, c.addrBits93, c.memSize, l);
+            explain(facts, c.addrBits93, l);
         out.fits[i] = facts.fits();
     }
     return out;
