@@ -63,8 +63,12 @@ private:
 
 }  // namespace
 
-LibUsbBus::LibUsbBus() {
-    if (libusb_init(&m_context) != LIBUSB_SUCCESS) m_context = nullptr;
+LibUsbBus::LibUsbBus() = default;
+
+libusb_context* LibUsbBus::context() {
+    // Made at the first look, not at start-up: a window used with the board never starts libusb.
+    if (m_context == nullptr && libusb_init(&m_context) != LIBUSB_SUCCESS) m_context = nullptr;
+    return m_context;
 }
 
 LibUsbBus::~LibUsbBus() {
@@ -73,7 +77,7 @@ LibUsbBus::~LibUsbBus() {
 
 std::vector<UsbDeviceId> LibUsbBus::devices() {
     std::vector<UsbDeviceId> ids;
-    if (m_context == nullptr) return ids;
+    if (context() == nullptr) return ids;
     libusb_device** list = nullptr;
     const ssize_t n = libusb_get_device_list(m_context, &list);
     for (ssize_t i = 0; i < n; ++i) {
@@ -90,7 +94,7 @@ std::unique_ptr<UsbDevice> LibUsbBus::open(const UsbDeviceId& id, int interface,
                                            std::string& text) {
     result = UsbResult::NotFound;
     text.clear();
-    if (m_context == nullptr) {
+    if (context() == nullptr) {
         result = UsbResult::Other;
         text = "libusb_init";
         return nullptr;

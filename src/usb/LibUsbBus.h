@@ -24,6 +24,8 @@ public:
                                     std::string& text) override;
 
 private:
+    // libusb's context, made when first needed (null when libusb cannot start).
+    libusb_context* context();
     libusb_context* m_context = nullptr;
 };
 
