@@ -110,6 +110,21 @@ void CompareWindow::setOther(std::vector<std::uint8_t> image, const QString& wha
 
 void CompareWindow::bufferChanged() {
     if (!m_hasOther) return;
+    // Every edit of the buffer comes here: closed, the window compares again only when shown
+    // or asked for a difference.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    compare();
+}
+
+void CompareWindow::compareIfStale() {
+    if (m_stale) compare();
+}
+
+void CompareWindow::compare() {
+    m_stale = false;
     const auto& buf = m_window.state().DataBuf;
     // Another device's buffer: the other image no longer lines up with it.
     if (m_other.size() != buf.size()) {
@@ -156,6 +171,11 @@ void CompareWindow::showRanges() {
     }
 }
 
+void CompareWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    compareIfStale();
+}
+
 void CompareWindow::hideEvent(QHideEvent* event) {
     // Closed, the marks of the comparison go with it.
     if (m_hasOther) m_window.gridModel()->setMarkedAddresses({});
@@ -175,6 +195,7 @@ void CompareWindow::goToRange(int index) {
 }
 
 bool CompareWindow::goToDifference(bool forward) {
+    compareIfStale();
     if (m_ranges.empty()) {
         m_window.setPanel(
             1, (m_hasOther ? tr("相違はありません。") : tr("比較していません。")).toStdString());
@@ -204,6 +225,7 @@ bool CompareWindow::goToDifference(bool forward) {
 }
 
 bool CompareWindow::copySelected() {
+    compareIfStale();
     if (!m_hasOther || m_ranges.empty() || m_window.isBusy()) return false;
     std::vector<DiffRange> chosen;
     for (QTreeWidgetItem* item : m_list->selectedItems()) {

@@ -43,17 +43,23 @@ public:
     QPushButton* CmdCompareCopy() const { return m_copy; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void chooseFile();
     void readChip();
+    // The ranges of the buffer against the other image, listed and marked.
+    void compare();
+    // compare() when the buffer changed while the window was closed.
+    void compareIfStale();
     void showRanges();
     void goToRange(int index);
 
     frmMain& m_window;
     std::vector<std::uint8_t> m_other;
     bool m_hasOther = false;
+    bool m_stale = false;  // the buffer changed while closed: the ranges are not yet its own
     QString m_what;
     std::vector<DiffRange> m_ranges;
     QLabel* m_source = nullptr;

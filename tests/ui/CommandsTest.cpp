@@ -500,6 +500,13 @@ TEST_F(WindowCommands, CompareWithTheChipListsWhatDiffersAndTakesItsBytes) {
     EXPECT_EQ(state.DataBuf, buffer);
     EXPECT_EQ(c->ranges().size(), 2u);
     c->close();
+    // Closed, the comparison follows the buffer once asked: after a redo there is nothing left.
+    w->mnuEditRedo_Click();
+    EXPECT_EQ(state.DataBuf, chip);
+    w->mnuCompareNext_Click();
+    EXPECT_TRUE(c->ranges().empty());
+    EXPECT_EQ(panel(1), "相違はありません。");
+    w->mnuEditUndo_Click();
 
     // An empty socket: the read fails, nothing is compared, the buffer stays.
     board->selectChip("none");
