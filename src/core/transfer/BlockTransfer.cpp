@@ -108,9 +108,12 @@ BlockTransfer::Range BlockTransfer::begin(bool write) {
     return {true, range.last, true};
 }
 
-bool BlockTransfer::presentForTransfer(bool write) {
+bool BlockTransfer::presentForTransfer(bool write, ChipPresence* seen) {
     const ChipPresence found = m_chip.presence();
-    if (found == ChipPresence::Present && m_link.ErrFlag == 0) return true;
+    const bool present = found == ChipPresence::Present && m_link.ErrFlag == 0;
+    if (seen != nullptr)
+        *seen = present || found != ChipPresence::Present ? found : ChipPresence::Failed;
+    if (present) return true;
     m_chip.powerOff();
     m_link.ErrFlag = 1;
     // The link failed: its own texts stand.
@@ -125,20 +128,15 @@ bool BlockTransfer::presentForTransfer(bool write) {
 
 PresenceResult BlockTransfer::checkPresence() {
     m_writeStop = WriteStop::None;
-    const bool check = m_checkChip;
-    m_checkChip = false;  // begin() looks no further than the connection check here
+    // begin() looks no further than the connection check here.
+    const bool check = std::exchange(m_checkChip, false);
     const Range r = begin(false);
     m_checkChip = check;
     if (!r.ok) return {ChipPresence::Failed, m_host.panelText(1)};
-    const ChipPresence found = m_chip.presence();
+    ChipPresence found = ChipPresence::Failed;
+    if (!presentForTransfer(false, &found)) return {found, m_host.panelText(1)};
     m_chip.powerOff();
-    if (m_link.ErrFlag != 0) return {ChipPresence::Failed, m_host.panelText(1)};
-    if (found == ChipPresence::Present) return {found, {}};
-    m_link.ErrFlag = 1;
-    const std::string text = found == ChipPresence::NoChip ? NoChipText(m_chip.familyName())
-                                                           : std::string(texts::kSmallerChip);
-    m_host.setPanel(1, text);
-    return {found, text};
+    return {found, {}};
 }
 
 BlockTransfer::Range BlockTransfer::beginReadBack(const char* failedText) {

@@ -218,8 +218,8 @@ private:
     void verifyAgainst(const std::vector<std::uint8_t>& wanted, int retries,
                        const std::string& okText);
     // The presence look of a transfer just begun; false (reported, powered off, ErrFlag 1) when
-    // no chip or a smaller one answers.
-    bool presentForTransfer(bool write);
+    // no chip or a smaller one answers. `seen`: what was found, Failed when the link failed.
+    bool presentForTransfer(bool write, ChipPresence* seen = nullptr);
     // Writes the unit at `first` and reads it back; `before` holds the chip's bytes there (read
     // first when null). False when the chip took it without a write cycle and kept its old
     // bytes: write protection (noted in the session). With `before` given (a rewrite) at least
