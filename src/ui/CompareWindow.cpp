@@ -12,6 +12,7 @@
 #include "buffer/DeviceState.h"
 #include "hexfile/BinImage.h"
 #include "i18n/Language.h"
+#include "transfer/TransferRules.h"
 #include "ui/HexDialogs.h"
 #include "ui/HexGridModel.h"
 #include "ui/frmMain.h"
@@ -201,9 +202,9 @@ bool CompareWindow::goToDifference(bool forward) {
             1, (m_hasOther ? tr("相違はありません。") : tr("比較していません。")).toStdString());
         return false;
     }
-    const int row = m_window.gridRow(), col = m_window.gridCol();
     const std::int64_t here =
-        row >= 1 && col >= 1 ? std::int64_t{row - 1} * 16 + std::min(col, 16) - 1 : -1;
+        CellAddress(m_window.gridRow(), m_window.gridCol(), m_window.state().DataBuf.size())
+            .value_or(-1);
     // Forward the first range that starts after the current cell, backward the last that starts
     // before it; round the end when there is none.
     const auto startsAt = [](const DiffRange& r) { return static_cast<std::int64_t>(r.first); };

@@ -15,6 +15,7 @@
 #include "frmMain.h"
 #include "frmMainCommands.h"
 #include "frmMain_editing.h"
+#include "transfer/TransferRules.h"
 #include "ui/CompareWindow.h"
 #include "ui/FindWindow.h"
 #include "ui/HexGridModel.h"
@@ -220,7 +221,8 @@ bool frmMain::readChipImage(std::vector<std::uint8_t>& image, std::size_t& compa
     image = m_state.DataBuf;
     for (const auto& m : m_state.VerifyMismatches)
         image[static_cast<std::size_t>(m.address)] = m.chip;
-    compared = std::size_t{1} << std::min(m_state.MemSize, m_state.AccessSize);
+    compared =
+        static_cast<std::size_t>(ChooseBlockRange(m_state.MemSize, m_state.AccessSize).last + 1);
     // The compare window lists them; the verify's own result is not wanted twice.
     m_state.clearVerify();
     return true;
